@@ -24,6 +24,7 @@ Go4EntryInfo go4Info(Go4Entry entry);
 QVector<Go4Point> go4Points(Go4Entry entry, int zenithIndex);
 
 // Builds XMLFILE, XMLTEXT and pts for the entry from the state held (KAMERA, lens
-// values, ZENITH, AEB, ROLL, SCALE); sets GRID_DIRECTION to "DJI GO4".
-// xoffset/yoffset are the preview origin in window pixels.
+// values, ZENITH, AEB, ROLL, SCALE); sets GRID_DIRECTION to "DJI GO4". The caller has
+// already selected the entry's camera and derived its lens. Yaw is x / SCALE and pitch
+// 90 - y / SCALE; xoffset/yoffset are the preview origin in window pixels.
 void buildGo4Document(PlanState& s, const Clock& clock, Go4Entry entry, int xoffset, int yoffset);

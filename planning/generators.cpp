@@ -1,0 +1,291 @@
+#include "generators.h"
+
+#include "camera.h"
+#include "clock.h"
+#include "numbers.h"
+#include "papywizard.h"
+#include "planstate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isSpark(const PlanState& s) { return s.KAMERA == QLatin1String("SPA"); }
+bool isLitchi(const PlanState& s) { return s.GRID_DIRECTION == QLatin1String("Litchi"); }
+bool isOsmo(const PlanState& s) { return s.GIMBAL == QLatin1String("osmo"); }
+
+long long truncated(double value) { return num::truncToInt(value); }
+
+// The values both generators derive before they lay out a single shot.
+struct Grid {
+    double wb = 0;  // horizontal angle of view
+    double wh = 0;  // vertical angle of view
+    double PH = 0;  // vertical span to cover
+    int aho = 0;    // columns
+    int ave = 0;    // rows
+    double wbc = 0;
+    double whc = 0;  // pitch step between rows
+    int cut_h_real = 0;
+    int cut_v_real = 0;
+    double step_tm = 0;  // yaw step between columns
+    double start = 0;    // angle from the zenith down to the first row
+};
+
+Grid deriveGrid(const PlanState& s, int h, int v)
+{
+    const get_cam cam;
+    Grid g;
+    g.wb = num::roundTo(cam.alpha(s.CCDB, s.FOCAL), 2);
+    g.wh = num::roundTo(cam.alpha(s.CCDH, s.FOCAL), 2);
+    const double PB = 360;
+    // The Spark's gimbal cannot look up, so its rows only need to reach 85 below the horizon.
+    g.PH = isSpark(s) ? 85 + g.wh : 90 + s.MAXGIMB + g.wh;
+    g.aho = h;
+    g.ave = v + 1;
+    g.wbc = cam.winkel_cut_korr(PB, g.wb, h - 1);
+    g.whc = isSpark(s) ? 30 : cam.winkel_cut_korr(g.PH, g.wh, v);
+    g.cut_h_real = static_cast<int>(truncated((1 - g.wbc / g.wb) * 100));
+    g.cut_v_real = static_cast<int>(truncated((1 - g.whc / g.wh) * 100));
+    g.step_tm = num::roundTo(360.0 / g.aho, 2);
+    g.start = isOsmo(s) ? 0 : 90 - s.MAXGIMB;
+    return g;
+}
+
+// The file names and the CSV title give the 35 mm focal length truncated, unlike the XML.
+QString truncatedEquivalentFocal(const PlanState& s) { return num::intText(truncated(s.FOCAL * s.CROP)); }
+
+QString csvTitle(const PlanState& s, const Grid& g, const QString& layoutWords)
+{
+    return s.GRID_DIRECTION + layoutWords + s.KAMERA + QStringLiteral(" ") + num::intText(g.aho) + QStringLiteral("x")
+        + num::intText(g.ave - 1) + QStringLiteral(" ") + num::intText(truncated(s.CUT)) + QStringLiteral("% ")
+        + truncatedEquivalentFocal(s) + QStringLiteral("mm;;;FOH;") + num::decimalText(g.wb) + QStringLiteral(";FOV;")
+        + num::decimalText(g.wh) + QStringLiteral(";PIXH;") + num::intText(truncated(360 / g.wb * s.PIXH))
+        + QStringLiteral(";PIXV;") + num::intText(truncated(180 / g.wh * s.PIXV)) + QStringLiteral("\nYAW;PITCH\n");
+}
+
+QString baseName(const PlanState& s, const Clock& clock, const Grid& g, const QString& layoutWords)
+{
+    return s.mydocs + QStringLiteral("/") + s.GRID_DIRECTION + layoutWords + s.KAMERA + QStringLiteral(" ")
+        + truncatedEquivalentFocal(s) + QStringLiteral("mm ") + num::intText(g.aho) + QStringLiteral("x")
+        + num::intText(g.ave - 1) + QStringLiteral(" gimbal=") + s.GIMBAL + QStringLiteral(" grid=") + s.RASTER
+        + QStringLiteral(" FOH=") + num::decimalText(g.wh) + QStringLiteral(" nadir=") + num::flagText(s.NADIR)
+        + QStringLiteral(" zenith=") + num::intText(s.ZENIT) + fileStampText(clock.now());
+}
+
+// Appends each shot to the three outputs that describe the plan.
+class PlanWriter {
+public:
+    PlanWriter(PlanState& s, const Clock& clock) : s_(s), clock_(clock) {}
+
+    void comment(const char* line) { s_.XMLTEXT += QLatin1String(line); }
+
+    // A shot of the grid itself takes the next id; the first one drops the previous plan's points.
+    void gridShot(double xmlYaw, double csvYaw, double pitch, ShotPoint point)
+    {
+        ++counter;
+        if (counter == 1)
+            s_.pts.clear();
+        shot(xmlYaw, csvYaw, pitch, counter, point);
+    }
+
+    void shot(double xmlYaw, double csvYaw, double pitch, int id, ShotPoint point)
+    {
+        s_.XMLTEXT = xml_line(s_, clock_, s_.XMLTEXT, xmlYaw, pitch, id);
+        s_.CSVTEXT = csv_line(s_.CSVTEXT, csvYaw, pitch);
+        s_.pts.append(point);
+    }
+
+    int counter = 0;
+
+private:
+    PlanState& s_;
+    const Clock& clock_;
+};
+
+ShotPoint point(const PlanState& s, double x, double y) { return ShotPoint{s.XOFFSET + x, s.YOFFSET + y}; }
+
+// Zenith blocks of the drone: both generators number them alike and differ only in
+// where the ring starts and where its CSV yaws start.
+void droneZenith(PlanWriter& w, const PlanState& s, double xw, double csvRingStart, double twoZenithCsvYaw)
+{
+    const double S = s.SCALE;
+    const double px = s.XOFFSET + static_cast<double>(truncated(xw * S));
+    if (s.ZENITH == 1) {
+        w.comment(xmlcomment::ZENITH_2);
+        ++w.counter;
+        w.shot(xw, twoZenithCsvYaw, 90, w.counter, ShotPoint{px, double(s.YOFFSET)});
+        ++w.counter;
+        w.shot(xw + 90, xw + 90, 90, w.counter, ShotPoint{px + 90 * S, double(s.YOFFSET)});
+    } else if (s.ZENITH == 2 || s.ZENITH == 3) {
+        const bool five = s.ZENITH == 2;
+        w.comment(five ? xmlcomment::ZENITH_5 : xmlcomment::ZENITH_9);
+        const int ring = five ? 4 : 8;
+        const double step = five ? 90 : 45;
+        const double pitch = five ? 60 : 75;
+        ++w.counter;
+        for (int i = 0; i < ring; ++i) {
+            w.shot(xw + step * i, csvRingStart + step * i, pitch, w.counter,
+                   ShotPoint{px + step * i * S, s.YOFFSET + (90 - pitch) * S});
+            ++w.counter;
+        }
+        w.shot(xw, xw, 90, w.counter, ShotPoint{px, double(s.YOFFSET)});
+    }
+}
+
+}  // namespace
+
+QString csv_line(const QString& csv, double x, double y)
+{
+    return csv + num::intText(truncated(x)) + QStringLiteral(";") + num::intText(truncated(y)) + QStringLiteral("\n");
+}
+
+void Shooting_up_down(PlanState& s, const Clock& clock, int h, int v)
+{
+    const Grid g = deriveGrid(s, h, v);
+    const double S = s.SCALE;
+    const bool spark = isSpark(s);
+    const bool osmo = isOsmo(s);
+    const bool tarvioLinear = s.GRID_DIRECTION == QLatin1String("tarvioLinear");
+    PlanWriter w(s, clock);
+
+    const QString base = baseName(s, clock, g, QStringLiteral(" up down "));
+    s.XMLFILE = base + QStringLiteral(".xml");
+    s.CSVFILE = base + QStringLiteral(".csv");
+    s.SVGFILE = base + QStringLiteral(".svg");
+
+    s.XMLTEXT = xmlheader(s, QString(), g.aho, g.ave, g.cut_h_real, g.cut_v_real);
+    s.CSVTEXT = csvTitle(s, g, QStringLiteral(" up down "));
+
+    double xw = 0;
+    for (int x = 0; x < g.aho; ++x) {
+        w.comment(xmlcomment::NEW_ROW);
+        const double px = static_cast<double>(truncated(xw * S));
+        for (int y = 0; y < g.ave; ++y) {
+            double yw = g.start + g.whc * y;
+            if (osmo) {
+                // The hand-held gimbal starts 30 below the horizon and tilts up.
+                yw = yw - 30;
+                if (yw != 90)
+                    w.gridShot(xw, xw, yw, point(s, px, static_cast<double>(truncated((90 - yw) * S))));
+                continue;
+            }
+            const bool inBounds = spark ? (5 < yw && yw < 175) : (0 < yw && yw < 179);
+            // tarvio thins the ring next to the nadir to every other column.
+            const bool thinned = y < g.ave - 2 || (y == g.ave - 2 && x % 2 == 0) || isLitchi(s);
+            if (inBounds && thinned)
+                w.gridShot(xw, xw, 90 - yw, point(s, px, static_cast<double>(truncated(yw * S))));
+            if (tarvioLinear && x == 0 && y == g.ave - 1 && s.NADIR) {
+                w.comment(xmlcomment::NADIR);
+                w.gridShot(xw, xw, spark ? -85 : -90, point(s, px, (spark ? 175 : 180) * S));
+            }
+        }
+        xw = xw + g.step_tm;
+    }
+
+    // Reserved for the first tail shot; when none is written the id stays unused.
+    ++w.counter;
+    if (!osmo) {
+        if (s.NADIR && !tarvioLinear) {
+            w.comment(xmlcomment::NADIR);
+            if (spark)
+                w.shot(0, 0, -85, w.counter, point(s, 0, 175 * S));
+            else
+                w.shot(-180, -180, -90, w.counter, point(s, static_cast<double>(truncated(-180 * S)), 180 * S));
+        }
+        droneZenith(w, s, 0, 0, g.step_tm / 2);
+    } else if (s.ZENITH == 1) {
+        w.comment(xmlcomment::ZENITH_OSMO);
+        w.shot(0, 0, 90, w.counter, point(s, 0, 0));
+        ++w.counter;
+        w.shot(90, 90, 90, w.counter, point(s, static_cast<double>(truncated(90 * S)), 0));
+    }
+
+    s.XMLTEXT += QLatin1String(xmlcomment::CLOSING);
+}
+
+void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v)
+{
+    // Turning direction by row number: 0 left to right, 1 right to left.
+    static const int lr[16] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
+
+    s.XMLTEXT.clear();
+    s.CSVTEXT.clear();
+    s.JAVTEXT = QStringLiteral("var yaw_angle;\n");
+
+    const Grid g = deriveGrid(s, h, v);
+    const double S = s.SCALE;
+    const bool spark = isSpark(s);
+    const bool litchi = isLitchi(s);
+    PlanWriter w(s, clock);
+
+    const QString base = baseName(s, clock, g, QStringLiteral(" "));
+    s.XMLFILE = base + QStringLiteral(".xml");
+    s.JAVFILE = base + QStringLiteral(".js");
+    s.CSVFILE = base + QStringLiteral(".csv");
+    s.SVGFILE = base + QStringLiteral(".svg");
+
+    s.XMLTEXT = xmlheader(s, QString(), g.aho, g.ave, g.cut_h_real, g.cut_v_real);
+    s.CSVTEXT = csvTitle(s, g, QStringLiteral(" "));
+
+    const double start = 90 - s.MAXGIMB;
+    for (int y = 0; y < g.ave; ++y) {
+        const double yw = start + g.whc * y;
+        // Fewer pictures towards the poles, by the cosine of the row's pitch.
+        const double ring = g.aho * std::cos((90 - yw) * M_PI / 180);
+        int aho_tm = litchi ? static_cast<int>(std::min<long long>(truncated(ring + 1.0), g.aho))
+                            : static_cast<int>(truncated(ring + 0.5));
+        if (aho_tm < 1)
+            aho_tm = aho_tm + 1;
+        const double step_tm = num::roundTo(360.0 / aho_tm, 2);
+        double xw = litchi ? num::roundTo(step_tm / 2, 2) : 0;
+        const bool leftToRight = lr[y] == 0;
+
+        if (yw < 180) {
+            const QString p = num::intText(90 - truncated(yw));
+            s.JAVTEXT += QStringLiteral("pitchGimbal(") + p + QStringLiteral(");\n");
+            s.JAVTEXT += QStringLiteral("yaw_angle = ") + num::intText(truncated(360.0 / aho_tm)) + QStringLiteral(";\n");
+            s.JAVTEXT += QStringLiteral("for (var count = 0; count < ") + num::intText(aho_tm)
+                + QStringLiteral("; count++) {\n");
+            s.JAVTEXT += QStringLiteral("  takePhoto();\n");
+            s.JAVTEXT += (leftToRight ? QStringLiteral("  yawRight(yaw_angle, ") : QStringLiteral("  yawLeft(yaw_angle, "))
+                + p + QStringLiteral(");\n");
+            s.JAVTEXT += QStringLiteral("}\n");
+        }
+        w.comment(leftToRight ? xmlcomment::LEFT_TO_RIGHT : xmlcomment::RIGHT_TO_LEFT);
+        if (yw == 180)
+            continue;
+
+        // The split plan turns the row at pitch 30 half around in the stitcher only.
+        const bool split = s.SPLIT && yw == 60;
+        const double py = static_cast<double>(truncated(yw * S));
+        for (int c = 0; c < aho_tm; ++c) {
+            double a = xw;
+            if (a > 360)
+                a = a - 360;
+            if (spark ? yw < 175 : yw < 179) {
+                if (leftToRight)
+                    w.gridShot(split ? a - 180 : a, a, 90 - yw, point(s, static_cast<double>(truncated(a * S)), py));
+                else
+                    w.gridShot(split ? 360 - a + 180 : 360 - a, 360 - a, 90 - yw,
+                               point(s, (360 - static_cast<double>(truncated(a))) * S, py));
+            }
+            xw = xw + step_tm;
+        }
+    }
+
+    const double ringStep = num::roundTo(360.0 / g.aho, 2);
+    const double xw = litchi ? -180 : 0;
+    ++w.counter;
+    if (s.NADIR) {
+        w.comment(xmlcomment::NADIR);
+        w.shot(xw, xw, spark ? -85 : -90, w.counter,
+               point(s, static_cast<double>(truncated(xw * S)), (spark ? 175 : 180) * S));
+        s.JAVTEXT += spark ? QStringLiteral("pitchGimbal(-85);\n") : QStringLiteral("pitchGimbal(-90);\n");
+        s.JAVTEXT += QStringLiteral("takePhoto();\n");
+        s.JAVTEXT += QStringLiteral("pitchGimbal(0);\n");
+    }
+    droneZenith(w, s, xw, ringStep / 2, xw);
+
+    s.XMLTEXT += QLatin1String(xmlcomment::CLOSING);
+}

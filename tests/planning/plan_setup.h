@@ -1,0 +1,187 @@
+#pragma once
+// Planning states as the window holds them when it asks for a plan, and the reading
+// of the documents that the tests compare.
+#include "camera.h"
+#include "clock.h"
+#include "planstate.h"
+#include "zorvane_config.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace plantest {
+
+inline const QDateTime& fixedMoment()
+{
+    static const QDateTime at(QDate(2026, 3, 1), QTime(14, 5, 9));
+    return at;
+}
+
+// The app modes by their combo index.
+enum class App { LitchiUpDown, LitchiLeftRight, TarvioUpDown, TarvioLeftRight, TarvioSplit };
+
+struct Settings {
+    QString camera = QStringLiteral("MAV");
+    App app = App::LitchiUpDown;
+    bool osmo = false;
+    bool nadir = true;
+    int zenithIndex = 0;
+    bool aeb = false;
+    bool portrait = false;
+    bool distortion = false;
+    double cut = 30;
+    int lensIndex = 0;  // X5/X5S lens combo
+    int zoom = 24;
+    int tiltOverride = -1;  // tilt slider moved after the estimate; -1: camera's own tilt
+};
+
+// The state after the read-out, the estimate and the lens step of plan generation.
+inline PlanState makeState(const Settings& set)
+{
+    PlanState s;
+    s.mydocs = QStringLiteral("/home/u/Documents/zorvane");
+    s.PLATFORM = QStringLiteral("Linux");
+    s.FD = QStringLiteral("2026-03-01_14h00m00s");
+    s.LD = QStringLiteral("2026-03-01_14h00m00s");
+    s.XOFFSET = 20;
+    s.YOFFSET = 125;
+    s.SCALE = 1.5;
+
+    s.KAMERA = set.camera;
+    s.MAVP = set.portrait;
+    s.ROLL = set.portrait ? 90 : 0;
+    s.NADIR = set.nadir;
+    s.ZENITH = set.zenithIndex;
+    static const int zenit[] = {0, 2, 5, 9};
+    s.ZENIT = zenit[set.zenithIndex];
+    s.GIMBAL = set.osmo ? QStringLiteral("osmo") : QStringLiteral("drone");
+    s.DISTORTION = set.distortion;
+    s.AEB = set.aeb;
+    s.SPLIT = set.app == App::TarvioSplit;
+    switch (set.app) {
+    case App::LitchiUpDown:
+        s.GRID_DIRECTION = QStringLiteral("Litchi");
+        s.RASTER = QStringLiteral("linear");
+        break;
+    case App::LitchiLeftRight:
+        s.GRID_DIRECTION = QStringLiteral("Litchi");
+        s.RASTER = QStringLiteral("spherical");
+        break;
+    case App::TarvioUpDown:
+        s.GRID_DIRECTION = QStringLiteral("tarvioLinear");
+        s.RASTER = QStringLiteral("linear");
+        break;
+    case App::TarvioLeftRight:
+    case App::TarvioSplit:
+        s.GRID_DIRECTION = QStringLiteral("tarvioSpherical");
+        s.RASTER = QStringLiteral("spherical");
+        break;
+    }
+    s.CUT = set.cut;
+    deriveLens(s, I_F_DEFAULT[static_cast<size_t>(set.lensIndex)], set.zoom);
+    deriveFieldOfView(s);
+    if (set.tiltOverride >= 0)
+        s.MAXGIMB = set.tiltOverride;
+    deriveLensForCreate(s, set.zoom);
+    return s;
+}
+
+inline bool isRowWise(App app) { return app == App::LitchiLeftRight || app == App::TarvioLeftRight || app == App::TarvioSplit; }
+
+inline QString readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+// A golden text from tests/data/planning; the build settings of the comment line are
+// filled in, so that the files stay readable and independent of them.
+inline QString golden(const QString& name)
+{
+    QString text = readFile(QStringLiteral(ZORVANE_TEST_DATA "/planning/") + name);
+    text.replace(QStringLiteral("@MAKER@"), QStringLiteral(ZORVANE_MAKER_LABEL));
+    text.replace(QStringLiteral("@COPYRIGHT@"), QStringLiteral(ZORVANE_COPYRIGHT));
+    return text;
+}
+
+// Compares line by line, so a failure names the first line that differs.
+inline void expectSameText(const QString& expected, const QString& actual, const char* what)
+{
+    const QStringList e = expected.split(QLatin1Char('\n'));
+    const QStringList a = actual.split(QLatin1Char('\n'));
+    const int n = std::min(e.size(), a.size());
+    for (int i = 0; i < n; ++i) {
+        if (e[i] != a[i]) {
+            ADD_FAILURE() << what << ": line " << (i + 1) << " differs\n  expected: " << e[i].toStdString()
+                          << "\n  actual:   " << a[i].toStdString();
+            return;
+        }
+    }
+    EXPECT_EQ(e.size(), a.size()) << what << ": line counts differ";
+}
+
+// One pict entry as a stitcher reads it.
+struct Pict {
+    int bracket = 0;
+    int id = 0;
+    QString time;
+    int pitch = 0;
+    int roll = 0;
+    int yaw = 0;
+};
+
+inline QVector<Pict> picts(const QString& xml)
+{
+    QVector<Pict> out;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (r.name() == QLatin1String("pict")) {
+            Pict p;
+            p.bracket = r.attributes().value(QLatin1String("bracket")).toInt();
+            p.id = r.attributes().value(QLatin1String("id")).toInt();
+            out.append(p);
+        } else if (r.name() == QLatin1String("time") && !out.isEmpty()) {
+            out.last().time = r.readElementText();
+        } else if (r.name() == QLatin1String("position") && !out.isEmpty()) {
+            out.last().pitch = r.attributes().value(QLatin1String("pitch")).toInt();
+            out.last().roll = r.attributes().value(QLatin1String("roll")).toInt();
+            out.last().yaw = r.attributes().value(QLatin1String("yaw")).toInt();
+        }
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return out;
+}
+
+inline QVector<int> ids(const QVector<Pict>& ps)
+{
+    QVector<int> out;
+    for (const Pict& p : ps)
+        out.append(p.id);
+    return out;
+}
+
+// The "yaw;pitch" lines after the two title lines.
+inline QVector<QPair<int, int>> csvShots(const QString& csv)
+{
+    QVector<QPair<int, int>> out;
+    const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList f = lines[i].split(QLatin1Char(';'));
+        out.append({f.value(0).toInt(), f.value(1).toInt()});
+    }
+    return out;
+}
+
+inline int countOf(const QString& text, const char* line) { return text.count(QLatin1String(line)); }
+
+}  // namespace plantest
