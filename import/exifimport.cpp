@@ -1,0 +1,205 @@
+#include "exifimport.h"
+
+#include "camera.h"
+#include "clock.h"
+#include "numbers.h"
+#include "papywizard.h"
+#include "shot.h"
+
+#include <exception>
+
+namespace importtext {
+
+const char* const CLOUD_TITLE = "Images not available locally";
+
+QString cloudRefusal()
+{
+    return QStringLiteral(
+        "Some of the selected images are only stored in the cloud.\n"
+        "\n"
+        "Please synchronise the folder completely before continuing.\n"
+        "\n"
+        "Examples:\n"
+        "\u2022 OneDrive: Right-click \u2192 \u2019Always keep on this device\u2018\n"
+        "\u2022 iCloud: Open the folder and wait until all downloads are complete.\n"
+        "Then restart the import.");
+}
+
+const char* const SYNC_TITLE = "Warning";
+const char* const SYNC_TEXT = "The images are apparently not synchronized with the cloud!";
+
+const char* const UNREADABLE_TITLE = "Folder not readable";
+
+QString unreadableFolder(const QString& folder)
+{
+    return QStringLiteral("The folder could not be read:\n") + folder;
+}
+
+QString failureNote(const QString& folder)
+{
+    return QStringLiteral("No valid XMP Exif data in this folder found\n"
+                          "\n"
+                          "Folder  ") +
+           folder +
+           QStringLiteral("\n"
+                          "\n"
+                          "Could not create xml file\n"
+                          "The folder must content JPG files with DJI in the picture name\n"
+                          "Adobe developped RAW files as JPG files works fine");
+}
+
+}  // namespace importtext
+
+namespace {
+
+const QString kFehler = QStringLiteral("XMP/EXIF Fehler bei ");
+
+QString describe(const std::exception& e)
+{
+    const QString what = QString::fromLocal8Bit(e.what());
+    return what.isEmpty() ? QStringLiteral("unknown error") : what;
+}
+
+}  // namespace
+
+QString xmlCharactersOnly(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            out.append(c);
+            out.append(text[++i]);
+        } else if (c.unicode() < 0x20 || c.isSurrogate() || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+            out.append(QChar(QChar::ReplacementCharacter));
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+ExifTexts getExifDNG(const QString& path, MetadataReader& reader, ImportHost& host)
+{
+    TagMap tags;
+    QString error;
+    if (!reader.readExif(path, tags, error)) {
+        host.status(kFehler + path + QStringLiteral(": ") + error);
+        return {};
+    }
+    return ExifTexts{check_key(tags, QStringLiteral("Exif.Image.Model")),
+                     check_key(tags, QStringLiteral("Exif.Photo.FocalLengthIn35mmFilm")),
+                     check_key(tags, QStringLiteral("Exif.Image.DateTime"))};
+}
+
+QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, MetadataReader& reader,
+               ImportHost& host)
+{
+    try {
+        TagMap tags;
+        QString error;
+        if (!reader.readXmpAndExif(path, tags, error)) {
+            host.status(kFehler + path + QStringLiteral(": ") + error);
+            return QString();
+        }
+        const ShotValues shot = computeShot(tags, s.KAMERA);
+        QString entry = xml_lineR(QString(), shot.yaw, shot.pitch, id, aeb, xmlCharactersOnly(date));
+        s.pts2.append(shot.point);
+        s.COOR = shot.COOR;
+        return entry;
+    } catch (const std::exception& e) {
+        host.status(kFehler + path + QStringLiteral(": ") + describe(e));
+        return QString();
+    }
+}
+
+ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, MetadataReader& reader,
+                        const FileFacts& facts, const Clock& clock, int xoffset, int yoffset)
+{
+    // A folder that vanished after it was chosen, or that may not be read, would
+    // otherwise pass for an empty one.
+    QStringList probe;
+    if (!facts.listFolder(folder, probe)) {
+        host.warning(QString::fromLatin1(importtext::UNREADABLE_TITLE), importtext::unreadableFolder(folder));
+        s.GRID_DIRECTION.clear();
+        return ImportOutcome::FolderUnreadable;
+    }
+
+    s.LASTFILE = folder;
+    s.pts.clear();
+    s.pts2.clear();
+    s.GRID_DIRECTION = QStringLiteral("GENERIC");
+    s.XMLTEXT.clear();
+    int counter = 1;
+    bool sync = true;
+    bool anyRead = false;
+    QString model, focal, date;
+
+    if (folderHasCloudFiles(folder, facts)) {
+        host.information(QString::fromLatin1(importtext::CLOUD_TITLE), importtext::cloudRefusal());
+        s.GRID_DIRECTION.clear();
+        return ImportOutcome::Refused;
+    }
+
+    const QStringList names = sortFiles(folder, facts);
+    for (const QString& name : names) {
+        const QString path = joinPath(folder, name, facts.platformName());
+        try {
+            if (!isFileLocal(path, facts)) {
+                sync = false;
+                continue;
+            }
+            const ExifTexts texts = getExifDNG(path, reader, host);
+            model = texts.model;
+            focal = texts.focal35;
+            date = texts.date;
+
+            if (counter == 1) {
+                model = recognitionModelText(model);
+                s.KAMERA = modelName(model);
+                const int row = s.KAMERA.isEmpty() ? -1 : findCameraRow(s.KAMERA);
+                if (row >= 0) {
+                    host.calc();
+                    host.selectCameraRow(row);
+                    s.MAXGIMB = CAM[static_cast<size_t>(row)].maxTilt;
+                }
+            }
+
+            const QString entry = xmpDNG(s, path, counter, date, s.AEB, reader, host);
+            if (!entry.isEmpty())
+                anyRead = true;
+            s.XMLTEXT += entry;
+            ++counter;
+        } catch (const std::exception& e) {
+            host.status(QStringLiteral("Error with image ") + name + QStringLiteral(": ") + describe(e));
+        }
+    }
+
+    if (!sync)
+        host.warning(QString::fromLatin1(importtext::SYNC_TITLE), QString::fromLatin1(importtext::SYNC_TEXT));
+
+    if (counter > 2) {
+        const int count = counter - 1;
+        s.LD = xmlCharactersOnly(date);
+        s.XMLFILE = s.mydocs + QStringLiteral("/") + s.KAMERA + QStringLiteral("-GENERIC-") + stampText(clock.now()) +
+                    QStringLiteral(".xml");
+        for (const ShotPoint& p : qAsConst(s.pts2))
+            s.pts.append(ShotPoint{p.x + xoffset, p.y + yoffset});
+        s.XMLTEXT += QString::fromLatin1(xmlcomment::CLOSING);
+        // Without a single readable image the position of an earlier import would
+        // describe another place.
+        const QString coor = anyRead ? s.COOR : QString();
+        s.XMLTEXT = xmlheaderG(s, QString(), xmlCharactersOnly(model), xmlCharactersOnly(focal), count, coor) + s.XMLTEXT;
+        host.status(QStringLiteral("Create generic xml from image folder with xmp-exif data, ") + model +
+                    QStringLiteral(" ") + focal + QStringLiteral("mm, ") + num::intText(count) +
+                    QStringLiteral(" images"));
+        return ImportOutcome::Succeeded;
+    }
+
+    s.pts = {ShotPoint{0.0, 0.0}};
+    host.status(QStringLiteral("No valid XMP Exif data found!"));
+    s.XMLTEXT = importtext::failureNote(folder);
+    return ImportOutcome::Failed;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The import of an image folder: every DJI image becomes one entry of a "GENERIC"
+// Papywizard document with the yaw and pitch it was taken at. The window asks for
+// the folder and shows the result; everything in between runs here, without a window.
+#include "folderscan.h"
+#include "metadata.h"
+#include "planstate.h"
+
+#include <QString>
+
+class Clock;
+
+// What the import needs from the window.
+class ImportHost {
+public:
+    virtual ~ImportHost() = default;
+    // Status bar message (each replaces the previous one).
+    virtual void status(const QString& message) = 0;
+    // Modal message boxes with one OK button; the import goes on when they close.
+    virtual void information(const QString& title, const QString& text) = 0;
+    virtual void warning(const QString& title, const QString& text) = 0;
+    // Select this row of the camera combo (its handler stays quiet while
+    // GRID_DIRECTION is "GENERIC").
+    virtual void selectCameraRow(int row) = 0;
+    // The window's lens recomputation for the KAMERA now held.
+    virtual void calc() = 0;
+};
+
+enum class ImportOutcome {
+    // A document is in XMLTEXT; the window sets the Courier New font, shows XMLTEXT,
+    // sets the tilt slider to MAXGIMB, repaints and clears GRID_DIRECTION.
+    Succeeded,
+    // The failure note is in XMLTEXT and pts is the placeholder; the window sets the
+    // Arial font, shows XMLTEXT, repaints and clears GRID_DIRECTION.
+    Failed,
+    // The folder holds cloud placeholders: the refusal box was shown and
+    // GRID_DIRECTION is already empty; nothing else is to be shown or repainted.
+    Refused,
+    // The folder could not be listed: a warning box named it, GRID_DIRECTION is
+    // empty and nothing else changed (LASTFILE included).
+    FolderUnreadable,
+};
+
+// The three EXIF texts the import takes from an image.
+struct ExifTexts {
+    QString model;
+    QString focal35;
+    QString date;
+};
+
+// EXIF read of one image. On failure reports "XMP/EXIF Fehler bei <path>: <error>"
+// and gives three empty texts.
+ExifTexts getExifDNG(const QString& path, MetadataReader& reader, ImportHost& host);
+
+// Orientation read of one image: its shot entry, or the empty text when the image
+// cannot be read (reported as above). On success the preview point is appended to
+// s.pts2 and s.COOR is set.
+QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, MetadataReader& reader,
+               ImportHost& host);
+
+// The import of `folder` (the path as the folder dialog gave it) into s.
+// xoffset/yoffset: the preview origin in window pixels.
+ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, MetadataReader& reader,
+                        const FileFacts& facts, const Clock& clock, int xoffset, int yoffset);
+
+// A text from an image made fit for an XML document: characters that XML 1.0 does
+// not allow anywhere (controls other than tab, line feed and carriage return, lone
+// surrogates, U+FFFE, U+FFFF) become U+FFFD. Escaping is the writers' part.
+QString xmlCharactersOnly(const QString& text);
+
+namespace importtext {
+extern const char* const CLOUD_TITLE;
+QString cloudRefusal();
+extern const char* const SYNC_TITLE;
+extern const char* const SYNC_TEXT;
+extern const char* const UNREADABLE_TITLE;
+QString unreadableFolder(const QString& folder);
+QString failureNote(const QString& folder);
+}  // namespace importtext

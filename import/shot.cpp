@@ -1,0 +1,150 @@
+#include "shot.h"
+
+#include "numbers.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace {
+
+struct ModelEntry {
+    const char* model;
+    const char* camera;
+};
+
+// In lookup order; the repeats of FC8282 and FC8284 are never reached, and FC3582 is
+// answered by the prefix rule before its own entry.
+const std::array<ModelEntry, 35> MODELS = {{
+    {"FC1102", "SPA"},   {"FC200", "P2V"},     {"FC220", "MAV"},    {"FC2204", "ZOO"},   {"FC300C", "P3"},
+    {"FC300S", "P3P"},   {"FC300E", "P3P"},    {"FC300X", "P3P"},   {"FC300XW", "P3A"},  {"FC330", "P4"},
+    {"FC350", "X3"},     {"FC350H", "X3O"},    {"FC350Z", "X3OZ"},  {"FC550", "X5"},     {"FC550RAW", "X5"},
+    {"FC6310", "P4P"},   {"FC6510", "X4S"},    {"FC6520", "X5S"},   {"FC6540", "X7"},    {"L1D-20c", "HAS"},
+    {"FC7203", "MMI"},   {"FC7303", "MMI"},    {"FC3170", "AI2"},   {"L2D-20c", "HAS2"}, {"FC3411", "AIS"},
+    {"FC3582", "MMI3"},  {"FC8482", "MMI4"},   {"FC8282", "AI3"},   {"FC8284", "AI3T"},  {"L3D-100c", "M4P"},
+    {"FC9284", "M4PT"},  {"FC4382", "M4PT"},   {"FC8282", "AI3"},   {"FC8284", "AI3T"},  {"FC9313", "MMI4"},
+}};
+
+QString firstExactMatch(const QString& model)
+{
+    for (const ModelEntry& e : MODELS)
+        if (model == QLatin1String(e.model))
+            return QString::fromLatin1(e.camera);
+    return QString();
+}
+
+std::optional<QString> prefixRule(const QString& model)
+{
+    if (model.startsWith(QLatin1String("FC7203")) || model.startsWith(QLatin1String("FC3582")))
+        return QStringLiteral("MMI");
+    if (model.startsWith(QLatin1String("OSMO")))
+        return QStringLiteral("OSM");
+    if (model.startsWith(QLatin1String("FC550")))
+        return QStringLiteral("X5");
+    return std::nullopt;
+}
+
+double heldAngle(double value) { return std::clamp(value, -kMaxAngle, kMaxAngle); }
+
+// A value that no tag set prints as the integer 0; one that was read, as a decimal.
+QString valueText(const std::optional<double>& v) { return v ? num::decimalText(*v) : QStringLiteral("0"); }
+
+}  // namespace
+
+QString modelName(const QString& model)
+{
+    // The prefix rules are tried right after the exact test of every entry, so they
+    // already answer at the first entry, before any other exact match.
+    for (const ModelEntry& e : MODELS) {
+        if (model == QLatin1String(e.model))
+            return firstExactMatch(model);
+        if (const std::optional<QString> code = prefixRule(model))
+            return *code;
+    }
+    return QString();
+}
+
+QString recognitionModelText(const QString& model)
+{
+    if (model.size() > 6) {
+        const int nul = model.indexOf(QChar(0));
+        if (nul >= 0)
+            return model.left(nul);
+    }
+    return model;
+}
+
+bool isGimbalCamera(const QString& kamera)
+{
+    static const char* const gimbal[] = {"X7", "X5", "X5S", "HAS", "ZOO", "OSM"};
+    for (const char* code : gimbal)
+        if (kamera == QLatin1String(code))
+            return true;
+    return false;
+}
+
+double osmoPitch(double gimbalPitch)
+{
+    const double r = num::roundTo(num::flooredMod(gimbalPitch + 270, 180) - 90, 1);
+    return r == 0.0 ? 0.0 : -r;
+}
+
+ShotPoint previewPoint(double yaw, double pitch)
+{
+    const double x = static_cast<double>(num::roundToInt(heldAngle(yaw) + 180)) * 1.5;
+    const double y = static_cast<double>(num::roundToInt((90 - heldAngle(pitch)) * 1.5));
+    return ShotPoint{x, y};
+}
+
+ShotValues computeShot(const TagMap& tags, const QString& kamera)
+{
+    double gimbalYaw = 0, gimbalPitch = 0, flightYaw = 0, flightPitch = 0;
+    std::optional<double> latitude, longitude, altitude;
+
+    auto readBlock = [&](const QString& prefix) {
+        if (check_key(tags, prefix + QLatin1String("GimbalYawDegree")).isEmpty())
+            return;
+        altitude = safe_float(check_key(tags, prefix + QLatin1String("RelativeAltitude")));
+        gimbalYaw = safe_float(check_key(tags, prefix + QLatin1String("GimbalYawDegree")));
+        gimbalPitch = safe_float(check_key(tags, prefix + QLatin1String("GimbalPitchDegree")));
+        flightYaw = safe_float(check_key(tags, prefix + QLatin1String("FlightYawDegree")));
+        flightPitch = safe_float(check_key(tags, prefix + QLatin1String("FlightPitchDegree")));
+    };
+    readBlock(QStringLiteral("Xmp.drone-dji."));
+    readBlock(QStringLiteral("Xmp.drone-dji_1_."));
+
+    const QString latText = check_key(tags, QStringLiteral("Exif.GPSInfo.GPSLatitude"));
+    if (!latText.isEmpty()) {
+        const QString lonText = check_key(tags, QStringLiteral("Exif.GPSInfo.GPSLongitude"));
+        if (!lonText.isEmpty()) {
+            const std::optional<double> lat = gps2value(latText);
+            const std::optional<double> lon = gps2value(lonText);
+            if (lat && lon) {
+                latitude = lat;
+                longitude = lon;
+                // South and west lie below zero; a zero stays unsigned.
+                if (check_key(tags, QStringLiteral("Exif.GPSInfo.GPSLatitudeRef")).trimmed() == QLatin1String("S") &&
+                    *latitude != 0.0)
+                    latitude = -*latitude;
+                if (check_key(tags, QStringLiteral("Exif.GPSInfo.GPSLongitudeRef")).trimmed() == QLatin1String("W") &&
+                    *longitude != 0.0)
+                    longitude = -*longitude;
+            }
+        }
+    }
+
+    ShotValues shot;
+    if (isGimbalCamera(kamera)) {
+        shot.yaw = gimbalYaw;
+        shot.pitch = kamera == QLatin1String("OSM") ? osmoPitch(gimbalPitch) : gimbalPitch;
+    } else {
+        shot.yaw = flightYaw;
+        shot.pitch = (gimbalPitch == 0.0 && flightPitch > 30) ? flightPitch : gimbalPitch;
+    }
+    shot.yaw = heldAngle(shot.yaw);
+    shot.pitch = heldAngle(shot.pitch);
+    shot.point = previewPoint(shot.yaw, shot.pitch);
+    shot.COOR = valueText(longitude) + QStringLiteral("\u00B0 ") + valueText(latitude) + QStringLiteral("\u00B0 ") +
+                valueText(altitude) + QStringLiteral("m");
+    return shot;
+}

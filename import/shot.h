@@ -1,0 +1,40 @@
+#pragma once
+// From the tags of one image to the shot it stands for: the camera code of a DJI
+// model code, the yaw and pitch at which the picture was taken, its preview point
+// and its position text.
+#include "metadata.h"
+#include "planstate.h"
+
+#include <QString>
+
+// Camera code of a DJI model code ("FC3411" -> "AIS"), or the empty text.
+QString modelName(const QString& model);
+
+// The model text as the camera recognition looks at it: a text longer than 6
+// characters is cut before its first NUL; a shorter one is kept as it is.
+QString recognitionModelText(const QString& model);
+
+// Cameras placed by the gimbal yaw; all others by the aircraft yaw.
+bool isGimbalCamera(const QString& kamera);
+
+// The pitch of a hand-held OSMO gimbal, counted the other way round.
+double osmoPitch(double gimbalPitch);
+
+// Preview point of a shot (without the preview origin): x is rounded before the
+// 1.5-pixel scaling, y after it.
+ShotPoint previewPoint(double yaw, double pitch);
+
+// Largest angle magnitude the import passes on. Tags can hold any double; beyond
+// this the integer texts of the document and the pixel positions would no longer be
+// defined, so larger angles are held at it.
+constexpr double kMaxAngle = 1e15;
+
+struct ShotValues {
+    double yaw = 0.0;
+    double pitch = 0.0;
+    ShotPoint point;
+    QString COOR;  // longitude° latitude° altitude m
+};
+
+// The shot of an image from its XMP and EXIF tags, for the recognised camera code.
+ShotValues computeShot(const TagMap& tags, const QString& kamera);
