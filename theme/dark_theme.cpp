@@ -1,0 +1,231 @@
+#include "dark_theme.h"
+
+#include "clock.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
+
+namespace {
+
+const ThemePlatform& systemPlatform()
+{
+    static const SystemThemePlatform platform;
+    return platform;
+}
+
+const Clock& systemClock()
+{
+    static const SystemClock clock;
+    return clock;
+}
+
+const QString kFusion = QStringLiteral("Fusion");
+
+// A default-constructed palette starts from the application's current one, so roles
+// left out here keep whatever the style and system gave the application.
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(46, 47, 48, 255));
+    p.setColor(QPalette::WindowText, QColor(208, 208, 208, 255));
+    p.setColor(QPalette::Light, QColor(255, 255, 255, 255));
+    p.setColor(QPalette::Midlight, QColor(227, 227, 227, 255));
+    p.setColor(QPalette::Dark, QColor(64, 66, 68, 255));
+    p.setColor(QPalette::Mid, QColor(160, 160, 160, 255));
+    p.setColor(QPalette::Text, QColor(208, 208, 208, 255));
+    p.setColor(QPalette::BrightText, QColor(255, 51, 51, 255));
+    p.setColor(QPalette::Button, QColor(64, 66, 68, 255));
+    p.setColor(QPalette::ButtonText, QColor(208, 208, 208, 255));
+    p.setColor(QPalette::Base, QColor(46, 47, 48, 255));
+    p.setColor(QPalette::Shadow, QColor(105, 105, 105, 255));
+    p.setColor(QPalette::Highlight, QColor(0, 0, 0, 102));
+    p.setColor(QPalette::HighlightedText, QColor(255, 255, 255, 255));
+    p.setColor(QPalette::Link, QColor(0, 122, 244, 255));
+    p.setColor(QPalette::LinkVisited, QColor(165, 122, 255, 255));
+    p.setColor(QPalette::AlternateBase, QColor(53, 54, 55, 255));
+    p.setColor(QPalette::NoRole, QColor(0, 0, 0, 255));
+    p.setColor(QPalette::ToolTipBase, QColor(0, 0, 0, 102));
+    p.setColor(QPalette::ToolTipText, QColor(208, 208, 208, 255));
+
+    p.setColor(QPalette::Disabled, QPalette::Window, QColor(68, 68, 68, 255));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(164, 166, 168, 96));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(164, 166, 168, 96));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(164, 166, 168, 96));
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(68, 68, 68, 255));
+    p.setColor(QPalette::Disabled, QPalette::Shadow, QColor(0, 0, 0, 255));
+    return p;
+}
+
+// Light, Midlight, Dark, Mid and NoRole stay as they were on purpose.
+QPalette lightPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(240, 240, 240, 255));
+    p.setColor(QPalette::WindowText, QColor(0, 0, 0, 255));
+    p.setColor(QPalette::Base, QColor(255, 255, 255, 255));
+    p.setColor(QPalette::AlternateBase, QColor(245, 245, 245, 255));
+    p.setColor(QPalette::ToolTipBase, QColor(255, 255, 220, 255));
+    p.setColor(QPalette::ToolTipText, QColor(0, 0, 0, 255));
+    p.setColor(QPalette::Text, QColor(0, 0, 0, 255));
+    p.setColor(QPalette::Button, QColor(240, 240, 240, 255));
+    p.setColor(QPalette::ButtonText, QColor(0, 0, 0, 255));
+    p.setColor(QPalette::BrightText, QColor(255, 0, 0, 255));
+    p.setColor(QPalette::Highlight, QColor(0, 120, 215, 255));
+    p.setColor(QPalette::HighlightedText, QColor(255, 255, 255, 255));
+    p.setColor(QPalette::Link, QColor(0, 102, 204, 255));
+    p.setColor(QPalette::LinkVisited, QColor(128, 0, 128, 255));
+    p.setColor(QPalette::Shadow, QColor(160, 160, 160, 255));
+
+    p.setColor(QPalette::Disabled, QPalette::Window, QColor(230, 230, 230, 255));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120, 255));
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(230, 230, 230, 255));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120, 255));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120, 255));
+    return p;
+}
+
+const QString& nightStyleSheet()
+{
+    static const QString sheet = QStringLiteral(
+        "QToolTip {\n"
+        "    color: #ffffff;\n"
+        "    background-color: #2a82da;\n"
+        "    border: 1px solid white;\n"
+        "}\n");
+    return sheet;
+}
+
+const QString& dayStyleSheet()
+{
+    static const QString sheet = QStringLiteral(
+        "QToolTip {\n"
+        "    color: #000000;\n"
+        "    background-color: #f0f0f0;\n"
+        "    border: 1px solid #888;\n"
+        "}\n");
+    return sheet;
+}
+
+Appearance appearanceOf(bool dark)
+{
+    return dark ? Appearance::Dark : Appearance::Light;
+}
+
+}  // namespace
+
+dark_theme::dark_theme() : dark_theme(systemPlatform(), systemClock()) {}
+
+dark_theme::dark_theme(const ThemePlatform& platform, const Clock& clock) : platform_(platform), clock_(clock) {}
+
+void dark_theme::register_window(QWidget* window)
+{
+    window_ = window;
+}
+
+void dark_theme::apply_time_theme()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    const bool dark = should_use_dark();
+    if (dark) {
+        set_dark(*app);
+        nightCSS(*app);
+    } else {
+        set_light(*app);
+        dayCSS(*app);
+    }
+    _apply_native_titlebar(dark);
+}
+
+bool dark_theme::should_use_dark() const
+{
+    switch (is_system_dark_mode()) {
+    case Appearance::Dark:
+        return true;
+    case Appearance::Light:
+        return false;
+    case Appearance::Undecided:
+        break;
+    }
+    return is_dark_time();
+}
+
+Appearance dark_theme::is_system_dark_mode() const
+{
+    const QString name = platform_.platformName();
+    if (name == QLatin1String("Windows"))
+        return is_windows_dark_mode();
+    if (name == QLatin1String("Darwin"))
+        return is_macos_dark_mode();
+    return Appearance::Undecided;
+}
+
+Appearance dark_theme::is_windows_dark_mode() const
+{
+    const std::optional<quint32> lightTheme = platform_.appsUseLightTheme();
+    if (!lightTheme)
+        return Appearance::Undecided;
+    return appearanceOf(*lightTheme == 0);
+}
+
+Appearance dark_theme::is_macos_dark_mode() const
+{
+    // The key only exists while the dark appearance is on, so the read fails in light.
+    const std::optional<int> status = platform_.runDefaultsReadAppleInterfaceStyle();
+    if (!status)
+        return Appearance::Undecided;
+    return appearanceOf(*status == 0);
+}
+
+bool dark_theme::is_dark_time() const
+{
+    const int hour = clock_.now().time().hour();
+    return hour >= 17 || hour < 8;
+}
+
+void dark_theme::set_dark(QApplication& app)
+{
+    app.setStyle(kFusion);
+    app.setPalette(darkPalette());
+}
+
+void dark_theme::set_light(QApplication& app)
+{
+    app.setStyle(kFusion);
+    app.setPalette(lightPalette());
+}
+
+void dark_theme::nightCSS(QApplication& app)
+{
+    app.setStyleSheet(nightStyleSheet());
+}
+
+void dark_theme::dayCSS(QApplication& app)
+{
+    app.setStyleSheet(dayStyleSheet());
+}
+
+void dark_theme::_apply_native_titlebar(bool dark) const
+{
+    if (!window_)
+        return;
+    if (platform_.platformName() != QLatin1String("Windows"))
+        return;
+    // A title bar left as the system draws it is no reason to stop the start-up.
+    try {
+        quintptr handle = 0;
+        if (!platform_.nativeWindowHandle(window_.data(), handle))
+            return;
+        _set_windows_dark_titlebar(handle, dark);
+    } catch (...) {
+    }
+}
+
+void dark_theme::_set_windows_dark_titlebar(quintptr handle, bool dark) const
+{
+    const qint32 value = dark ? 1 : 0;
+    platform_.setWindowAttribute(handle, kImmersiveDarkModeAttribute, &value, static_cast<int>(sizeof value));
+}

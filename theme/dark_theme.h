@@ -1,0 +1,57 @@
+#pragma once
+// The window follows the system's dark or light appearance where it can be read, and
+// the time of day otherwise. Decided and applied once at start-up.
+#include "theme_platform.h"
+
+#include <QPointer>
+#include <QString>
+#include <QtGlobal>
+
+class Clock;
+class QApplication;
+class QWidget;
+
+// What a detection step found out.
+enum class Appearance { Dark, Light, Undecided };
+
+class dark_theme {
+public:
+    // The running system and its local clock.
+    dark_theme();
+    // Both must outlive the theme object.
+    dark_theme(const ThemePlatform& platform, const Clock& clock);
+
+    // The window whose title bar follows the theme; it may be destroyed before the theme.
+    void register_window(QWidget* window);
+
+    // Decides and applies: style, palette, tooltip sheet, title bar. Does nothing
+    // without a QApplication.
+    void apply_time_theme();
+
+    // true for dark.
+    bool should_use_dark() const;
+    Appearance is_system_dark_mode() const;
+    Appearance is_windows_dark_mode() const;
+    Appearance is_macos_dark_mode() const;
+    // Dark from 17:00 to 07:59 on the local clock.
+    bool is_dark_time() const;
+
+    // Style "Fusion" and the dark or light palette.
+    static void set_dark(QApplication& app);
+    static void set_light(QApplication& app);
+    // Replace the application's whole style sheet with the tooltip rule.
+    static void nightCSS(QApplication& app);
+    static void dayCSS(QApplication& app);
+
+    // Colours the registered window's title bar; only Windows has anything to do.
+    void _apply_native_titlebar(bool dark) const;
+    void _set_windows_dark_titlebar(quintptr handle, bool dark) const;
+
+    // DWMWA_USE_IMMERSIVE_DARK_MODE
+    static constexpr int kImmersiveDarkModeAttribute = 20;
+
+private:
+    const ThemePlatform& platform_;
+    const Clock& clock_;
+    QPointer<QWidget> window_;
+};
