@@ -1,0 +1,35 @@
+#include "dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QString& proposal)
+{
+    return QFileDialog::getSaveFileName(parent, title, proposal);
+}
+
+QString QtDialogs::openFileName(QWidget* parent, const QString& title, const QString& proposal)
+{
+    return QFileDialog::getOpenFileName(parent, title, proposal);
+}
+
+QString QtDialogs::existingDirectory(QWidget* parent, const QString& title, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
+void QtDialogs::information(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::information(parent, title, text, QMessageBox::Ok);
+}
+
+void QtDialogs::warning(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+}
+
+void QtDialogs::about(QWidget* parent, const QString& title, const QString& text) { QMessageBox::about(parent, title, text); }
+
+void QtDialogs::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }

@@ -1,0 +1,32 @@
+#pragma once
+// Modal dialogs, message boxes and the browser hand-over: the places where the
+// window waits for the user or leaves the program. Tests put scripted answers here.
+#include <QString>
+
+class QUrl;
+class QWidget;
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // An empty result means the user cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& proposal) = 0;
+    virtual QString openFileName(QWidget* parent, const QString& title, const QString& proposal) = 0;
+    virtual QString existingDirectory(QWidget* parent, const QString& title, const QString& start) = 0;
+    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void about(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void openUrl(const QUrl& url) = 0;
+};
+
+// The toolkit's standard dialogs and the desktop's default browser.
+class QtDialogs : public Dialogs {
+public:
+    QString saveFileName(QWidget* parent, const QString& title, const QString& proposal) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& proposal) override;
+    QString existingDirectory(QWidget* parent, const QString& title, const QString& start) override;
+    void information(QWidget* parent, const QString& title, const QString& text) override;
+    void warning(QWidget* parent, const QString& title, const QString& text) override;
+    void about(QWidget* parent, const QString& title, const QString& text) override;
+    void openUrl(const QUrl& url) override;
+};

@@ -1,0 +1,81 @@
+// The window's file commands: saving the texts of a plan and loading a panorama.
+#include "dialogs.h"
+#include "mainwindow.h"
+#include "text_file.h"
+
+#include <QFileInfo>
+
+QString MainWindow::startFolder() const
+{
+    if (!state.LASTFILE.isEmpty() && QFileInfo::exists(state.LASTFILE))
+        return state.LASTFILE;
+    return services_.facts.homeDir;
+}
+
+bool MainWindow::writeTextFile(const QString& path, const QString& text, bool asDeclaredXml)
+{
+    const bool crlf = services_.facts.platformName == QLatin1String("Windows");
+    const QByteArray bytes = textFileBytes(text, crlf, asDeclaredXml);
+    QString reason;
+    if (!writeFileAtomically(path, bytes, &reason)) {
+        services_.dialogs->warning(this, QStringLiteral("Warning"),
+                                   QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
+        return false;
+    }
+    status(QStringLiteral("File ") + path + QStringLiteral("saved"));
+    return true;
+}
+
+void MainWindow::save()
+{
+    const QString start = startFolder();
+    const QString proposal = state.XMLFILE.isEmpty() ? start : state.XMLFILE;
+    const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save XML File"), proposal);
+    if (path.isEmpty())
+        return;
+    if (writeTextFile(path, textEdit->toPlainText(), true))
+        state.LASTFILE = start;
+}
+
+void MainWindow::saveCSV()
+{
+    const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save CSV File"), state.CSVFILE);
+    if (path.isEmpty())
+        return;
+    writeTextFile(path, state.CSVTEXT, false);
+}
+
+void MainWindow::saveJavaScript()
+{
+    const QString path =
+        services_.dialogs->saveFileName(this, QStringLiteral("Save Korvelo JavaScript File"), state.JAVFILE);
+    if (path.isEmpty())
+        return;
+    writeTextFile(path, state.JAVTEXT, false);
+}
+
+void MainWindow::openPano()
+{
+    const QString path =
+        services_.dialogs->openFileName(this, QStringLiteral("Open Pano picture 2:1"), QStringLiteral("*.jpg"));
+    if (path.isEmpty())
+        return;
+    const QImage picture(path);
+    if (picture.isNull()) {
+        services_.dialogs->warning(this, QStringLiteral("Warning"),
+                                   QStringLiteral("Picture could not be read! <p> ") + path.toHtmlEscaped()
+                                       + QStringLiteral(" is not an image this program can decode </p>"));
+        return;
+    }
+    if (picture.width() > 7500) {
+        services_.dialogs->warning(this, QStringLiteral("Warning"),
+                                   QStringLiteral("Picture is to big! <p> maximum size is 7500x3750 </p>"));
+        return;
+    }
+    if (picture.width() != 2 * picture.height()) {
+        services_.dialogs->warning(this, QStringLiteral("Warning"),
+                                   QStringLiteral("Picture ratio is not 2:1 <p> this is not a panorama </p>"));
+        return;
+    }
+    grafik = picture;
+}

@@ -1,0 +1,50 @@
+// Start-up: documents folder, application object, the one main window.
+#include "clock.h"
+#include "dialogs.h"
+#include "folderscan.h"
+#include "metadata.h"
+#include "mainwindow.h"
+#include "platform_facts.h"
+#include "startup.h"
+#include "theme_platform.h"
+
+#include <QApplication>
+
+#include <iostream>
+
+static void registerImages() { Q_INIT_RESOURCE(image_rc); }
+
+int main(int argc, char** argv)
+{
+    const PlatformFacts facts = systemPlatformFacts();
+    const QString mydocs = documentsFolderFor(facts.homeDir);
+    prepareDocumentsFolder(mydocs, std::cerr);
+
+    if (facts.platformName == QLatin1String("Windows"))
+        qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+
+    QApplication app(argc, argv);
+    registerImages();
+
+    SystemClock clock;
+    QtDialogs dialogs;
+    SystemThemePlatform themePlatform;
+    Exiv2MetadataReader metadata;
+    SystemFileFacts fileFacts(facts.platformName);
+
+    WindowServices services;
+    services.clock = &clock;
+    services.dialogs = &dialogs;
+    services.facts = facts;
+    services.themePlatform = &themePlatform;
+    services.metadata = &metadata;
+    services.fileFacts = &fileFacts;
+    services.mydocs = mydocs;
+
+    MainWindow window(services);
+    window.show();
+    app.exec();
+    return 0;
+}

@@ -1,0 +1,29 @@
+// The window's side of the sphere preview: where it sits and what it paints on.
+#include "dialogs.h"
+#include "mainwindow.h"
+#include "preview.h"
+
+#include <QPainter>
+
+void MainWindow::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    yoffset = widget->y() + yoffsetmenu + toolBar->height();
+    state.YOFFSET = yoffset;
+    {
+        QPainter painter(this);
+        paintScreenPreview(painter, state, PreviewFrame{xoffset, yoffset, fs}, grafik, pen, brush);
+    }
+    // The text area takes up what the window grew by, and keeps it when the window shrinks back.
+    const int grown = height() - h;
+    if (grown > 0)
+        textEdit->resize(tw, th + grown);
+}
+
+void MainWindow::paintsvg()
+{
+    const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save SVG File"), state.SVGFILE);
+    if (path.isEmpty())
+        return;
+    exportSvgPreview(path, state, PreviewFrame{xoffset, yoffset, fs}, grafik);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Preparing the documents folder that every proposed file name points into.
+#include <QString>
+#include <ostream>
+
+// home + "/Documents/zorvane" when the home folder holds a Documents folder, else home + "/zorvane".
+QString documentsFolderFor(const QString& homeDir);
+
+// Creates the folder when nothing exists at the path and logs the outcome. A folder
+// that cannot be created is reported on the log and the program goes on without it.
+// Returns false only in that case.
+bool prepareDocumentsFolder(const QString& mydocs, std::ostream& log);

@@ -1,0 +1,94 @@
+#pragma once
+// A main window with every outside fact set by the test: clock, platform, dialogs
+// (scripted answers, recorded calls), theme detection, metadata and file facts.
+#include "clock.h"
+#include "dialogs.h"
+#include "folderscan.h"
+#include "metadata.h"
+#include "mainwindow.h"
+#include "theme_platform.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+
+struct FakeDialogs : Dialogs {
+    struct Box {
+        QString kind;
+        QString title;
+        QString text;
+    };
+    std::deque<QString> fileAnswers;  // answers of the file and folder dialogs, in order
+    QStringList fileTitles;
+    QStringList fileProposals;
+    std::vector<Box> boxes;
+    std::vector<QUrl> urls;
+
+    QString answer(const QString& title, const QString& proposal)
+    {
+        fileTitles << title;
+        fileProposals << proposal;
+        if (fileAnswers.empty())
+            return QString();
+        QString a = fileAnswers.front();
+        fileAnswers.pop_front();
+        return a;
+    }
+    QString saveFileName(QWidget*, const QString& title, const QString& proposal) override { return answer(title, proposal); }
+    QString openFileName(QWidget*, const QString& title, const QString& proposal) override { return answer(title, proposal); }
+    QString existingDirectory(QWidget*, const QString& title, const QString& start) override { return answer(title, start); }
+    void information(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"information", title, text}); }
+    void warning(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"warning", title, text}); }
+    void about(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"about", title, text}); }
+    void openUrl(const QUrl& url) override { urls.push_back(url); }
+};
+
+struct FakeThemePlatform : ThemePlatform {
+    QString name = QStringLiteral("Linux");
+    QString platformName() const override { return name; }
+    std::optional<quint32> appsUseLightTheme() const override { return std::nullopt; }
+    std::optional<int> runDefaultsReadAppleInterfaceStyle() const override { return std::nullopt; }
+    bool nativeWindowHandle(QWidget*, quintptr&) const override { return false; }
+    void setWindowAttribute(quintptr, int, const qint32*, int) const override {}
+};
+
+// The embedded images, as the program registers them at start-up.
+inline void registerWindowImages() { Q_INIT_RESOURCE(image_rc); }
+
+class AppFixture {
+public:
+    explicit AppFixture(const QString& platform = QStringLiteral("Linux"))
+        : clock(QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9)))
+    {
+        registerWindowImages();
+        theme.name = platform;
+        services.clock = &clock;
+        services.dialogs = &dialogs;
+        services.facts.platformName = platform;
+        services.facts.hostName = QStringLiteral("studio");
+        services.facts.pointerBits = 64;
+        services.facts.homeDir = home.path();
+        services.themePlatform = &theme;
+        services.mydocs = home.path() + QStringLiteral("/Documents/zorvane");
+        services.metadata = &metadata;
+        services.fileFacts = &fileFacts;
+        window = std::make_unique<MainWindow>(services);
+    }
+
+    MainWindow& w() { return *window; }
+    PlanState& s() { return window->state; }
+    QString statusText() const { return window->statusbar->currentMessage(); }
+
+    QTemporaryDir home;
+    FixedClock clock;
+    FakeDialogs dialogs;
+    FakeThemePlatform theme;
+    Exiv2MetadataReader metadata;
+    SystemFileFacts fileFacts{QStringLiteral("Linux")};
+    WindowServices services;
+    std::unique_ptr<MainWindow> window;
+};

@@ -1,0 +1,222 @@
+// Saving the plan's texts and loading a panorama background.
+#include "app_fixture.h"
+#include "help.h"
+#include "text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTextCodec>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+}  // namespace
+
+TEST(SaveXml, RightAfterStartWritesTheHelpTextFromTheHomeFolder)
+{
+    AppFixture f;
+    const QString target = f.home.path() + QStringLiteral("/help.xml");
+    f.dialogs.fileAnswers.push_back(target);
+    f.w().actionSave_XML->trigger();
+
+    ASSERT_EQ(f.dialogs.fileTitles, QStringList{QStringLiteral("Save XML File")});
+    EXPECT_EQ(f.dialogs.fileProposals.front(), f.home.path());
+    EXPECT_EQ(readAll(target), helpText().toUtf8());
+    EXPECT_EQ(f.statusText(), QStringLiteral("File ") + target + QStringLiteral("saved"));
+    EXPECT_EQ(f.s().LASTFILE, f.home.path());
+}
+
+TEST(SaveXml, WritesTheTextAreaAsLatin1WithReferencesAndProposesThePlanName)
+{
+    AppFixture f;
+    f.w().actionCreate_XML->trigger();
+    const QString proposed = f.s().XMLFILE;
+    ASSERT_FALSE(proposed.isEmpty());
+
+    QString edited = f.w().textEdit->toPlainText();
+    edited.replace(QStringLiteral("<gps> generic coordinates </gps>"), QStringLiteral("<gps>Zürich → 47°</gps>"));
+    f.w().textEdit->setPlainText(edited);
+
+    const QString target = f.home.path() + QStringLiteral("/plan.xml");
+    f.dialogs.fileAnswers.push_back(target);
+    f.w().save();
+
+    EXPECT_EQ(f.dialogs.fileProposals.front(), proposed);
+    const QByteArray bytes = readAll(target);
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<papywizard version=\"c\">\n"));
+    EXPECT_TRUE(bytes.contains("<gps>Z\xfcrich &#8594; 47\xb0</gps>\n"));
+    EXPECT_FALSE(bytes.contains('\r'));
+    EXPECT_TRUE(bytes.endsWith("</shoot>\n</papywizard>\n"));
+}
+
+TEST(SaveCsvAndJs, ProposeThePlanPathsAndWriteTheTexts)
+{
+    AppFixture f;
+    f.w().actionCreate_XML->trigger();  // tarvio left right spherical: CSV and JavaScript
+    ASSERT_TRUE(f.w().actionSave_JavaScript->isEnabled());
+
+    const QString csv = f.home.path() + QStringLiteral("/a.csv");
+    const QString js = f.home.path() + QStringLiteral("/a.js");
+    f.dialogs.fileAnswers = {csv, js};
+    f.w().actionSave_CSV->trigger();
+    EXPECT_EQ(f.statusText(), QStringLiteral("File ") + csv + QStringLiteral("saved"));
+    f.w().actionSave_JavaScript->trigger();
+
+    EXPECT_EQ(f.dialogs.fileTitles, (QStringList{QStringLiteral("Save CSV File"), QStringLiteral("Save Korvelo JavaScript File")}));
+    EXPECT_EQ(f.dialogs.fileProposals, (QStringList{f.s().CSVFILE, f.s().JAVFILE}));
+    EXPECT_EQ(readAll(csv), f.s().CSVTEXT.toUtf8());
+    EXPECT_TRUE(readAll(csv).contains("\nYAW;PITCH\n"));
+    EXPECT_EQ(readAll(js), f.s().JAVTEXT.toUtf8());
+    EXPECT_EQ(f.statusText(), QStringLiteral("File ") + js + QStringLiteral("saved"));
+    EXPECT_TRUE(f.s().LASTFILE.isEmpty());  // only Save XML remembers a folder
+}
+
+TEST(SaveCsvAndJs, BeforeAnyPlanTheProposalIsEmptyAndAnEmptyFileIsWritten)
+{
+    AppFixture f;
+    const QString csv = f.home.path() + QStringLiteral("/empty.csv");
+    f.dialogs.fileAnswers.push_back(csv);
+    f.w().saveCSV();
+    EXPECT_EQ(f.dialogs.fileProposals, QStringList{QString()});
+    EXPECT_TRUE(QFileInfo(csv).isFile());
+    EXPECT_EQ(QFileInfo(csv).size(), 0);
+}
+
+TEST(SaveCommands, CancelChangesNothingAndSaysNothing)
+{
+    AppFixture f;
+    f.w().statusbar->showMessage(QStringLiteral("before"));
+    f.w().save();
+    f.w().saveCSV();
+    f.w().saveJavaScript();
+    f.w().openPano();
+    f.w().paintsvg();
+    EXPECT_EQ(f.dialogs.fileTitles.size(), 5);
+    EXPECT_EQ(f.statusText(), QStringLiteral("before"));
+    EXPECT_TRUE(f.s().LASTFILE.isEmpty());
+    EXPECT_TRUE(f.dialogs.boxes.empty());
+    EXPECT_EQ(QDir(f.home.path()).entryList(QDir::Files).size(), 0);
+}
+
+TEST(SaveCommands, AFailedWriteKeepsTheOldFileAndSaysWhy)
+{
+    AppFixture f;
+    const QString existing = f.home.path() + QStringLiteral("/keep.csv");
+    writeBytes(existing, "old content\n");
+    const QString folder = f.home.path() + QStringLiteral("/folder.csv");
+    ASSERT_TRUE(QDir(f.home.path()).mkdir(QStringLiteral("folder.csv")));
+    const QString noParent = f.home.path() + QStringLiteral("/keep.csv/inside.csv");
+
+    f.w().actionCreate_XML->trigger();
+    for (const QString& target : {folder, noParent, QStringLiteral("/dev/full")}) {
+        f.dialogs.boxes.clear();
+        f.w().statusbar->showMessage(QStringLiteral("before"));
+        f.dialogs.fileAnswers.push_back(target);
+        f.w().saveCSV();
+        SCOPED_TRACE(target.toStdString());
+        ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("warning"));
+        EXPECT_TRUE(f.dialogs.boxes[0].text.contains(target));
+        EXPECT_GT(f.dialogs.boxes[0].text.size(), QStringLiteral("Could not save the file : ").size() + target.size());
+        EXPECT_EQ(f.statusText(), QStringLiteral("before"));
+    }
+    EXPECT_EQ(readAll(existing), QByteArray("old content\n"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    // A failing Save XML does not move the start folder either.
+    f.dialogs.fileAnswers.push_back(folder);
+    f.w().save();
+    EXPECT_TRUE(f.s().LASTFILE.isEmpty());
+}
+
+TEST(SaveCommands, ReplacingAFileLeavesOnlyTheNewText)
+{
+    AppFixture f;
+    const QString target = f.home.path() + QStringLiteral("/plan.csv");
+    writeBytes(target, QByteArray(5000, 'x'));
+    f.w().actionCreate_XML->trigger();
+    f.dialogs.fileAnswers.push_back(target);
+    f.w().saveCSV();
+    EXPECT_EQ(readAll(target), f.s().CSVTEXT.toUtf8());
+    EXPECT_EQ(QDir(f.home.path()).entryList(QDir::Files), QStringList{QStringLiteral("plan.csv")});
+}
+
+TEST(TextFile, LineEndsAndEncodingsByPlatformAndDeclaration)
+{
+    const QString csv = QStringLiteral("YAW;PITCH\n0;30\n");
+    EXPECT_EQ(textFileBytes(csv, false, false), QByteArray("YAW;PITCH\n0;30\n"));
+    EXPECT_EQ(textFileBytes(csv, true, false), QByteArray("YAW;PITCH\r\n0;30\r\n"));
+
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<t>ä€</t>\n");
+    EXPECT_EQ(textFileBytes(xml, false, true), QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<t>\xe4&#8364;</t>\n"));
+    EXPECT_EQ(textFileBytes(xml, false, false), QTextCodec::codecForLocale()->fromUnicode(xml));
+    EXPECT_TRUE(declaresLatin1(QStringLiteral("<?xml version='1.0' encoding='ISO-8859-1'?>")));
+    EXPECT_FALSE(declaresLatin1(QStringLiteral("The general workflow is:\n<?xml encoding=\"iso-8859-1\"?>")));
+}
+
+TEST(LoadPano, SizeAndRatioRules)
+{
+    struct Case {
+        int w, hgt;
+        const char* warning;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {7500, 3750, nullptr},
+        {7500, 3751, "Picture ratio is not 2:1 <p> this is not a panorama </p>"},
+        {7502, 3751, "Picture is to big! <p> maximum size is 7500x3750 </p>"},
+        {4000, 2000, nullptr},
+        {4000, 2001, "Picture ratio is not 2:1 <p> this is not a panorama </p>"},
+        {2, 1, nullptr},
+    };
+    AppFixture f;
+    for (const Case& c : cases) {
+        const QString path = f.home.path() + QStringLiteral("/pano_%1x%2.png").arg(c.w).arg(c.hgt);
+        QImage picture(c.w, c.hgt, QImage::Format_RGB32);
+        picture.fill(QColor(10, 20, 30));
+        ASSERT_TRUE(picture.save(path));
+        const QImage before = f.w().grafik;
+        f.dialogs.boxes.clear();
+        f.dialogs.fileAnswers.push_back(path);
+        f.w().actionLoad_Pano->trigger();
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(f.dialogs.fileTitles.last(), QStringLiteral("Open Pano picture 2:1"));
+        EXPECT_EQ(f.dialogs.fileProposals.last(), QStringLiteral("*.jpg"));
+        if (c.warning) {
+            ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+            EXPECT_EQ(f.dialogs.boxes[0].title, QStringLiteral("Warning"));
+            EXPECT_EQ(f.dialogs.boxes[0].text, QString::fromLatin1(c.warning));
+            EXPECT_EQ(f.w().grafik, before);
+        } else {
+            EXPECT_TRUE(f.dialogs.boxes.empty());
+            EXPECT_EQ(f.w().grafik.size(), QSize(c.w, c.hgt));
+        }
+    }
+}
+
+TEST(LoadPano, AFileThatIsNoImageIsRefusedAndTheBackgroundStays)
+{
+    AppFixture f;
+    const QString path = f.home.path() + QStringLiteral("/broken.jpg");
+    writeBytes(path, "\xff\xd8\xff not really a jpeg");
+    const QImage before = f.w().grafik;
+    f.dialogs.fileAnswers.push_back(path);
+    f.w().openPano();
+    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("warning"));
+    EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("broken.jpg")));
+    EXPECT_EQ(f.w().grafik, before);
+}

@@ -1,0 +1,132 @@
+// The window as it comes up, and the documents folder it prepares.
+#include "app_fixture.h"
+#include "help.h"
+#include "startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+TEST(StartUp, WindowStateAfterConstruction)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("zorvane 2.6.0 Linux studio 64bit"));
+    EXPECT_EQ(f.statusText(), QStringLiteral("Optimize camera X3, estimated size 17148x8042, FOH 83.97° FOV 67.14°"));
+
+    EXPECT_EQ(w.comboBox_D->currentIndex(), 0);
+    EXPECT_EQ(w.comboBox_D->currentText(), QStringLiteral("Phantom 3 Pro, X3"));
+    EXPECT_EQ(w.comboBox_P->currentIndex(), 3);
+    EXPECT_EQ(w.comboBox_P->currentText(), QStringLiteral("tarvio left right spherical"));
+    EXPECT_EQ(w.comboBox_F->currentIndex(), 0);
+    EXPECT_FALSE(w.comboBox_F->isEnabled());
+    EXPECT_EQ(w.comboBox_Z->currentIndex(), 0);
+    EXPECT_EQ(w.horizontalSlider_H->value(), 6);
+    EXPECT_EQ(w.label_H->text(), QStringLiteral("6"));
+    EXPECT_EQ(w.verticalSlider_V->value(), 3);
+    EXPECT_EQ(w.label_V->text(), QStringLiteral("3"));
+    EXPECT_EQ(w.verticalSlider_MG->value(), 30);
+    EXPECT_EQ(w.label_MG->text(), QStringLiteral("30°"));
+    EXPECT_TRUE(w.verticalSlider_MG->isEnabled());
+    EXPECT_EQ(w.verticalSlider_ZO->value(), 24);
+    EXPECT_EQ(w.label_ZO->text(), QStringLiteral("24mm"));
+    EXPECT_FALSE(w.verticalSlider_ZO->isEnabled());
+    EXPECT_FALSE(w.label_ZO->isEnabled());
+    EXPECT_EQ(w.spinBoxCut->value(), 30);
+    EXPECT_TRUE(w.checkBox_nadir->isChecked());
+    for (QCheckBox* box : {w.checkBox_O, w.checkBox_lin, w.checkBox_dis, w.checkBox_MavP, w.checkBox_AEB})
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_FALSE(w.checkBox_MavP->isEnabled());
+    EXPECT_TRUE(w.checkBox_dis->isEnabled());
+    EXPECT_FALSE(w.actionSave_JavaScript->isEnabled());
+    EXPECT_TRUE(w.actionSave_XML->isEnabled());
+
+    EXPECT_EQ(w.textEdit->toPlainText(), helpText());
+    EXPECT_EQ(f.s().XMLTEXT, helpText());
+    EXPECT_EQ(w.textEdit->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(w.textEdit->font().pointSize(), 13);
+    EXPECT_EQ(w.textEdit->currentFont().pointSize(), 13);
+
+    const PlanState& s = f.s();
+    EXPECT_EQ(s.KAMERA, QStringLiteral("X3"));
+    EXPECT_EQ(s.GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
+    EXPECT_EQ(s.RASTER, QStringLiteral("spherical"));
+    EXPECT_EQ(s.GIMBAL, QStringLiteral("drone"));
+    EXPECT_EQ(s.AHO, 6);
+    EXPECT_EQ(s.AVE, 3);
+    EXPECT_EQ(s.CUT, 30.0);
+    EXPECT_EQ(s.MAXGIMB, 30);
+    EXPECT_EQ(s.MAXGIMBOVER, 30);
+    EXPECT_EQ(s.FOH, 83.97);
+    EXPECT_EQ(s.FOV, 67.14);
+    EXPECT_EQ(s.XOFFSET, 20);
+    EXPECT_EQ(s.YOFFSET, 100 + w.toolBar->height());
+    EXPECT_EQ(s.SCALE, 1.5);
+    EXPECT_EQ(s.SX, 540);
+    EXPECT_EQ(s.FD, QStringLiteral("2026-03-01_14h05m09s"));
+    EXPECT_EQ(s.LD, s.FD);
+    EXPECT_EQ(s.mydocs, f.home.path() + QStringLiteral("/Documents/zorvane"));
+    EXPECT_TRUE(isPlaceholder(s.pts));
+    EXPECT_EQ(w.I_F, (std::array<int, 5>{12, 15, 17, 25, 45}));
+    EXPECT_EQ(w.fs, 4);
+    EXPECT_EQ(w.yoffsetmenu, 0);
+    EXPECT_FALSE(w.grafik.isNull());
+    EXPECT_EQ(w.grafik.size(), QSize(540, 270));
+}
+
+TEST(StartUp, WindowsKeepsTheFormFontsAndTextAreaHeight)
+{
+    AppFixture windows(QStringLiteral("Windows"));
+    EXPECT_EQ(windows.w().fs, 0);
+    EXPECT_EQ(windows.w().textEdit->height(), 201);
+    EXPECT_EQ(windows.w().textEdit->font().pointSize(), 9);
+    EXPECT_EQ(windows.w().yoffsetmenu, windows.w().menubar->height());
+
+    AppFixture linux_;
+    EXPECT_EQ(linux_.w().textEdit->height(), 201 + linux_.w().menubar->height());
+}
+
+TEST(DocumentsFolder, UnderDocumentsWhenThereIsOneElseUnderHome)
+{
+    QTemporaryDir home;
+    EXPECT_EQ(documentsFolderFor(home.path()), home.path() + QStringLiteral("/zorvane"));
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    EXPECT_EQ(documentsFolderFor(home.path()), home.path() + QStringLiteral("/Documents/zorvane"));
+}
+
+TEST(DocumentsFolder, CreatedOnceThenReportedAsExisting)
+{
+    QTemporaryDir home;
+    const QString mydocs = home.path() + QStringLiteral("/zorvane");
+    std::ostringstream first, second;
+    EXPECT_TRUE(prepareDocumentsFolder(mydocs, first));
+    EXPECT_EQ(first.str(), "INFO:root:" + mydocs.toStdString() + " created\n");
+    EXPECT_TRUE(QFileInfo(mydocs).isDir());
+    EXPECT_TRUE(prepareDocumentsFolder(mydocs, second));
+    EXPECT_EQ(second.str(), "INFO:root:" + mydocs.toStdString() + " exist allready\n");
+}
+
+TEST(DocumentsFolder, AFileInItsPlaceOrAnImpossiblePathIsReportedAndStartUpGoesOn)
+{
+    QTemporaryDir home;
+    const QString occupied = home.path() + QStringLiteral("/zorvane");
+    QFile file(occupied);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    std::ostringstream log;
+    EXPECT_TRUE(prepareDocumentsFolder(occupied, log));
+    EXPECT_EQ(log.str(), "INFO:root:" + occupied.toStdString() + " exist allready\n");
+    EXPECT_TRUE(QFileInfo(occupied).isFile());
+
+    // A parent that is a file cannot hold a folder, whoever runs the program.
+    const QString impossible = occupied + QStringLiteral("/zorvane");
+    std::ostringstream failed;
+    EXPECT_FALSE(prepareDocumentsFolder(impossible, failed));
+    const std::string line = failed.str();
+    EXPECT_EQ(line.rfind("ERROR:root:" + impossible.toStdString() + " could not be created: ", 0), 0u) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+}
