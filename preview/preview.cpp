@@ -1,0 +1,271 @@
+#include "preview.h"
+
+#include <QBrush>
+#include <QBuffer>
+#include <QFont>
+#include <QImage>
+#include <QLine>
+#include <QPainter>
+#include <QPen>
+#include <QPolygon>
+#include <QRect>
+#include <QSaveFile>
+#include <QSize>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "numbers.h"
+
+namespace preview {
+
+double halfTurnX(double x, int xoffset, double width)
+{
+    double X = x + width / 2.0;
+    if (X - xoffset >= width)
+        X -= width;
+    return X;
+}
+
+AngularCentre angularCentre(double shiftedX, double y, int xoffset, int yoffset, double scale)
+{
+    return {(shiftedX - xoffset - kWidth / 2) / scale, 90.0 - (y - yoffset) / scale};
+}
+
+QPoint numberPosition(double X, double y, int xoffset, int yoffset)
+{
+    const double bottom = yoffset + kHeight;
+    double tx = X - 10;
+    double ty = y - 8;
+    if (y - 8 > yoffset && y + 8 < bottom && X - 10 > xoffset) {
+        ty = y - 4;
+    } else if (y - 8 < yoffset) {
+        ty = y + 14;
+    } else if (X - 10 < xoffset) {
+        tx = X + 1;
+        ty = y - 4;
+    }
+    // Ties of the comparisons fall through to the position high above the centre.
+    return QPoint(int(num::truncToInt(tx)), int(num::truncToInt(ty)));
+}
+
+QColor shotFill(int n, double b)
+{
+    if (std::fabs(b) > 89)
+        return kYellowFill;
+    return n % 2 == 0 ? kBlueFill : kYellowFill;
+}
+
+}  // namespace preview
+
+QVector<QPoint> polyF12(double a, double b, double FOH, double FOV, double SCALE, int OX, int OY)
+{
+    // At the pole itself the width formula would divide by cos 90 degrees.
+    if (b == 90)
+        b = 89;
+    else if (b == -90)
+        b = -89;
+
+    const auto width = [FOH](double phi) { return std::min(std::fabs(FOH / std::cos(phi * M_PI / 180.0)), 1500.0); };
+    const std::array<double, 7> phi{b - FOV / 2, b - FOV / 2.6, b - FOV / 4, b, b + FOV / 4, b + FOV / 2.6, b + FOV / 2};
+
+    const auto toPixel = [SCALE, OX, OY](long long p, long long q) {
+        return QPoint(int(num::truncToInt((double(p) + 180) * SCALE + OX)),
+                      int(num::truncToInt((90 - double(q)) * SCALE + OY)));
+    };
+
+    QVector<QPoint> out;
+    out.reserve(15);
+    for (int k = 0; k < 7; ++k)
+        out.append(toPixel(num::truncToInt(-width(phi[k]) / 2 + a), num::truncToInt(phi[k])));
+    for (int k = 6; k >= 0; --k)
+        out.append(toPixel(num::truncToInt(width(phi[k]) / 2 + a), num::truncToInt(phi[k])));
+    out.append(out.front());
+    return out;
+}
+
+QVector<ShotPoint> transpose(const QVector<ShotPoint>& pts, int xoffset, int SX)
+{
+    QVector<ShotPoint> out;
+    out.reserve(pts.size());
+    for (const ShotPoint& pt : pts)
+        out.append({preview::halfTurnX(pt.x, xoffset, SX), pt.y});
+    return out;
+}
+
+QVector<ShotPoint> transpose2(const QVector<ShotPoint>& pts, int xoffset, int yoffset, int SX)
+{
+    QVector<ShotPoint> out;
+    out.reserve(pts.size());
+    for (const ShotPoint& pt : pts)
+        out.append({preview::halfTurnX(pt.x - xoffset, 0, SX), pt.y - yoffset});
+    return out;
+}
+
+QPolygonF poly(const QVector<ShotPoint>& pts)
+{
+    QPolygonF out;
+    out.reserve(pts.size());
+    for (const ShotPoint& pt : pts)
+        out.append(QPointF(pt.x, pt.y));
+    return out;
+}
+
+QString planFiguresLine1(const PlanState& s, bool forSvg)
+{
+    const long long focal = forSvg ? num::truncToInt(s.FOCAL) : num::truncToInt(s.FOCAL * s.CROP + 0.5);
+    return num::intText(s.AHO) + QStringLiteral("x") + num::intText(s.AVE) + QStringLiteral(" ") + s.KAMERA +
+           QStringLiteral(" FOV ") + num::decimalText(s.FOV) + QChar(0x00B0) + QStringLiteral(" x FOH ") +
+           num::decimalText(s.FOH) + QChar(0x00B0) + QStringLiteral(" ") + num::intText(focal) + QStringLiteral("mm");
+}
+
+QString planFiguresLine2(const PlanState& s)
+{
+    const double pixH = (s.PIXH / s.FOH) * 360;
+    const double pixV = (s.PIXV / s.FOV) * 180;
+    return QStringLiteral("CUT ") + num::intText(num::truncToInt(s.CUT)) + QStringLiteral("% Pixel ") +
+           num::intText(num::truncToInt(pixH)) + QStringLiteral("x") + num::intText(num::truncToInt(pixV));
+}
+
+namespace {
+
+int trunc(double v) { return int(num::truncToInt(v)); }
+
+QPen withColour(const QPen& pen, const QColor& colour)
+{
+    QPen out(pen);
+    out.setColor(colour);
+    return out;
+}
+
+// How the screen and the SVG drawing differ.
+struct Target {
+    int left;  // preview's top-left corner on the paint device
+    int top;
+    int numberPointSize;
+    int figuresPointSize;
+    bool defaultFootprint;  // a single point stands for "no plan"
+    bool exactCircles;
+    bool lensFocal;
+};
+
+// `pts` are in the paint device's coordinates; `path` are the same points already
+// shifted by half a turn.
+void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts, const QPolygonF& path,
+                 const Target& t, const QImage& background, const QPen& pen, QBrush& brush)
+{
+    const double scale = s.SCALE;
+    const QPen black = withColour(pen, Qt::black);
+
+    p.save();
+    p.setPen(pen);
+    p.setFont(QFont(QStringLiteral("Arial"), t.numberPointSize));
+    p.setClipRect(QRect(t.left, t.top, preview::kWidth, preview::kHeight));
+
+    p.drawImage(QRect(t.left, t.top, preview::kWidth, preview::kHeight), background);
+
+    const QPen red = withColour(pen, preview::kMeridianRed);
+    const QPen grey = withColour(pen, preview::kGridGrey);
+    for (int i = 0; i <= 35; ++i) {
+        p.setPen(i % 9 == 0 ? red : grey);
+        const int x = trunc(t.left + i * 10 * scale);
+        p.drawLine(QLine(x, t.top, x, trunc(t.top + 180 * scale - 1)));
+    }
+
+    p.setPen(grey);
+    brush = QBrush(preview::kBlueFill);
+    for (int j = 0; j <= 17; ++j) {
+        const int y = trunc(t.top + j * 10 * scale);
+        p.drawLine(QLine(t.left, y, trunc(t.left + 360 * scale - 1), y));
+    }
+
+    p.setPen(black);
+    if (t.defaultFootprint && pts.size() == 1) {
+        p.setBrush(brush);
+        p.drawPolygon(QPolygon(polyF12(0, 0, s.FOH, s.FOV, scale, t.left, t.top)), Qt::OddEvenFill);
+    } else {
+        const bool footprints = pts.size() > 2;
+        for (int i = 0; i < pts.size(); ++i) {
+            const int n = i + 1;
+            const double X = preview::halfTurnX(pts[i].x, t.left);
+            const double y = pts[i].y;
+            const preview::AngularCentre c = preview::angularCentre(X, y, t.left, t.top, scale);
+            brush = QBrush(preview::shotFill(n, c.b));
+            p.setBrush(brush);
+            if (footprints)
+                p.drawPolygon(QPolygon(polyF12(c.a, c.b, s.FOH, s.FOV, scale, t.left, t.top)), Qt::OddEvenFill);
+            if (t.exactCircles)
+                p.drawEllipse(QRectF(X - 4, y - 4, 8, 8));
+            else
+                p.drawEllipse(QRect(trunc(X - 4), trunc(y - 4), 8, 8));
+            p.drawText(preview::numberPosition(X, y, t.left, t.top), num::intText(n));
+        }
+    }
+
+    if (path.size() > 1)
+        p.drawPolyline(path);
+
+    const int equatorY = trunc(t.top + 90 * scale);
+    p.drawLine(QLine(t.left, equatorY, trunc(t.left + 360 * scale), equatorY));
+    const int meridianX = trunc(t.left + 180 * scale);
+    p.drawLine(QLine(meridianX, t.top, meridianX, trunc(t.top + 180 * scale)));
+
+    p.setPen(withColour(pen, Qt::white));
+    p.setFont(QFont(QStringLiteral("Arial"), t.figuresPointSize));
+    const int figuresX = trunc(t.left + 5 + 180 * scale);
+    p.drawText(QPoint(figuresX, t.top + 12), planFiguresLine1(s, t.lensFocal));
+    p.drawText(QPoint(figuresX, t.top + 24), planFiguresLine2(s));
+
+    p.restore();
+}
+
+}  // namespace
+
+void paintScreenPreview(QPainter& p, PlanState& s, const PreviewFrame& f, const QImage& background, const QPen& pen,
+                        QBrush& brush)
+{
+    if (s.pts.isEmpty())
+        s.pts = {ShotPoint{0.0, 0.0}};
+    const Target screen{f.xoffset, f.yoffset, 8 + f.fs, 7 + f.fs, true, false, false};
+    drawPreview(p, s, s.pts, poly(transpose(s.pts, f.xoffset, s.SX)), screen, background, pen, brush);
+}
+
+bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background)
+{
+    // The drawing goes to memory first so that a failed write can be told apart from
+    // a finished file and never leaves a half-written one in place of an older file.
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
+    {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&svg);
+        generator.setSize(QSize(preview::kWidth, preview::kHeight));
+        QPainter p;
+        if (!p.begin(&generator))
+            return false;
+
+        QVector<ShotPoint> moved;
+        moved.reserve(s.pts.size());
+        for (const ShotPoint& pt : s.pts)
+            moved.append({pt.x - f.xoffset, pt.y - f.yoffset});
+
+        const Target file{0, 0, 8, 8, false, true, true};
+        QBrush brush;
+        drawPreview(p, s, moved, poly(transpose2(s.pts, f.xoffset, f.yoffset, s.SX)), file, background,
+                    QPen(Qt::black, 1), brush);
+        if (!p.end())
+            return false;
+    }
+
+    QSaveFile out(path);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    if (out.write(svg.data()) != svg.data().size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The sphere preview: an equirectangular map of the whole sphere (540 x 270 pixels
+// for 360 x 180 degrees) with the grid, one footprint and numbered circle per shot,
+// the shooting path and the plan figures. The same drawing goes to the main window
+// and, with a few differences, into an SVG file.
+#include <QColor>
+#include <QPoint>
+#include <QPolygonF>
+#include <QString>
+#include <QVector>
+
+#include "planstate.h"
+
+class QBrush;
+class QImage;
+class QPainter;
+class QPen;
+
+// Where the preview sits in window pixels and how much larger the screen fonts are
+// (0 on Windows, 4 elsewhere).
+struct PreviewFrame {
+    int xoffset;
+    int yoffset;
+    int fs;
+};
+
+namespace preview {
+constexpr int kWidth = 540;
+constexpr int kHeight = 270;
+const QColor kBlueFill(141, 180, 226, 100);   // even-numbered shots
+const QColor kYellowFill(255, 255, 9, 100);   // odd-numbered shots and shots near the poles
+const QColor kGridGrey(160, 160, 164);        // the toolkit's predefined grey
+const QColor kMeridianRed(255, 0, 0);
+
+// A shot's centre in degrees: a from the central meridian, b the pitch.
+struct AngularCentre {
+    double a;
+    double b;
+};
+
+// Draws a stored x half a preview width further right, wrapped around the width, so
+// that yaw 0 of a plan lands in the middle of the map.
+double halfTurnX(double x, int xoffset, double width = kWidth);
+
+// The angular centre of a point whose x has already been shifted.
+AngularCentre angularCentre(double shiftedX, double y, int xoffset, int yoffset, double scale);
+
+// Baseline start of a shot's number (truncated), keeping it readable at the edges.
+QPoint numberPosition(double shiftedX, double y, int xoffset, int yoffset);
+
+// Fill of shot number n (from 1) whose pitch is b.
+QColor shotFill(int n, double b);
+}  // namespace preview
+
+// Footprint outline of a shot centred at yaw a (from the central meridian) and pitch
+// b: 15 pixel points, the first repeated at the end.
+QVector<QPoint> polyF12(double a, double b, double FOH, double FOV, double SCALE, int OX, int OY);
+
+// The path points shifted by half a turn, in window pixels.
+QVector<ShotPoint> transpose(const QVector<ShotPoint>& pts, int xoffset, int SX);
+// The same, relative to the preview's top-left corner.
+QVector<ShotPoint> transpose2(const QVector<ShotPoint>& pts, int xoffset, int yoffset, int SX);
+QPolygonF poly(const QVector<ShotPoint>& pts);
+
+// The two caption lines. The SVG names the lens's own focal length, the screen the
+// 35 mm equivalent.
+QString planFiguresLine1(const PlanState& s, bool forSvg);
+QString planFiguresLine2(const PlanState& s);
+
+// Paints the preview on the main window (or any paint device laid out like it).
+// An empty point list is replaced in the state by the placeholder point; `brush`
+// ends holding the fill of the last drawn shot.
+void paintScreenPreview(QPainter& p, PlanState& s, const PreviewFrame& f, const QImage& background, const QPen& pen,
+                        QBrush& brush);
+
+// Writes the preview as a 540 x 270 SVG file with its origin at the preview's corner.
+// Returns false when the file could not be written.
+bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background);
