@@ -1,27 +1,14 @@
 #include "platform_facts.h"
 
+#include "platform_name.h"
+
 #include <QDir>
 #include <QSysInfo>
-
-namespace {
-
-QString platformNameOf(const QString& kernelType)
-{
-    if (kernelType == QLatin1String("winnt"))
-        return QStringLiteral("Windows");
-    if (kernelType == QLatin1String("darwin"))
-        return QStringLiteral("Darwin");
-    if (kernelType == QLatin1String("linux"))
-        return QStringLiteral("Linux");
-    return kernelType.isEmpty() ? QStringLiteral("Linux") : kernelType.left(1).toUpper() + kernelType.mid(1);
-}
-
-}  // namespace
 
 PlatformFacts systemPlatformFacts()
 {
     PlatformFacts f;
-    f.platformName = platformNameOf(QSysInfo::kernelType());
+    f.platformName = runningPlatformName();
     f.hostName = QSysInfo::machineHostName();
     f.pointerBits = static_cast<int>(sizeof(void*) * 8);
     f.homeDir = QDir::homePath();

@@ -1,7 +1,8 @@
 #include "theme_platform.h"
 
+#include "platform_name.h"
+
 #include <QProcess>
-#include <QSysInfo>
 #include <QWidget>
 
 #if defined(Q_OS_WIN)
@@ -9,17 +10,7 @@
 #include <QSettings>
 #endif
 
-QString SystemThemePlatform::platformName() const
-{
-    const QString kernel = QSysInfo::kernelType();
-    if (kernel == QLatin1String("winnt"))
-        return QStringLiteral("Windows");
-    if (kernel == QLatin1String("darwin"))
-        return QStringLiteral("Darwin");
-    if (kernel == QLatin1String("linux") || kernel.isEmpty())
-        return QStringLiteral("Linux");
-    return kernel.left(1).toUpper() + kernel.mid(1);
-}
+QString SystemThemePlatform::platformName() const { return runningPlatformName(); }
 
 std::optional<quint32> SystemThemePlatform::appsUseLightTheme() const
 {
