@@ -76,7 +76,7 @@ QString baseName(const PlanState& s, const Clock& clock, const Grid& g, const QS
 // Appends each shot to the three outputs that describe the plan.
 class PlanWriter {
 public:
-    PlanWriter(PlanState& s, const Clock& clock) : s_(s), clock_(clock) {}
+    PlanWriter(PlanState& s, const Clock& clock) : s_(s), clock_(clock) { }
 
     void comment(const char* line) { s_.XMLTEXT += QLatin1String(line); }
 
@@ -218,6 +218,7 @@ void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v)
     const bool spark = isSpark(s);
     const bool litchi = isLitchi(s);
     PlanWriter w(s, clock);
+    auto addJs = [&s](const QString& line) { s.JAVTEXT += line + QLatin1Char('\n'); };
 
     const QString base = baseName(s, clock, g, QStringLiteral(" "));
     s.XMLFILE = base + QStringLiteral(".xml");
@@ -243,14 +244,15 @@ void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v)
 
         if (yw < 180) {
             const QString p = num::intText(90 - truncated(yw));
-            s.JAVTEXT += QStringLiteral("pitchGimbal(") + p + QStringLiteral(");\n");
-            s.JAVTEXT += QStringLiteral("yaw_angle = ") + num::intText(truncated(360.0 / aho_tm)) + QStringLiteral(";\n");
-            s.JAVTEXT += QStringLiteral("for (var count = 0; count < ") + num::intText(aho_tm)
-                + QStringLiteral("; count++) {\n");
-            s.JAVTEXT += QStringLiteral("  takePhoto();\n");
-            s.JAVTEXT += (leftToRight ? QStringLiteral("  yawRight(yaw_angle, ") : QStringLiteral("  yawLeft(yaw_angle, "))
-                + p + QStringLiteral(");\n");
-            s.JAVTEXT += QStringLiteral("}\n");
+            const QString turn
+                = leftToRight ? QStringLiteral("  yawRight(yaw_angle, ") : QStringLiteral("  yawLeft(yaw_angle, ");
+            addJs(QStringLiteral("pitchGimbal(") + p + QStringLiteral(");"));
+            addJs(QStringLiteral("yaw_angle = ") + num::intText(truncated(360.0 / aho_tm)) + QStringLiteral(";"));
+            addJs(QStringLiteral("for (var count = 0; count < ") + num::intText(aho_tm)
+                  + QStringLiteral("; count++) {"));
+            addJs(QStringLiteral("  takePhoto();"));
+            addJs(turn + p + QStringLiteral(");"));
+            addJs(QStringLiteral("}"));
         }
         w.comment(leftToRight ? xmlcomment::LEFT_TO_RIGHT : xmlcomment::RIGHT_TO_LEFT);
         if (yw == 180)
@@ -281,9 +283,9 @@ void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v)
         w.comment(xmlcomment::NADIR);
         w.shot(xw, xw, spark ? -85 : -90, w.counter,
                point(s, static_cast<double>(truncated(xw * S)), (spark ? 175 : 180) * S));
-        s.JAVTEXT += spark ? QStringLiteral("pitchGimbal(-85);\n") : QStringLiteral("pitchGimbal(-90);\n");
-        s.JAVTEXT += QStringLiteral("takePhoto();\n");
-        s.JAVTEXT += QStringLiteral("pitchGimbal(0);\n");
+        addJs(spark ? QStringLiteral("pitchGimbal(-85);") : QStringLiteral("pitchGimbal(-90);"));
+        addJs(QStringLiteral("takePhoto();"));
+        addJs(QStringLiteral("pitchGimbal(0);"));
     }
     droneZenith(w, s, xw, ringStep / 2, xw);
 

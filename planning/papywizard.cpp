@@ -109,14 +109,14 @@ QString xmlEscaped(const QString& text)
 QString xmlheader(const PlanState& s, const QString& xml, int aho, int ave, int cut_h_real, int cut_v_real)
 {
     QString title = s.GRID_DIRECTION + QStringLiteral(" ") + s.KAMERA;
-    const bool shortTitle =
-        s.GRID_DIRECTION == QLatin1String("DJI GO4") || s.GRID_DIRECTION == QLatin1String("GENERIC");
+    const bool shortTitle
+        = s.GRID_DIRECTION == QLatin1String("DJI GO4") || s.GRID_DIRECTION == QLatin1String("GENERIC");
     if (!shortTitle) {
-        // " + 1 Nadir " stays whatever the nadir box says: the stitcher presets expect it.
+        // Plans have always been titled " + 1 Nadir ", with or without the nadir shot.
         title += QStringLiteral(" ") + num::intText(aho) + QStringLiteral("x") + num::intText(ave - 1)
             + QStringLiteral(" + 1 Nadir ") + num::intText(s.ZENIT) + QStringLiteral(" Zenith ")
-            + equivalentFocalText(s) + QStringLiteral("mm CUTH ") + num::intText(cut_h_real)
-            + QStringLiteral("% CUTV ") + num::intText(cut_v_real) + QStringLiteral("%");
+            + equivalentFocalText(s) + QStringLiteral("mm CUTH ") + num::intText(cut_h_real) + QStringLiteral("% CUTV ")
+            + num::intText(cut_v_real) + QStringLiteral("%");
     }
     return xml
         + headerLines(s, title, QStringLiteral(" generic coordinates "), num::decimalText(num::roundTo(s.CROP, 1)),

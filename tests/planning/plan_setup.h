@@ -13,7 +13,26 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#define EXPECT_TEXT(a, b) EXPECT_EQ(::plantest::text(a), ::plantest::text(b))
+
 namespace plantest {
+
+// Texts and points are compared as standard types, so that a failure prints them
+// readably without teaching the test framework about Qt types.
+inline std::string text(const QString& s) { return s.toStdString(); }
+inline std::pair<double, double> at(double x, double y) { return {x, y}; }
+inline std::pair<double, double> xy(const ShotPoint& p) { return {p.x, p.y}; }
+inline std::vector<std::pair<double, double>> xy(const QVector<ShotPoint>& pts)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const ShotPoint& p : pts)
+        out.push_back(xy(p));
+    return out;
+}
 
 inline const QDateTime& fixedMoment()
 {
@@ -90,7 +109,10 @@ inline PlanState makeState(const Settings& set)
     return s;
 }
 
-inline bool isRowWise(App app) { return app == App::LitchiLeftRight || app == App::TarvioLeftRight || app == App::TarvioSplit; }
+inline bool isRowWise(App app)
+{
+    return app == App::LitchiLeftRight || app == App::TarvioLeftRight || app == App::TarvioSplit;
+}
 
 inline QString readFile(const QString& path)
 {
@@ -171,9 +193,9 @@ inline QVector<int> ids(const QVector<Pict>& ps)
 }
 
 // The "yaw;pitch" lines after the two title lines.
-inline QVector<QPair<int, int>> csvShots(const QString& csv)
+inline QVector<std::pair<int, int>> csvShots(const QString& csv)
 {
-    QVector<QPair<int, int>> out;
+    QVector<std::pair<int, int>> out;
     const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (int i = 2; i < lines.size(); ++i) {
         const QStringList f = lines[i].split(QLatin1Char(';'));

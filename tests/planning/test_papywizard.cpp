@@ -35,11 +35,12 @@ TEST(XmlHeader, GeneratedPlanHasTwentyFiveLinesEndingWithTheShotList)
     ASSERT_TRUE(xml.startsWith(QStringLiteral("before\n<?xml")));
     const QStringList l = lines(xml.mid(7));
     ASSERT_EQ(l.size(), 26);  // 25 lines and the empty rest after the last line feed
-    EXPECT_EQ(l[24], QStringLiteral("<shoot>"));
-    EXPECT_EQ(l[25], QString());
-    EXPECT_EQ(l[23], QStringLiteral("<preset>Litchi MAV Raster linear 28mm</preset></header>"));
-    EXPECT_EQ(l[6], QStringLiteral("    <comment>generated from " ZORVANE_MAKER_LABEL " zorvane Pro 2.6.0 " ZORVANE_COPYRIGHT
-                                   " on platform Linux</comment>"));
+    EXPECT_TEXT(l[24], QStringLiteral("<shoot>"));
+    EXPECT_TEXT(l[25], QString());
+    EXPECT_TEXT(l[23], QStringLiteral("<preset>Litchi MAV Raster linear 28mm</preset></header>"));
+    EXPECT_TEXT(l[6],
+                QStringLiteral("    <comment>generated from " ZORVANE_MAKER_LABEL
+                               " zorvane Pro 2.6.0 " ZORVANE_COPYRIGHT " on platform Linux</comment>"));
 }
 
 TEST(XmlHeader, TitleIsLongForGridModesAndShortForGo4AndGeneric)
@@ -63,7 +64,7 @@ TEST(XmlHeader, TitleIsLongForGridModesAndShortForGo4AndGeneric)
         s.ZENIT = c.zenit;
         // The nadir box never changes the title.
         s.NADIR = false;
-        EXPECT_EQ(lines(xmlheader(s, QString(), 8, 5, 35, 45))[4], QLatin1String(c.title)) << c.mode;
+        EXPECT_TEXT(lines(xmlheader(s, QString(), 8, 5, 35, 45))[4], QLatin1String(c.title)) << c.mode;
     }
 }
 
@@ -84,18 +85,18 @@ TEST(XmlHeader, SensorCoefficientAndFocalFollowTheLens)
         const char* presetTail;
     };
     const Case cases[] = {
-        {5.835, 3.428, "4:3", "    <bracketing nbPicts=\"1\"/><sensor coef=\"5.8\" ratio=\"4:3\"/>", "    <focal>3</focal>",
-         " 20mm</preset></header>"},
+        {5.835, 3.428, "4:3", "    <bracketing nbPicts=\"1\"/><sensor coef=\"5.8\" ratio=\"4:3\"/>",
+         "    <focal>3</focal>", " 20mm</preset></header>"},
         {2.727, 25.669, "4:3", "    <bracketing nbPicts=\"1\"/><sensor coef=\"2.7\" ratio=\"4:3\"/>",
          "    <focal>26</focal>", " 70mm</preset></header>"},
         // An exact tie of the coefficient goes to the even digit.
-        {3.75, 6.4, "3:2", "    <bracketing nbPicts=\"1\"/><sensor coef=\"3.8\" ratio=\"3:2\"/>", "    <focal>6</focal>",
-         " 24mm</preset></header>"},
-        {1.0, 24.0, "3:2", "    <bracketing nbPicts=\"1\"/><sensor coef=\"1.0\" ratio=\"3:2\"/>", "    <focal>24</focal>",
-         " 24mm</preset></header>"},
+        {3.75, 6.4, "3:2", "    <bracketing nbPicts=\"1\"/><sensor coef=\"3.8\" ratio=\"3:2\"/>",
+         "    <focal>6</focal>", " 24mm</preset></header>"},
+        {1.0, 24.0, "3:2", "    <bracketing nbPicts=\"1\"/><sensor coef=\"1.0\" ratio=\"3:2\"/>",
+         "    <focal>24</focal>", " 24mm</preset></header>"},
         // AIR: 4.113 x 5.835 = 23.999...; the header rounds it to 24.
-        {5.835, 4.113, "1:1", "    <bracketing nbPicts=\"1\"/><sensor coef=\"5.8\" ratio=\"1:1\"/>", "    <focal>4</focal>",
-         " 24mm</preset></header>"},
+        {5.835, 4.113, "1:1", "    <bracketing nbPicts=\"1\"/><sensor coef=\"5.8\" ratio=\"1:1\"/>",
+         "    <focal>4</focal>", " 24mm</preset></header>"},
     };
     for (const Case& c : cases) {
         PlanState s = mavLitchi();
@@ -103,8 +104,8 @@ TEST(XmlHeader, SensorCoefficientAndFocalFollowTheLens)
         s.FOCAL = c.focal;
         s.RATIO = QLatin1String(c.ratio);
         const QStringList l = lines(xmlheader(s, QString(), 8, 5, 35, 45));
-        EXPECT_EQ(l[18], QLatin1String(c.sensorLine)) << c.crop;
-        EXPECT_EQ(l[21], QLatin1String(c.focalLine)) << c.focal;
+        EXPECT_TEXT(l[18], QLatin1String(c.sensorLine)) << c.crop;
+        EXPECT_TEXT(l[21], QLatin1String(c.focalLine)) << c.focal;
         EXPECT_TRUE(l[23].endsWith(QLatin1String(c.presetTail))) << l[23].toStdString();
     }
 }
@@ -115,12 +116,12 @@ TEST(XmlHeader, BracketingAndPortraitShowInTheHeader)
     s.AEB = true;
     s.MAVP = true;
     const QStringList l = lines(xmlheader(s, QString(), 8, 5, 35, 45));
-    EXPECT_EQ(l[10], QStringLiteral("    <cameraOrientation>portrait</cameraOrientation>"));
+    EXPECT_TEXT(l[10], QStringLiteral("    <cameraOrientation>portrait</cameraOrientation>"));
     EXPECT_TRUE(l[18].startsWith(QStringLiteral("    <bracketing nbPicts=\"3\"/>")));
     s.AEB = false;
     s.MAVP = false;
     const QStringList plain = lines(xmlheader(s, QString(), 8, 5, 35, 45));
-    EXPECT_EQ(plain[10], QStringLiteral("    <cameraOrientation>landscape</cameraOrientation>"));
+    EXPECT_TEXT(plain[10], QStringLiteral("    <cameraOrientation>landscape</cameraOrientation>"));
     EXPECT_TRUE(plain[18].startsWith(QStringLiteral("    <bracketing nbPicts=\"1\"/>")));
 }
 
@@ -130,17 +131,17 @@ TEST(XmlHeaderG, GenericHeaderDiffersInFourLines)
     s.GRID_DIRECTION = QStringLiteral("GENERIC");
     s.KAMERA = QStringLiteral("FUL");
     s.CROP = 1.0;
-    const QStringList g = lines(xmlheaderG(s, QString(), QStringLiteral("FC6310"), QStringLiteral("24"), 27,
-                                           QStringLiteral("8.1 47.3 512.0")));
+    const QStringList g = lines(
+        xmlheaderG(s, QString(), QStringLiteral("FC6310"), QStringLiteral("24"), 27, QStringLiteral("8.1 47.3 512.0")));
     const QStringList h = lines(xmlheader(s, QString(), 8, 5, 35, 45));
     ASSERT_EQ(g.size(), h.size());
-    EXPECT_EQ(g[4], QStringLiteral("    <title>24mm model FC6310 CAM FUL 27 pictures</title>"));
-    EXPECT_EQ(g[5], QStringLiteral("    <gps>8.1 47.3 512.0</gps>"));
-    EXPECT_EQ(g[18], QStringLiteral("    <bracketing nbPicts=\"1\"/><sensor coef=\"1\" ratio=\"4:3\"/>"));
-    EXPECT_EQ(g[21], QStringLiteral("    <focal>24</focal>"));
-    EXPECT_EQ(h[5], QStringLiteral("    <gps> generic coordinates </gps>"));
+    EXPECT_TEXT(g[4], QStringLiteral("    <title>24mm model FC6310 CAM FUL 27 pictures</title>"));
+    EXPECT_TEXT(g[5], QStringLiteral("    <gps>8.1 47.3 512.0</gps>"));
+    EXPECT_TEXT(g[18], QStringLiteral("    <bracketing nbPicts=\"1\"/><sensor coef=\"1\" ratio=\"4:3\"/>"));
+    EXPECT_TEXT(g[21], QStringLiteral("    <focal>24</focal>"));
+    EXPECT_TEXT(h[5], QStringLiteral("    <gps> generic coordinates </gps>"));
     for (int i : {0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 22, 23, 24})
-        EXPECT_EQ(g[i], h[i]) << "line " << i + 1;
+        EXPECT_TEXT(g[i], h[i]) << "line " << i + 1;
 }
 
 TEST(XmlEscaping, EscapesTheFourMarkupCharactersOnly)
@@ -159,7 +160,7 @@ TEST(XmlEscaping, EscapesTheFourMarkupCharactersOnly)
         {"&amp;", "&amp;amp;"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(xmlEscaped(QLatin1String(c.in)), QLatin1String(c.out)) << c.in;
+        EXPECT_TEXT(xmlEscaped(QLatin1String(c.in)), QLatin1String(c.out)) << c.in;
 }
 
 TEST(XmlEscaping, ImageTextsWithMarkupKeepTheDocumentReadable)
@@ -198,11 +199,11 @@ TEST(XmlEscaping, ImageTextsWithMarkupKeepTheDocumentReadable)
             ++injected;
     }
     ASSERT_FALSE(r.hasError()) << r.errorString().toStdString();
-    EXPECT_EQ(title, QStringLiteral("24&mm model FC<3> \"Pro\" & co CAM MAV 2 pictures"));
-    EXPECT_EQ(gps, coor);
-    EXPECT_EQ(focal, lens);
-    EXPECT_EQ(endTime, s.LD);
-    EXPECT_EQ(time, date);
+    EXPECT_TEXT(title, QStringLiteral("24&mm model FC<3> \"Pro\" & co CAM MAV 2 pictures"));
+    EXPECT_TEXT(gps, coor);
+    EXPECT_TEXT(focal, lens);
+    EXPECT_TEXT(endTime, s.LD);
+    EXPECT_TEXT(time, date);
     EXPECT_EQ(pictCount, 1);
     EXPECT_EQ(injected, 0);
 }
@@ -211,9 +212,9 @@ TEST(XmlLine, EntryLinesOfOnePlannedShot)
 {
     const PlanState s = mavLitchi();
     const FixedClock clock(fixedMoment());
-    EXPECT_EQ(xml_line(s, clock, QStringLiteral("x\n"), 180, -7.5, 5),
-              QStringLiteral("x\n<pict bracket=\"1\" id=\"5\">\n    <time>2026-03-01_14h05m09s</time>\n"
-                             "    <position pitch=\"-7\" roll=\"0\" yaw=\"-180\"/></pict>\n"));
+    EXPECT_TEXT(xml_line(s, clock, QStringLiteral("x\n"), 180, -7.5, 5),
+                QStringLiteral("x\n<pict bracket=\"1\" id=\"5\">\n    <time>2026-03-01_14h05m09s</time>\n"
+                               "    <position pitch=\"-7\" roll=\"0\" yaw=\"-180\"/></pict>\n"));
 }
 
 TEST(XmlLine, YawIsNormalisedAndTruncatedPitchIsOnlyTruncated)
@@ -225,9 +226,9 @@ TEST(XmlLine, YawIsNormalisedAndTruncatedPitchIsOnlyTruncated)
         int pitchOut;
     };
     const Case cases[] = {
-        {0, 0, 0, 0},         {180, 90, -180, 90},     {-180, -90, -180, -90}, {225, 27.5, -135, 27},
-        {334.29, -7.5, -25, -7}, {360, 15, 0, 15},     {179.9, 0, 179, 0},     {359.9, 0, 0, 0},
-        {-0.5, -0.5, 0, 0},   {540, 60, -180, 60},     {-190, 0, 170, 0},      {719.5, 0, 0, 0},
+        {0, 0, 0, 0},      {180, 90, -180, 90}, {-180, -90, -180, -90}, {225, 27.5, -135, 27}, {334.29, -7.5, -25, -7},
+        {360, 15, 0, 15},  {179.9, 0, 179, 0},  {359.9, 0, 0, 0},       {-0.5, -0.5, 0, 0},    {540, 60, -180, 60},
+        {-190, 0, 170, 0}, {719.5, 0, 0, 0},
     };
     const FixedClock clock(fixedMoment());
     for (const Case& c : cases) {
@@ -260,8 +261,8 @@ TEST(XmlLine, BracketingWritesThreeEntriesWithIdsOfTheirOwn)
         PlanState s = mavLitchi();
         s.AEB = true;
         const TickingClock clock;
-        const QVector<Pict> p =
-            picts(QStringLiteral("<r>") + xml_line(s, clock, QString(), 250, -35, c.counter) + QStringLiteral("</r>"));
+        const QVector<Pict> p = picts(QStringLiteral("<r>") + xml_line(s, clock, QString(), 250, -35, c.counter)
+                                      + QStringLiteral("</r>"));
         ASSERT_EQ(p.size(), 3) << c.counter;
         for (int b = 0; b < 3; ++b) {
             EXPECT_EQ(p[b].bracket, b + 1);
@@ -269,7 +270,7 @@ TEST(XmlLine, BracketingWritesThreeEntriesWithIdsOfTheirOwn)
             EXPECT_EQ(p[b].yaw, -110);
             EXPECT_EQ(p[b].pitch, -35);
             // Each exposure carries the moment it was written.
-            EXPECT_EQ(p[b].time, stampText(fixedMoment().addSecs(b)));
+            EXPECT_TEXT(p[b].time, stampText(fixedMoment().addSecs(b)));
         }
     }
 }
@@ -278,8 +279,9 @@ TEST(XmlLine, WithoutBracketingTheIdIsTheCounter)
 {
     const PlanState s = mavLitchi();
     for (int counter : {1, 2, 5, 30, 34}) {
-        const QVector<Pict> p = picts(QStringLiteral("<r>") + xml_line(s, FixedClock(fixedMoment()), QString(), 0, 0, counter)
-                                      + QStringLiteral("</r>"));
+        const QVector<Pict> p
+            = picts(QStringLiteral("<r>") + xml_line(s, FixedClock(fixedMoment()), QString(), 0, 0, counter)
+                    + QStringLiteral("</r>"));
         ASSERT_EQ(p.size(), 1);
         EXPECT_EQ(p[0].id, counter);
         EXPECT_EQ(p[0].bracket, 1);
@@ -290,7 +292,8 @@ TEST(XmlLineR, ImportedEntriesCycleBracketsAndKeepTheirCounter)
 {
     QString xml;
     for (int counter = 1; counter <= 7; ++counter)
-        xml = xml_lineR(xml, 359.9, 12.7, counter, true, QStringLiteral("2025:06:01 10:00:0") + QString::number(counter));
+        xml = xml_lineR(xml, 359.9, 12.7, counter, true,
+                        QStringLiteral("2025:06:01 10:00:0") + QString::number(counter));
     const QVector<Pict> p = picts(QStringLiteral("<r>") + xml + QStringLiteral("</r>"));
     ASSERT_EQ(p.size(), 7);
     const int brackets[] = {1, 2, 3, 1, 2, 3, 1};
@@ -300,9 +303,10 @@ TEST(XmlLineR, ImportedEntriesCycleBracketsAndKeepTheirCounter)
         EXPECT_EQ(p[i].roll, 0);
         EXPECT_EQ(p[i].yaw, 0);
         EXPECT_EQ(p[i].pitch, 12);
-        EXPECT_EQ(p[i].time, QStringLiteral("2025:06:01 10:00:0") + QString::number(i + 1));
+        EXPECT_TEXT(p[i].time, QStringLiteral("2025:06:01 10:00:0") + QString::number(i + 1));
     }
     const QString single = xml_lineR(QString(), -200, -90, 6, false, QStringLiteral("d"));
-    EXPECT_EQ(single, QStringLiteral("<pict bracket=\"1\" id=\"6\">\n    <time>d</time>\n"
-                                     "    <position pitch=\"-90\" roll=\"0\" yaw=\"160\"/></pict>\n"));
+    EXPECT_TEXT(single,
+                QStringLiteral("<pict bracket=\"1\" id=\"6\">\n    <time>d</time>\n"
+                               "    <position pitch=\"-90\" roll=\"0\" yaw=\"160\"/></pict>\n"));
 }
