@@ -1,0 +1,163 @@
+#pragma once
+// Stand-ins for the system, the image reader and the window, so the import can be
+// driven through every rule without real cloud folders or message boxes.
+#include "exifimport.h"
+#include "folderscan.h"
+#include "metadata.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+struct FakeEntry {
+    bool regular = true;
+    std::optional<qint64> size = 1000;
+    quint32 attributes = 0;  // Windows attribute word
+};
+
+// A folder whose entries, sizes and attribute words are set by the test.
+class FakeFacts : public FileFacts {
+public:
+    explicit FakeFacts(QString platform, QString folder = QStringLiteral("/cloud"))
+        : platform_(std::move(platform)), folder_(std::move(folder))
+    {
+    }
+
+    // An entry of the folder, listed in the order of the calls.
+    QString add(const QString& name, FakeEntry entry = {})
+    {
+        const QString path = joinPath(folder_, name, platform_);
+        order_.append(name);
+        entries_.insert(path, entry);
+        return path;
+    }
+    // Something that exists at a full path without being listed (a resource fork).
+    void addPath(const QString& path, FakeEntry entry) { entries_.insert(path, entry); }
+
+    const QString& folder() const { return folder_; }
+    bool listable = true;
+
+    QString platformName() const override { return platform_; }
+    bool listFolder(const QString& folder, QStringList& names) const override
+    {
+        names.clear();
+        if (!listable || folder != folder_)
+            return false;
+        names = order_;
+        return true;
+    }
+    bool isRegularFile(const QString& path) const override
+    {
+        const auto it = entries_.constFind(path);
+        return it != entries_.constEnd() && it->regular;
+    }
+    bool exists(const QString& path) const override { return entries_.contains(path); }
+    std::optional<qint64> fileSize(const QString& path) const override
+    {
+        const auto it = entries_.constFind(path);
+        if (it == entries_.constEnd())
+            return std::nullopt;
+        return it->size;
+    }
+    quint32 attributeWord(const QString& path) const override
+    {
+        const auto it = entries_.constFind(path);
+        return it == entries_.constEnd() ? INVALID_FILE_ATTRIBUTES : it->attributes;
+    }
+
+private:
+    QString platform_;
+    QString folder_;
+    QStringList order_;
+    QHash<QString, FakeEntry> entries_;
+};
+
+struct FakeImage {
+    TagMap tags;  // Exif.* and Xmp.* keys
+    bool exifReadable = true;
+    bool xmpReadable = true;
+    bool exifThrows = false;  // a failure the reader does not catch itself
+};
+
+// Images by full path; readExif hands out only the EXIF part of the tags.
+class MapReader : public MetadataReader {
+public:
+    QHash<QString, FakeImage> images;
+    QStringList calls;  // "exif <path>" / "xmp <path>"
+
+    bool readExif(const QString& path, TagMap& tags, QString& error) override
+    {
+        calls.append(QStringLiteral("exif ") + path);
+        tags.clear();
+        const auto it = images.constFind(path);
+        if (it != images.constEnd() && it->exifThrows)
+            throw std::runtime_error("out of memory");
+        if (it == images.constEnd() || !it->exifReadable) {
+            error = QStringLiteral("cannot parse");
+            return false;
+        }
+        for (auto t = it->tags.constBegin(); t != it->tags.constEnd(); ++t)
+            if (t.key().startsWith(QLatin1String("Exif.")))
+                tags.insert(t.key(), t.value());
+        return true;
+    }
+    bool readXmpAndExif(const QString& path, TagMap& tags, QString& error) override
+    {
+        calls.append(QStringLiteral("xmp ") + path);
+        const auto it = images.constFind(path);
+        if (it == images.constEnd() || !it->xmpReadable) {
+            tags.clear();
+            error = QStringLiteral("cannot parse");
+            return false;
+        }
+        tags = it->tags;
+        return true;
+    }
+};
+
+struct Box {
+    QString kind;  // "information" or "warning"
+    QString title;
+    QString text;
+};
+
+class RecordingHost : public ImportHost {
+public:
+    QStringList statuses;
+    QList<Box> boxes;
+    QList<int> rows;
+    int calcs = 0;
+    std::function<void()> onCalc;
+    QStringList events;  // every call in order
+
+    void status(const QString& message) override
+    {
+        statuses.append(message);
+        events.append(QStringLiteral("status"));
+    }
+    void information(const QString& title, const QString& text) override
+    {
+        boxes.append(Box{QStringLiteral("information"), title, text});
+        events.append(QStringLiteral("information"));
+    }
+    void warning(const QString& title, const QString& text) override
+    {
+        boxes.append(Box{QStringLiteral("warning"), title, text});
+        events.append(QStringLiteral("warning"));
+    }
+    void selectCameraRow(int row) override
+    {
+        rows.append(row);
+        events.append(QStringLiteral("row"));
+    }
+    void calc() override
+    {
+        ++calcs;
+        events.append(QStringLiteral("calc"));
+        if (onCalc)
+            onCalc();
+    }
+};

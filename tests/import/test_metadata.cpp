@@ -1,0 +1,206 @@
+// Tag texts to numbers, and the exiv2 reader on real (made-up) DJI files and on
+// files that are anything but.
+#include "dji_fixture.h"
+#include "metadata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct FloatCase {
+    const char* text;
+    double expected;
+};
+
+class SafeFloat : public ::testing::TestWithParam<FloatCase> {};
+
+TEST_P(SafeFloat, DecimalNumbersOnly)
+{
+    const FloatCase& c = GetParam();
+    const double v = safe_float(QString::fromUtf8(c.text));
+    EXPECT_TRUE(std::isfinite(v)) << c.text;
+    EXPECT_EQ(v, c.expected) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SafeFloat,
+    ::testing::Values(FloatCase{"+12.30", 12.3}, FloatCase{"-30.00", -30.0}, FloatCase{"0", 0.0},
+                      FloatCase{"7", 7.0}, FloatCase{".5", 0.5}, FloatCase{"5.", 5.0}, FloatCase{"1e3", 1000.0},
+                      FloatCase{"-2.5E-1", -0.25}, FloatCase{" 4.5\n", 4.5}, FloatCase{"1e308", 1e308},
+                      FloatCase{"-1.7976931348623157e308", -1.7976931348623157e308}, FloatCase{"", 0.0},
+                      FloatCase{"nan", 0.0}, FloatCase{"NaN", 0.0}, FloatCase{"inf", 0.0}, FloatCase{"-inf", 0.0},
+                      FloatCase{"infinity", 0.0}, FloatCase{"1e309", 0.0}, FloatCase{"-1e999", 0.0},
+                      FloatCase{"12,5", 0.0}, FloatCase{"+-1", 0.0}, FloatCase{"++1", 0.0}, FloatCase{".", 0.0},
+                      FloatCase{"+", 0.0}, FloatCase{"1e", 0.0}, FloatCase{"1e+", 0.0}, FloatCase{"0x1A", 0.0},
+                      FloatCase{"1.2.3", 0.0}, FloatCase{"12 m", 0.0}, FloatCase{"1_000", 0.0},
+                      FloatCase{"\xd9\xa3", 0.0} /* Arabic-Indic digit three */, FloatCase{"12.3\x01", 0.0}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST(SafeFloatDefault, IsReturnedForNonNumbers)
+{
+    EXPECT_EQ(safe_float(QStringLiteral("abc"), 7.5), 7.5);
+    EXPECT_EQ(safe_float(QStringLiteral("2"), 7.5), 2.0);
+}
+
+struct GpsCase {
+    const char* text;
+    std::optional<double> expected;
+};
+
+class Gps2Value : public ::testing::TestWithParam<GpsCase> {};
+
+TEST_P(Gps2Value, DegreesMinutesSeconds)
+{
+    const GpsCase& c = GetParam();
+    EXPECT_EQ(gps2value(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Gps2Value,
+    ::testing::Values(GpsCase{"47/1 22/1 30/1", 47.375}, GpsCase{"8/1 30/1 0/1", 8.5},
+                      GpsCase{"4737/100 0/1 0/1", 47.37}, GpsCase{"0/1 0/1 0/1", 0.0},
+                      GpsCase{"47/1 22/1 30/1 9/1", 47.375} /* parts after the third are ignored */,
+                      GpsCase{"1/2 3/4 5/6", 0.5 + 0.75 / 60 + (5.0 / 6) / 3600}, GpsCase{"47/1 22/1", std::nullopt},
+                      GpsCase{"", std::nullopt}, GpsCase{"47 22 30", std::nullopt},
+                      GpsCase{"47/0 22/1 30/1", std::nullopt}, GpsCase{"47/1 22/1 30/0", std::nullopt},
+                      GpsCase{"47/1 22/1 30/0.0", std::nullopt}, GpsCase{"47/1  22/1 30/1", std::nullopt},
+                      GpsCase{"47/1/2 22/1 30/1", std::nullopt}, GpsCase{"a/1 22/1 30/1", std::nullopt},
+                      GpsCase{"nan/1 22/1 30/1", std::nullopt}, GpsCase{"inf/1 0/1 0/1", std::nullopt},
+                      GpsCase{"1e308/1e-308 0/1 0/1", std::nullopt} /* overflows to infinity */,
+                      GpsCase{"1e308/1 1e308/1 1e308/1", 1e308 + 1e308 / 60 + 1e308 / 3600},
+                      GpsCase{"1.7e308/1 1.7e308/0.01 0/1", std::nullopt}, GpsCase{"/ / /", std::nullopt}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST(CheckKey, AbsentKeyGivesTheDefault)
+{
+    TagMap tags{{QStringLiteral("Exif.Image.Model"), QStringLiteral("FC3411")},
+                {QStringLiteral("Exif.Image.DateTime"), QString()}};
+    EXPECT_EQ(check_key(tags, QStringLiteral("Exif.Image.Model")), QStringLiteral("FC3411"));
+    EXPECT_EQ(check_key(tags, QStringLiteral("Exif.Image.Make")), QString());
+    EXPECT_EQ(check_key(tags, QStringLiteral("Exif.Image.Make"), QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_EQ(check_key(tags, QStringLiteral("Exif.Image.DateTime"), QStringLiteral("x")), QString());
+}
+
+class Exiv2Reading : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    Exiv2MetadataReader reader;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+TEST_F(Exiv2Reading, ReadsDjiXmpAndExifAsText)
+{
+    fixture::Tags tags = fixture::djiShot(QStringLiteral("FC3411"), QStringLiteral("2024:05:01 10:00:00"),
+                                          QStringLiteral("+12.30"), QStringLiteral("-30.00"),
+                                          QStringLiteral("-170.40"), QStringLiteral("+2.10"),
+                                          QStringLiteral("+50.20"));
+    tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("47/1 22/1 30/1")});
+    tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), QStringLiteral("S")});
+    tags.append({QStringLiteral("Xmp.drone-dji_1_.GimbalYawDegree"), QStringLiteral("+99.00")});
+    const QString file = path(QStringLiteral("DJI_0001.JPG"));
+    ASSERT_TRUE(fixture::writeDjiJpeg(file, tags));
+
+    TagMap all;
+    QString error;
+    ASSERT_TRUE(reader.readXmpAndExif(file, all, error)) << qPrintable(error);
+    EXPECT_EQ(all.value(QStringLiteral("Xmp.drone-dji.GimbalYawDegree")), QStringLiteral("+12.30"));
+    EXPECT_EQ(all.value(QStringLiteral("Xmp.drone-dji.FlightYawDegree")), QStringLiteral("-170.40"));
+    EXPECT_EQ(all.value(QStringLiteral("Xmp.drone-dji_1_.GimbalYawDegree")), QStringLiteral("+99.00"));
+    EXPECT_EQ(all.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("FC3411"));
+    EXPECT_EQ(all.value(QStringLiteral("Exif.Photo.FocalLengthIn35mmFilm")), QStringLiteral("24"));
+    EXPECT_EQ(all.value(QStringLiteral("Exif.Image.DateTime")), QStringLiteral("2024:05:01 10:00:00"));
+    EXPECT_EQ(all.value(QStringLiteral("Exif.GPSInfo.GPSLatitude")), QStringLiteral("47/1 22/1 30/1"));
+    EXPECT_EQ(all.value(QStringLiteral("Exif.GPSInfo.GPSLatitudeRef")), QStringLiteral("S"));
+
+    TagMap exif;
+    ASSERT_TRUE(reader.readExif(file, exif, error));
+    EXPECT_EQ(exif.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("FC3411"));
+    EXPECT_FALSE(exif.contains(QStringLiteral("Xmp.drone-dji.GimbalYawDegree")));
+}
+
+TEST_F(Exiv2Reading, AnyExistingFileNameCanBeRead)
+{
+    // Names that ISO-8859-1 cannot carry: they reach the file system as it encodes them.
+    for (const QString& name : {QStringLiteral("DJI_\u65e5\u672c_0001.JPG"), QStringLiteral("DJI_\u00fc\u00df.JPG"),
+                                QStringLiteral("DJI_\u20ac \U0001F600.jpg")}) {
+        const QString file = path(name);
+        ASSERT_TRUE(fixture::writeDjiJpeg(file, {{QStringLiteral("Exif.Image.Model"), QStringLiteral("FC220")}}));
+        TagMap tags;
+        QString error;
+        EXPECT_TRUE(reader.readExif(file, tags, error)) << qPrintable(name) << ": " << qPrintable(error);
+        EXPECT_EQ(tags.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("FC220"));
+    }
+}
+
+TEST_F(Exiv2Reading, BrokenInputFailsWithADescription)
+{
+    const QByteArray good =
+        fixture::tagged(fixture::jpegBytes(32, 24), fixture::djiShot(QStringLiteral("FC3411"), QStringLiteral("d"),
+                                                                      QStringLiteral("1"), QStringLiteral("2"),
+                                                                      QStringLiteral("3"), QStringLiteral("4"),
+                                                                      QStringLiteral("5")));
+    struct Bad {
+        const char* name;
+        QByteArray bytes;
+    };
+    const QList<Bad> cases{
+        {"DJI_empty.jpg", QByteArray()},
+        {"DJI_text.jpg", QByteArray("not an image at all\n")},
+        {"DJI_soi_only.jpg", QByteArray("\xff\xd8", 2)},
+        {"DJI_random.jpg", QByteArray(4096, '\x5a')},
+        {"DJI_tiff_header.dng", QByteArray("II*\0\x08\0\0\0\xff\xff", 10)},
+    };
+    for (const Bad& b : cases) {
+        const QString file = path(QString::fromLatin1(b.name));
+        ASSERT_TRUE(fixture::writeFile(file, b.bytes));
+        TagMap tags;
+        QString error;
+        EXPECT_FALSE(reader.readXmpAndExif(file, tags, error)) << b.name;
+        EXPECT_FALSE(error.isEmpty()) << b.name;
+        EXPECT_TRUE(tags.isEmpty()) << b.name;
+    }
+
+    TagMap tags;
+    QString error;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("DJI_SET.jpg")));
+    EXPECT_FALSE(reader.readExif(path(QStringLiteral("DJI_SET.jpg")), tags, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(reader.readExif(path(QStringLiteral("missing.jpg")), tags, error));
+    EXPECT_FALSE(error.isEmpty());
+    // Names exiv2 would otherwise take for standard input or a download.
+    EXPECT_FALSE(reader.readExif(QStringLiteral("-"), tags, error));
+    EXPECT_FALSE(reader.readExif(QStringLiteral("http://127.0.0.1:9/DJI_0001.jpg"), tags, error));
+
+    // A truncated good file: either what survived is read or the read fails, but
+    // the reader always returns.
+    for (int cut : {4, 20, 200, good.size() / 2, good.size() - 3}) {
+        const QString file = path(QStringLiteral("DJI_cut_%1.jpg").arg(cut));
+        ASSERT_TRUE(fixture::writeFile(file, good.left(cut)));
+        reader.readXmpAndExif(file, tags, error);
+    }
+}
+
+TEST_F(Exiv2Reading, OddXmpPrefixesAndValuesArriveUnchanged)
+{
+    const QString file = path(QStringLiteral("DJI_odd.JPG"));
+    ASSERT_TRUE(fixture::writeDjiJpeg(
+        file, {{QStringLiteral("Xmp.drone-dji.GimbalYawDegree"), QStringLiteral("nan")},
+               {QStringLiteral("Xmp.drone-dji.GimbalPitchDegree"), QStringLiteral("1e308")},
+               {QStringLiteral("Xmp.drone-dji.RelativeAltitude"), QStringLiteral("<&\"'>")},
+               {QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=\"x-default\" DJI")}}));
+    TagMap tags;
+    QString error;
+    ASSERT_TRUE(reader.readXmpAndExif(file, tags, error)) << qPrintable(error);
+    EXPECT_EQ(tags.value(QStringLiteral("Xmp.drone-dji.GimbalYawDegree")), QStringLiteral("nan"));
+    EXPECT_EQ(tags.value(QStringLiteral("Xmp.drone-dji.GimbalPitchDegree")), QStringLiteral("1e308"));
+    EXPECT_EQ(tags.value(QStringLiteral("Xmp.drone-dji.RelativeAltitude")), QStringLiteral("<&\"'>"));
+    EXPECT_TRUE(tags.contains(QStringLiteral("Xmp.dc.title")));
+}
+
+}  // namespace
