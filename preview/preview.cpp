@@ -242,6 +242,11 @@ bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFram
         QSvgGenerator generator;
         generator.setOutputDevice(&svg);
         generator.setSize(QSize(preview::kWidth, preview::kHeight));
+        // The generator drops the painter's clip and, without a view box, leaves the
+        // drawing at three quarters of the page it declares. The view box maps the
+        // preview onto the whole page and cuts off what lies outside it, as the
+        // clip does on the screen.
+        generator.setViewBox(QRect(0, 0, preview::kWidth, preview::kHeight));
         QPainter p;
         if (!p.begin(&generator))
             return false;

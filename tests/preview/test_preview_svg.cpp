@@ -18,7 +18,7 @@ struct SvgText {
 };
 
 struct SvgContent {
-    QString width, height;
+    QString width, height, viewBox;
     QVector<QPointF> circles;
     QVector<SvgText> texts;
     int footprints = 0;  // filled outlines
@@ -51,6 +51,7 @@ SvgContent readSvg(const QString& path)
         if (name == QLatin1String("svg")) {
             c.width = a.value("width").toString();
             c.height = a.value("height").toString();
+            c.viewBox = a.value("viewBox").toString();
         } else if (name == QLatin1String("circle") || name == QLatin1String("ellipse")) {
             c.circles.append(QPointF(a.value("cx").toDouble(), a.value("cy").toDouble()));
         } else if (name == QLatin1String("text")) {
@@ -116,6 +117,7 @@ TEST_F(SvgExport, PlanWithFootprintsExactCirclesAndSmallFonts)
 
     EXPECT_EQ(c.width, QStringLiteral("190.5mm")) << "540 pixels at the default 72 dpi";
     EXPECT_EQ(c.height, QStringLiteral("95.25mm"));
+    EXPECT_EQ(c.viewBox, QStringLiteral("0 0 540 270")) << "the page shows exactly the preview";
     EXPECT_EQ(c.images, 1);
     EXPECT_EQ(c.imageSize, QSizeF(540, 270));
 
