@@ -1,0 +1,94 @@
+// Arbitrary tag values through the whole import: camera recognition, the shot
+// computation, the writers and the document checks. The bytes are split at 0xFF
+// into the values of the tags below; the first byte picks the options.
+#include "clock.h"
+#include "exifimport.h"
+#include "fakes.h"
+#include "fuzz_checks.h"
+#include "papywizard.h"
+#include "shot.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+const char* const kKeys[] = {
+    "Exif.Image.Model",
+    "Exif.Photo.FocalLengthIn35mmFilm",
+    "Exif.Image.DateTime",
+    "Xmp.drone-dji.GimbalYawDegree",
+    "Xmp.drone-dji.GimbalPitchDegree",
+    "Xmp.drone-dji.FlightYawDegree",
+    "Xmp.drone-dji.FlightPitchDegree",
+    "Xmp.drone-dji.RelativeAltitude",
+    "Xmp.drone-dji_1_.GimbalYawDegree",
+    "Xmp.drone-dji_1_.GimbalPitchDegree",
+    "Xmp.drone-dji_1_.FlightYawDegree",
+    "Xmp.drone-dji_1_.FlightPitchDegree",
+    "Xmp.drone-dji_1_.RelativeAltitude",
+    "Exif.GPSInfo.GPSLatitude",
+    "Exif.GPSInfo.GPSLongitude",
+    "Exif.GPSInfo.GPSLatitudeRef",
+    "Exif.GPSInfo.GPSLongitudeRef",
+};
+
+// Either UTF-8 (as exiv2's texts arrive) or raw UTF-16 units, lone surrogates and
+// all, so the XML checks see every character a QString can hold.
+QString textOf(const uint8_t* p, size_t n, bool raw16)
+{
+    if (!raw16)
+        return QString::fromUtf8(reinterpret_cast<const char*>(p), static_cast<int>(n));
+    QString s;
+    for (size_t i = 0; i + 1 < n; i += 2)
+        s.append(QChar(static_cast<ushort>(p[i] | (p[i + 1] << 8))));
+    return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t flags = data[0];
+    TagMap tags;
+    size_t key = 0, start = 1;
+    for (size_t i = 1; i <= size && key < sizeof kKeys / sizeof kKeys[0]; ++i) {
+        if (i == size || data[i] == 0xFF) {
+            tags.insert(QString::fromLatin1(kKeys[key++]), textOf(data + start, i - start, flags & 0x40));
+            start = i + 1;
+        }
+    }
+
+    FakeFacts facts(QStringLiteral("Linux"), QStringLiteral("/f"));
+    MapReader reader;
+    RecordingHost host;
+    const int images = 1 + (flags & 0x03);
+    for (int i = 0; i < images; ++i)
+        reader.images.insert(facts.add(QStringLiteral("DJI_%1.JPG").arg(i)),
+                             FakeImage{tags, !(flags & 0x10) || i > 0, !(flags & 0x20) || i > 0, false});
+    PlanState s;
+    s.PLATFORM = QStringLiteral("Linux");
+    s.AEB = flags & 0x04;
+    static const FixedClock clock(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    const ImportOutcome outcome = runImport(s, facts.folder(), host, reader, facts, clock, 7, 9);
+
+    checkPoints(s.pts);
+    checkPoints(s.pts2);
+    checkPosition(s.COOR);
+    if (outcome == ImportOutcome::Succeeded) {
+        checkDocument(s.XMLTEXT);
+        checkEntries(s.XMLTEXT);
+    }
+
+    // The gimbal cameras and the OSMO take other paths through the computation.
+    for (const char* code : {"HAS", "OSM"}) {
+        const ShotValues shot = computeShot(tags, QString::fromLatin1(code));
+        checkPosition(shot.COOR);
+        checkPoints({shot.point});
+        const QString entryLine = xml_lineR(QString(), shot.yaw, shot.pitch, 1, false, QString());
+        checkEntries(entryLine);
+    }
+    return 0;
+}
