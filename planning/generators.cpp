@@ -91,8 +91,9 @@ public:
 
     void shot(double xmlYaw, double csvYaw, double pitch, int id, ShotPoint point)
     {
-        s_.XMLTEXT = xml_line(s_, clock_, s_.XMLTEXT, xmlYaw, pitch, id);
-        s_.CSVTEXT = csv_line(s_.CSVTEXT, csvYaw, pitch);
+        // Appending to the texts held keeps a plan linear in its number of shots.
+        s_.XMLTEXT += xml_line(s_, clock_, QString(), xmlYaw, pitch, id);
+        s_.CSVTEXT += csv_line(QString(), csvYaw, pitch);
         s_.pts.append(point);
     }
 

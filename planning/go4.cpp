@@ -135,7 +135,7 @@ void buildGo4Document(PlanState& s, const Clock& clock, Go4Entry entry, int xoff
             s.pts = QVector<ShotPoint>{shown};
         else
             s.pts.append(shown);
-        s.XMLTEXT = xml_line(s, clock, s.XMLTEXT, p.x / s.SCALE, 90 - p.y / s.SCALE, i + 1);
+        s.XMLTEXT += xml_line(s, clock, QString(), p.x / s.SCALE, 90 - p.y / s.SCALE, i + 1);
     }
     s.XMLTEXT += QLatin1String(xmlcomment::CLOSING);
 }
