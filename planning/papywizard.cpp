@@ -37,9 +37,11 @@ QString headerLines(const PlanState& s, const QString& title, const QString& gps
     out += QStringLiteral("<general>\n");
     out += QStringLiteral("    <title>") + title + QStringLiteral("</title>\n");
     out += QStringLiteral("    <gps>") + gps + QStringLiteral("</gps>\n");
-    out += QStringLiteral("    <comment>generated from ") + QStringLiteral(ZORVANE_MAKER_LABEL)
-        + QStringLiteral(" zorvane Pro ") + s.VERSION + QStringLiteral(" ") + QStringLiteral(ZORVANE_COPYRIGHT)
-        + QStringLiteral(" on platform ") + s.PLATFORM + QStringLiteral("</comment>\n");
+    // The maker label and notice are build settings; a "&" in them must not break the document.
+    out += QStringLiteral("    <comment>generated from ") + xmlEscaped(QStringLiteral(ZORVANE_MAKER_LABEL))
+        + QStringLiteral(" zorvane Pro ") + s.VERSION + QStringLiteral(" ")
+        + xmlEscaped(QStringLiteral(ZORVANE_COPYRIGHT)) + QStringLiteral(" on platform ") + s.PLATFORM
+        + QStringLiteral("</comment>\n");
     out += QStringLiteral("</general>\n");
     out += QStringLiteral("<shooting mode=\"preset\">\n");
     out += QStringLiteral("    <headOrientation>up</headOrientation>\n");

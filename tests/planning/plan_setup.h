@@ -3,6 +3,7 @@
 // of the documents that the tests compare.
 #include "camera.h"
 #include "clock.h"
+#include "papywizard.h"
 #include "planstate.h"
 #include "zorvane_config.h"
 
@@ -129,8 +130,8 @@ inline QString readFile(const QString& path)
 inline QString golden(const QString& name)
 {
     QString text = readFile(QStringLiteral(ZORVANE_TEST_DATA "/planning/") + name);
-    text.replace(QStringLiteral("@MAKER@"), QStringLiteral(ZORVANE_MAKER_LABEL));
-    text.replace(QStringLiteral("@COPYRIGHT@"), QStringLiteral(ZORVANE_COPYRIGHT));
+    text.replace(QStringLiteral("@MAKER@"), xmlEscaped(QStringLiteral(ZORVANE_MAKER_LABEL)));
+    text.replace(QStringLiteral("@COPYRIGHT@"), xmlEscaped(QStringLiteral(ZORVANE_COPYRIGHT)));
     return text;
 }
 

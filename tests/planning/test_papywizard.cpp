@@ -39,8 +39,9 @@ TEST(XmlHeader, GeneratedPlanHasTwentyFiveLinesEndingWithTheShotList)
     EXPECT_TEXT(l[25], QString());
     EXPECT_TEXT(l[23], QStringLiteral("<preset>Litchi MAV Raster linear 28mm</preset></header>"));
     EXPECT_TEXT(l[6],
-                QStringLiteral("    <comment>generated from " ZORVANE_MAKER_LABEL
-                               " zorvane Pro 2.6.0 " ZORVANE_COPYRIGHT " on platform Linux</comment>"));
+                QStringLiteral("    <comment>generated from ") + xmlEscaped(QStringLiteral(ZORVANE_MAKER_LABEL))
+                    + QStringLiteral(" zorvane Pro 2.6.0 ") + xmlEscaped(QStringLiteral(ZORVANE_COPYRIGHT))
+                    + QStringLiteral(" on platform Linux</comment>"));
 }
 
 TEST(XmlHeader, TitleIsLongForGridModesAndShortForGo4AndGeneric)
