@@ -173,8 +173,8 @@ void Shooting_up_down(PlanState& s, const Clock& clock, int h, int v)
             }
             const bool inBounds = spark ? (5 < yw && yw < 175) : (0 < yw && yw < 179);
             // tarvio thins the ring next to the nadir to every other column.
-            const bool thinned = y < g.ave - 2 || (y == g.ave - 2 && x % 2 == 0) || isLitchi(s);
-            if (inBounds && thinned)
+            const bool kept = y < g.ave - 2 || (y == g.ave - 2 && x % 2 == 0) || isLitchi(s);
+            if (inBounds && kept)
                 w.gridShot(xw, xw, 90 - yw, point(s, px, static_cast<double>(truncated(yw * S))));
             if (tarvioLinear && x == 0 && y == g.ave - 1 && s.NADIR) {
                 w.comment(xmlcomment::NADIR);
