@@ -1,0 +1,175 @@
+// Image folder import on a camera-sized folder: DJI-like JPEGs of about 1 MB each,
+// generated at run time, imported without a window. Prints images per second and
+// peak memory, and next to it the rate of Debian's exiv2 command reading the same
+// tags of the same files.
+//
+//   bench_import [count]          (or ZORVANE_BENCH_IMAGES=count; default 1000)
+#include "../tests/import/dji_fixture.h"
+#include "clock.h"
+#include "exifimport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+class QuietHost : public ImportHost {
+public:
+    QString last;
+    void status(const QString& message) override { last = message; }
+    void information(const QString&, const QString&) override {}
+    void warning(const QString&, const QString&) override {}
+    void selectCameraRow(int) override {}
+    void calc() override {}
+};
+
+long procStatusKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray wanted = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(wanted))
+            return line.mid(wanted.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+long maxRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+const char* const kTags[] = {
+    "Exif.Image.Model",
+    "Exif.Photo.FocalLengthIn35mmFilm",
+    "Exif.Image.DateTime",
+    "Xmp.drone-dji.GimbalYawDegree",
+    "Xmp.drone-dji.GimbalPitchDegree",
+    "Xmp.drone-dji.FlightYawDegree",
+    "Xmp.drone-dji.FlightPitchDegree",
+    "Xmp.drone-dji.RelativeAltitude",
+    "Xmp.drone-dji_1_.GimbalYawDegree",
+    "Exif.GPSInfo.GPSLatitude",
+    "Exif.GPSInfo.GPSLongitude",
+    "Exif.GPSInfo.GPSLatitudeRef",
+    "Exif.GPSInfo.GPSLongitudeRef",
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int count = 1000;
+    if (argc > 1)
+        count = QString::fromLocal8Bit(argv[1]).toInt();
+    else if (qEnvironmentVariableIsSet("ZORVANE_BENCH_IMAGES"))
+        count = qEnvironmentVariableIntValue("ZORVANE_BENCH_IMAGES");
+    if (count < 2) {
+        std::fprintf(stderr, "need at least 2 images\n");
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+
+    // One noise picture of about 1 MB, tagged anew for every file so that every
+    // image has its own angles, time and position.
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray base = fixture::jpegBytes(1120, 750, true, 7);
+    qint64 bytes = 0;
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const double yaw = -180 + (i * 37) % 360 + 0.3;
+        fixture::Tags tags = fixture::djiShot(
+            QStringLiteral("FC3411"), QStringLiteral("2024:05:01 10:%1:%2").arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
+            QStringLiteral("+%1").arg(yaw, 0, 'f', 2), QStringLiteral("-%1.00").arg(i % 90),
+            QStringLiteral("%1").arg(yaw, 0, 'f', 2), QStringLiteral("+1.20"), QStringLiteral("+50.20"));
+        tags.append(qMakePair(QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("47/1 22/1 %1/100").arg(i)));
+        tags.append(qMakePair(QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), QStringLiteral("N")));
+        tags.append(qMakePair(QStringLiteral("Exif.GPSInfo.GPSLongitude"), QStringLiteral("8/1 30/1 0/1")));
+        tags.append(qMakePair(QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"), QStringLiteral("E")));
+        const QByteArray jpeg = fixture::tagged(base, tags);
+        const QString name = QStringLiteral("DJI_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        if (!fixture::writeFile(dir.filePath(name), jpeg)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+            return 1;
+        }
+        bytes += jpeg.size();
+        files.append(dir.filePath(name));
+    }
+    const double generateSeconds = timer.nsecsElapsed() / 1e9;
+    const long hwmBefore = procStatusKb("VmHWM");
+    std::printf("generated %d images, %.2f MB each on average, in %.1f s (peak memory so far %ld kB)\n", count,
+                bytes / 1e6 / count, generateSeconds, hwmBefore);
+
+    // The import as the window runs it, without the window.
+    PlanState s;
+    s.PLATFORM = SystemFileFacts::currentPlatformName();
+    s.mydocs = dir.path();
+    QuietHost host;
+    Exiv2MetadataReader reader;
+    const SystemFileFacts facts(s.PLATFORM);
+    const SystemClock clock;
+    timer.restart();
+    const ImportOutcome outcome = runImport(s, dir.path(), host, reader, facts, clock, 0, 0);
+    const double importSeconds = timer.nsecsElapsed() / 1e9;
+    const long hwmAfter = procStatusKb("VmHWM");
+    if (outcome != ImportOutcome::Succeeded || s.pts.size() != count) {
+        std::fprintf(stderr, "import did not succeed: %s\n", qPrintable(host.last));
+        return 1;
+    }
+
+    // The same tags of the same files through exiv2's own command line tool.
+    const QString exiv2 = QStandardPaths::findExecutable(QStringLiteral("exiv2"));
+    double cliSeconds = -1;
+    int cliLines = 0;
+    if (!exiv2.isEmpty()) {
+        QStringList args;
+        for (const char* tag : kTags)
+            args << QStringLiteral("-g") << QString::fromLatin1(tag);
+        args << QStringLiteral("-Pv") << files;
+        QProcess p;
+        timer.restart();
+        p.start(exiv2, args);
+        p.waitForStarted(-1);
+        QByteArray out;
+        while (p.state() != QProcess::NotRunning) {
+            p.waitForReadyRead(1000);
+            out += p.readAllStandardOutput();
+        }
+        out += p.readAllStandardOutput();
+        cliSeconds = timer.nsecsElapsed() / 1e9;
+        cliLines = out.count('\n');
+        if (p.exitStatus() != QProcess::NormalExit)
+            cliSeconds = -1;
+    }
+
+    std::printf("\nimage folder import (%d images, %.0f MB on disk)\n", count, bytes / 1e6);
+    std::printf("  %-44s %10.1f images/s  (%.2f s)\n", "zorvane import (EXIF read + orientation read)",
+                count / importSeconds, importSeconds);
+    if (cliSeconds > 0)
+        std::printf("  %-44s %10.1f images/s  (%.2f s, %d value lines)\n", "exiv2 -g <13 tags> -Pv (one process)",
+                    count / cliSeconds, cliSeconds, cliLines);
+    else
+        std::printf("  exiv2 command not available\n");
+    std::printf("  peak memory (VmHWM): %ld kB after generating, %ld kB after the import; ru_maxrss %ld kB\n",
+                hwmBefore, hwmAfter, maxRssKb());
+    std::printf("  document: %d characters, %s\n", s.XMLTEXT.size(), qPrintable(host.last));
+    return 0;
+}
