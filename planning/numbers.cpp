@@ -58,7 +58,18 @@ QString decimalText(double value)
     return QString::fromStdString(sign + out);
 }
 
-long long truncToInt(double value) { return static_cast<long long>(std::trunc(value)); }
+long long truncToInt(double value)
+{
+    // A value outside the integer range (or NaN) has no integer text; keep the
+    // conversion defined rather than let it be undefined behaviour.
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9.2e18)
+        return 9200000000000000000LL;
+    if (value <= -9.2e18)
+        return -9200000000000000000LL;
+    return static_cast<long long>(std::trunc(value));
+}
 
 double roundTo(double value, int places)
 {
@@ -71,7 +82,7 @@ double roundTo(double value, int places)
     return std::strtod(buf, nullptr);
 }
 
-long long roundToInt(double value) { return static_cast<long long>(std::nearbyint(value)); }
+long long roundToInt(double value) { return truncToInt(std::nearbyint(value)); }
 
 double flooredMod(double value, double divisor)
 {
