@@ -43,7 +43,11 @@ bool Exiv2MetadataReader::read(const QString& path, bool withXmp, TagMap& tags, 
     try {
         // A FileIo of our own: exiv2's path-based open would take "-" for standard
         // input and "http://..." for a download.
+#if defined(_WIN32) && defined(EXV_UNICODE_PATH)
+        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(path.toStdWString()));
+#else
         Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(std::string(QFile::encodeName(path).constData())));
+#endif
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
         if (!image.get()) {
             error = QStringLiteral("%1: The file contains data of an unknown image type").arg(path);
