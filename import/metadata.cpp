@@ -1,6 +1,8 @@
 #include "metadata.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <charconv>
 #include <cmath>
@@ -36,10 +38,44 @@ bool Exiv2MetadataReader::readXmpAndExif(const QString& path, TagMap& tags, QStr
     return read(path, true, tags, error);
 }
 
+namespace {
+
+// Size and modification time, so a file replaced between two reads is read again.
+void fileStamp(const QString& path, qint64& size, qint64& modified)
+{
+    const QFileInfo info(path);
+    size = info.exists() ? info.size() : -1;
+    modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+}
+
+}  // namespace
+
 bool Exiv2MetadataReader::read(const QString& path, bool withXmp, TagMap& tags, QString& error)
 {
     tags.clear();
     error.clear();
+    qint64 size = -1;
+    qint64 modified = 0;
+    fileStamp(path, size, modified);
+    const bool cached = size >= 0 && last_.path == path && last_.size == size && last_.modified == modified;
+    if (!cached) {
+        last_ = Parsed();
+        if (!parse(path, error))
+            return false;
+        last_.path = path;
+        last_.size = size;
+        last_.modified = modified;
+    }
+    if (withXmp)
+        tags = last_.xmp;
+    for (auto it = last_.exif.constBegin(); it != last_.exif.constEnd(); ++it)
+        if (!tags.contains(it.key()))
+            tags.insert(it.key(), it.value());
+    return true;
+}
+
+bool Exiv2MetadataReader::parse(const QString& path, QString& error)
+{
     try {
         // A FileIo of our own: exiv2's path-based open would take "-" for standard
         // input and "http://..." for a download.
@@ -54,14 +90,12 @@ bool Exiv2MetadataReader::read(const QString& path, bool withXmp, TagMap& tags, 
             return false;
         }
         image->readMetadata();
-        if (withXmp) {
-            const Exiv2::XmpData& xmp = image->xmpData();
-            for (auto it = xmp.begin(); it != xmp.end(); ++it)
-                insertFirst(tags, it->key(), it->toString());
-        }
+        const Exiv2::XmpData& xmp = image->xmpData();
+        for (auto it = xmp.begin(); it != xmp.end(); ++it)
+            insertFirst(last_.xmp, it->key(), it->toString());
         const Exiv2::ExifData& exif = image->exifData();
         for (auto it = exif.begin(); it != exif.end(); ++it)
-            insertFirst(tags, it->key(), it->toString());
+            insertFirst(last_.exif, it->key(), it->toString());
         return true;
     } catch (const Exiv2::AnyError& e) {
         error = QString::fromLocal8Bit(e.what());
@@ -72,7 +106,7 @@ bool Exiv2MetadataReader::read(const QString& path, bool withXmp, TagMap& tags, 
     }
     if (error.isEmpty())
         error = QStringLiteral("unknown error");
-    tags.clear();
+    last_ = Parsed();
     return false;
 }
 

@@ -31,6 +31,18 @@ public:
 
 private:
     bool read(const QString& path, bool withXmp, TagMap& tags, QString& error);
+    bool parse(const QString& path, QString& error);
+
+    // The import reads each image twice in a row (EXIF, then XMP and EXIF); the
+    // second read of an unchanged file is served from the first one's tags.
+    struct Parsed {
+        QString path;
+        qint64 size = -1;
+        qint64 modified = 0;
+        TagMap xmp;
+        TagMap exif;
+    };
+    Parsed last_;
 };
 
 // The value of `key`, or `def` when the image has no such tag.
