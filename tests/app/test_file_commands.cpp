@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTextCodec>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +62,16 @@ TEST(SaveXml, WritesTheTextAreaAsLatin1WithReferencesAndProposesThePlanName)
     EXPECT_TRUE(bytes.contains("<gps>Z\xfcrich &#8594; 47\xb0</gps>\n"));
     EXPECT_FALSE(bytes.contains('\r'));
     EXPECT_TRUE(bytes.endsWith("</shoot>\n</papywizard>\n"));
+
+    // Read back as the stitchers do: the declared encoding gives the same characters.
+    QXmlStreamReader reader(bytes);
+    QString gps;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("gps"))
+            gps = reader.readElementText();
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(gps, QStringLiteral("Zürich → 47°"));
 }
 
 TEST(SaveCsvAndJs, ProposeThePlanPathsAndWriteTheTexts)

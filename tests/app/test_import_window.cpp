@@ -1,0 +1,109 @@
+// "Create XML from Exif..." as the window runs it: folder dialog, import, display.
+#include "app_fixture.h"
+#include "help.h"
+#include "import/dji_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString makeFolder(const QTemporaryDir& home, const QString& name)
+{
+    const QString folder = home.path() + QStringLiteral("/") + name;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+}  // namespace
+
+TEST(ImportWindow, TwoMavic2ProImagesBecomeAGenericDocument)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    const QString folder = makeFolder(f.home, QStringLiteral("flight"));
+    ASSERT_TRUE(fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_0001.JPG"),
+                                      fixture::djiShot(QStringLiteral("L1D-20c"), QStringLiteral("2026:05:01 10:00:00"),
+                                                       QStringLiteral("+45.50"), QStringLiteral("-30.00"),
+                                                       QStringLiteral("+10.00"), QStringLiteral("+0.00"),
+                                                       QStringLiteral("+50.20"))));
+    ASSERT_TRUE(fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_0002.JPG"),
+                                      fixture::djiShot(QStringLiteral("L1D-20c"), QStringLiteral("2026:05:01 10:00:07"),
+                                                       QStringLiteral("-90.00"), QStringLiteral("+0.00"),
+                                                       QStringLiteral("+12.00"), QStringLiteral("+0.00"),
+                                                       QStringLiteral("+50.40"))));
+    f.dialogs.fileAnswers.push_back(folder);
+    w.actionCreate_XML_from_Exif->trigger();
+
+    EXPECT_EQ(f.dialogs.fileTitles, QStringList{QStringLiteral("Choose Directory")});
+    EXPECT_EQ(f.dialogs.fileProposals, QStringList{f.home.path()});
+    EXPECT_EQ(w.comboBox_D->currentIndex(), 7);
+    EXPECT_EQ(f.s().KAMERA, QStringLiteral("HAS"));
+    EXPECT_EQ(w.verticalSlider_MG->value(), 25);
+    EXPECT_EQ(f.s().GRID_DIRECTION, QString());
+    EXPECT_EQ(f.s().LASTFILE, folder);
+    EXPECT_EQ(f.s().LD, QStringLiteral("2026:05:01 10:00:07"));
+    EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/HAS-GENERIC-2026-03-01_14h05m09s.xml"));
+    EXPECT_EQ(f.statusText(),
+              QStringLiteral("Create generic xml from image folder with xmp-exif data, L1D-20c 24mm, 2 images"));
+    EXPECT_EQ(w.textEdit->toPlainText(), f.s().XMLTEXT);
+    EXPECT_EQ(w.textEdit->font().family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(w.textEdit->font().pointSize(), 14);
+    EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("    <title>24mm model L1D-20c CAM HAS 2 pictures</title>\n")));
+    // A gimbal camera is placed by the gimbal yaw.
+    EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"-30\" roll=\"0\" yaw=\"45\"/></pict>")));
+    EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"0\" roll=\"0\" yaw=\"-90\"/></pict>")));
+    ASSERT_EQ(f.s().pts.size(), 2);
+    EXPECT_EQ(f.s().pts[0].x, w.xoffset + 226 * 1.5);  // round(45.5 + 180) = 226 (ties to even)
+    EXPECT_EQ(f.s().pts[0].y, w.yoffset + 180);
+
+    // The camera combo reacts again once the import is over.
+    w.comboBox_D->setCurrentIndex(0);
+    EXPECT_TRUE(f.statusText().startsWith(QStringLiteral("Optimize camera X3")));
+    EXPECT_TRUE(isPlaceholder(f.s().pts));
+}
+
+TEST(ImportWindow, CancelAndRefusedFolders)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    f.w().statusbar->showMessage(QStringLiteral("before"));
+    w.exif();  // cancelled
+    EXPECT_EQ(f.statusText(), QStringLiteral("before"));
+    EXPECT_TRUE(f.s().LASTFILE.isEmpty());
+
+    // An empty image file is a cloud placeholder on this system: the folder is refused.
+    const QString folder = makeFolder(f.home, QStringLiteral("cloud"));
+    QFile placeholder(folder + QStringLiteral("/DJI_0001.JPG"));
+    ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
+    placeholder.close();
+    f.dialogs.fileAnswers.push_back(folder);
+    w.exif();
+    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("information"));
+    EXPECT_EQ(f.dialogs.boxes[0].title, QStringLiteral("Images not available locally"));
+    EXPECT_EQ(f.s().LASTFILE, folder);
+    EXPECT_EQ(f.s().GRID_DIRECTION, QString());
+    EXPECT_TRUE(f.s().XMLTEXT.isEmpty());
+    EXPECT_EQ(w.textEdit->toPlainText(), helpText());
+    EXPECT_EQ(f.statusText(), QStringLiteral("before"));
+
+    // The next dialog starts in the refused folder.
+    w.exif();
+    EXPECT_EQ(f.dialogs.fileProposals.last(), folder);
+}
+
+TEST(ImportWindow, AFolderWithoutImagesShowsTheFailureNote)
+{
+    AppFixture f;
+    const QString folder = makeFolder(f.home, QStringLiteral("nothing"));
+    f.dialogs.fileAnswers.push_back(folder);
+    f.w().exif();
+    EXPECT_EQ(f.statusText(), QStringLiteral("No valid XMP Exif data found!"));
+    EXPECT_TRUE(f.w().textEdit->toPlainText().startsWith(QStringLiteral("No valid XMP Exif data in this folder found\n\nFolder  ") + folder));
+    EXPECT_EQ(f.w().textEdit->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(f.w().textEdit->font().pointSize(), 13);
+    EXPECT_TRUE(isPlaceholder(f.s().pts));
+    EXPECT_EQ(f.s().GRID_DIRECTION, QString());
+}
