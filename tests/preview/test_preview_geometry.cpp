@@ -1,6 +1,7 @@
 // Footprint outline, half-turn shift, number placement, fills and the caption lines.
 #include <gtest/gtest.h>
 
+#include "example_plan.h"
 #include "preview.h"
 
 namespace {
@@ -147,25 +148,10 @@ TEST(ShotFill, ParityAndPoles)
     EXPECT_EQ(preview::kYellowFill, QColor(255, 255, 9, 100));
 }
 
-PlanState exampleState()
-{
-    PlanState s;
-    s.AHO = 6;
-    s.AVE = 3;
-    s.KAMERA = QStringLiteral("X3");
-    s.FOV = 67.14;
-    s.FOH = 83.97;
-    s.FOCAL = 3.428;
-    s.CROP = 5.835;
-    s.CUT = 30;
-    s.PIXH = 4000;
-    s.PIXV = 3000;
-    return s;
-}
 
 TEST(PlanFigures, ScreenAndSvgLines)
 {
-    const PlanState s = exampleState();
+    const PlanState s = x3ExamplePlan();
     EXPECT_EQ(planFiguresLine1(s, false), QString::fromUtf8("6x3 X3 FOV 67.14\u00B0 x FOH 83.97\u00B0 20mm"));
     EXPECT_EQ(planFiguresLine1(s, true), QString::fromUtf8("6x3 X3 FOV 67.14\u00B0 x FOH 83.97\u00B0 3mm"));
     EXPECT_EQ(planFiguresLine2(s), QStringLiteral("CUT 30% Pixel 17148x8042"));
@@ -173,7 +159,7 @@ TEST(PlanFigures, ScreenAndSvgLines)
 
 TEST(PlanFigures, FocalRoundingAndDecimalTexts)
 {
-    PlanState s = exampleState();
+    PlanState s = x3ExamplePlan();
     s.AHO = 25;
     s.AVE = 12;
     s.KAMERA = QStringLiteral("AIR");

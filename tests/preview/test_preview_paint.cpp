@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "example_plan.h"
 #include "preview.h"
 
 namespace {
@@ -66,18 +67,7 @@ protected:
     ScreenPreview() : background(540, 270, QImage::Format_RGB32)
     {
         background.fill(kBackground);
-        s.SCALE = 1.5;
-        s.SX = 540;
-        s.AHO = 6;
-        s.AVE = 3;
-        s.KAMERA = QStringLiteral("X3");
-        s.FOV = 67.14;
-        s.FOH = 83.97;
-        s.FOCAL = 3.428;
-        s.CROP = 5.835;
-        s.CUT = 30;
-        s.PIXH = 4000;
-        s.PIXV = 3000;
+        s = x3ExamplePlan();
     }
 
     QImage paint()

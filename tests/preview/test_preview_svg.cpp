@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "example_plan.h"
 #include "preview.h"
 
 namespace {
@@ -79,18 +80,7 @@ protected:
     SvgExport() : background(540, 270, QImage::Format_RGB32)
     {
         background.fill(QColor(40, 80, 40));
-        s.SCALE = 1.5;
-        s.SX = 540;
-        s.AHO = 6;
-        s.AVE = 3;
-        s.KAMERA = QStringLiteral("X3");
-        s.FOV = 67.14;
-        s.FOH = 83.97;
-        s.FOCAL = 3.428;
-        s.CROP = 5.835;
-        s.CUT = 30;
-        s.PIXH = 4000;
-        s.PIXV = 3000;
+        s = x3ExamplePlan();
         s.YOFFSET = kY;
     }
 
