@@ -132,8 +132,15 @@ TEST(SaveCommands, AFailedWriteKeepsTheOldFileAndSaysWhy)
     ASSERT_TRUE(QDir(f.home.path()).mkdir(QStringLiteral("folder.csv")));
     const QString noParent = f.home.path() + QStringLiteral("/keep.csv/inside.csv");
 
+    QStringList targets{folder, noParent};
+    // The full device shows a write that fails after the file was opened; never let
+    // the test create a regular file in its place where a system lacks it.
+    const QFileInfo fullDevice(QStringLiteral("/dev/full"));
+    if (fullDevice.exists() && !fullDevice.isFile() && !fullDevice.isDir())
+        targets << QStringLiteral("/dev/full");
+
     f.w().actionCreate_XML->trigger();
-    for (const QString& target : {folder, noParent, QStringLiteral("/dev/full")}) {
+    for (const QString& target : targets) {
         f.dialogs.boxes.clear();
         f.w().statusbar->showMessage(QStringLiteral("before"));
         f.dialogs.fileAnswers.push_back(target);
