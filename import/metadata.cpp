@@ -57,7 +57,7 @@ bool Exiv2MetadataReader::read(const QString& path, bool withXmp, TagMap& tags, 
     qint64 size = -1;
     qint64 modified = 0;
     fileStamp(path, size, modified);
-    const bool cached = size >= 0 && last_.path == path && last_.size == size && last_.modified == modified;
+    const bool cached = withXmp && size >= 0 && last_.path == path && last_.size == size && last_.modified == modified;
     if (!cached) {
         last_ = Parsed();
         if (!parse(path, error))
@@ -71,6 +71,9 @@ bool Exiv2MetadataReader::read(const QString& path, bool withXmp, TagMap& tags, 
     for (auto it = last_.exif.constBegin(); it != last_.exif.constEnd(); ++it)
         if (!tags.contains(it.key()))
             tags.insert(it.key(), it.value());
+    // Only the read right after an EXIF read may reuse it; every other read parses anew.
+    if (withXmp)
+        last_ = Parsed();
     return true;
 }
 

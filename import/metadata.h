@@ -33,7 +33,7 @@ private:
     bool read(const QString& path, bool withXmp, TagMap& tags, QString& error);
     bool parse(const QString& path, QString& error);
 
-    // The import reads each image twice in a row (EXIF, then XMP and EXIF); the
+    // The import reads each image twice in a row (EXIF, then XMP and EXIF); that
     // second read of an unchanged file is served from the first one's tags.
     struct Parsed {
         QString path;

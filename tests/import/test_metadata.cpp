@@ -124,6 +124,41 @@ TEST_F(Exiv2Reading, ReadsDjiXmpAndExifAsText)
     EXPECT_FALSE(exif.contains(QStringLiteral("Xmp.drone-dji.GimbalYawDegree")));
 }
 
+TEST_F(Exiv2Reading, TheSecondReadOfAnImageNeverServesAnotherFilesTags)
+{
+    auto shot = [](const char* model, const char* yaw) {
+        return fixture::djiShot(QString::fromLatin1(model), QStringLiteral("2024:05:01 10:00:00"),
+                                QString::fromLatin1(yaw), QStringLiteral("-30.00"), QStringLiteral("+1.00"),
+                                QStringLiteral("+0.00"), QStringLiteral("+50.20"));
+    };
+    const QString a = path(QStringLiteral("DJI_0001.JPG"));
+    const QString b = path(QStringLiteral("DJI_0002.JPG"));
+    ASSERT_TRUE(fixture::writeDjiJpeg(a, shot("FC3411", "+12.30")));
+    ASSERT_TRUE(fixture::writeDjiJpeg(b, shot("FC220", "+45.00")));
+
+    TagMap tags;
+    QString error;
+    // EXIF of one image, then XMP of another: the other's own tags.
+    ASSERT_TRUE(reader.readExif(a, tags, error));
+    ASSERT_TRUE(reader.readXmpAndExif(b, tags, error));
+    EXPECT_EQ(tags.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("FC220"));
+    EXPECT_EQ(tags.value(QStringLiteral("Xmp.drone-dji.GimbalYawDegree")), QStringLiteral("+45.00"));
+
+    // An image rewritten between its two reads is read again.
+    ASSERT_TRUE(reader.readExif(a, tags, error));
+    ASSERT_TRUE(fixture::writeDjiJpeg(a, shot("L1D-20c", "-100.50"), 64, 48));
+    ASSERT_TRUE(reader.readXmpAndExif(a, tags, error));
+    EXPECT_EQ(tags.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("L1D-20c"));
+    EXPECT_EQ(tags.value(QStringLiteral("Xmp.drone-dji.GimbalYawDegree")), QStringLiteral("-100.50"));
+
+    // A file that vanished between the reads is a failure, not the earlier tags.
+    ASSERT_TRUE(reader.readExif(b, tags, error));
+    ASSERT_TRUE(QFile::remove(b));
+    EXPECT_FALSE(reader.readXmpAndExif(b, tags, error));
+    EXPECT_TRUE(tags.isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST_F(Exiv2Reading, AnyExistingFileNameCanBeRead)
 {
     // Names that ISO-8859-1 cannot carry: they reach the file system as it encodes them.
