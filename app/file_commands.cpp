@@ -1,6 +1,7 @@
 // The window's file commands: saving the texts of a plan and loading a panorama.
 #include "dialogs.h"
 #include "mainwindow.h"
+#include "save_file.h"
 #include "text_file.h"
 
 #include <QFileInfo>

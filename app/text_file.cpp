@@ -1,9 +1,6 @@
 #include "text_file.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextCodec>
 
 bool declaresLatin1(const QString& text)
@@ -43,51 +40,3 @@ QByteArray textFileBytes(const QString& text, bool crlf, bool honourDeclaration)
     return codec ? codec->fromUnicode(lines) : lines.toUtf8();
 }
 
-namespace {
-
-// Devices and pipes cannot be replaced by a renamed temporary file (and as an
-// administrator the rename would replace the device itself): write into them.
-bool writeInPlace(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
-{
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile() && !target.isDir())
-        return writeInPlace(path, bytes, error);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
-}

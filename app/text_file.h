@@ -1,6 +1,5 @@
 #pragma once
-// Writing the texts the user saves. A save either replaces the whole file or leaves
-// the old one untouched; it never reports success for a file it did not write.
+// The bytes of the texts the user saves.
 #include <QByteArray>
 #include <QString>
 
@@ -12,7 +11,3 @@ QByteArray textFileBytes(const QString& text, bool crlf, bool honourDeclaration)
 
 // True when the text starts with an XML declaration naming ISO-8859-1.
 bool declaresLatin1(const QString& text);
-
-// Writes atomically (temporary file beside the target, then rename). On failure
-// returns false and puts the system's reason into `error`.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error);

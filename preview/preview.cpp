@@ -1,5 +1,7 @@
 #include "preview.h"
 
+#include "save_file.h"
+
 #include <QBrush>
 #include <QBuffer>
 #include <QFont>
@@ -9,7 +11,6 @@
 #include <QPen>
 #include <QPolygon>
 #include <QRect>
-#include <QSaveFile>
 #include <QSize>
 #include <QSvgGenerator>
 
@@ -264,13 +265,5 @@ bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFram
             return false;
     }
 
-    QSaveFile out(path);
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    if (out.write(svg.data()) != svg.data().size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return writeFileAtomically(path, svg.data(), nullptr);
 }

@@ -175,6 +175,13 @@ TEST_F(SvgExport, UnwritablePathFailsWithoutAFile)
     const QString path = dir.filePath(QStringLiteral("missing-folder/preview.svg"));
     EXPECT_FALSE(exportSvgPreview(path, s, frame, background));
     EXPECT_FALSE(QFileInfo::exists(path));
+
+    // A device that refuses the bytes is a failure too, and stays the device it was.
+    const QFileInfo full(QStringLiteral("/dev/full"));
+    if (full.exists() && !full.isFile()) {
+        EXPECT_FALSE(exportSvgPreview(full.filePath(), s, frame, background));
+        EXPECT_FALSE(QFileInfo(full.filePath()).isFile());
+    }
 }
 
 TEST_F(SvgExport, OverwritesAnEarlierFile)
