@@ -147,6 +147,13 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, M
     for (const QString& name : names) {
         const QString path = joinPath(folder, name, facts.platformName());
         try {
+            // A name whose bytes the system's encoding cannot show arrives with
+            // replacement characters and names no file: that is not a cloud file.
+            if (name.contains(QChar::ReplacementCharacter) && !facts.exists(path)) {
+                host.status(QStringLiteral("Error with image ") + name
+                            + QStringLiteral(": the file name is not valid in the system's encoding"));
+                continue;
+            }
             if (!isFileLocal(path, facts)) {
                 sync = false;
                 continue;

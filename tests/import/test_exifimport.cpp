@@ -9,11 +9,13 @@
 #include "zorvane_config.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 namespace {
@@ -527,6 +529,40 @@ TEST(ImportSafety, BrokenFilesAmongGoodOnesAreReportedAndSkipped)
         EXPECT_FALSE(s.XMLTEXT.contains(QStringLiteral("id=\"%1\"").arg(QString::fromLatin1(name).mid(7, 1))))
             << name;
     }
+}
+
+TEST(ImportSafety, ANameTheSystemEncodingCannotShowIsReportedNotTakenForACloudFile)
+{
+    QTemporaryDir dir;
+    const QByteArray good = fixture::tagged(
+        fixture::jpegBytes(32, 24), fixture::djiShot(QStringLiteral("FC220"), QStringLiteral("2024:01:01 00:00:00"),
+                                                     QStringLiteral("+1.0"), QStringLiteral("-10.0"),
+                                                     QStringLiteral("+20.0"), QStringLiteral("0"),
+                                                     QStringLiteral("+5")));
+    ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0001.JPG")), good));
+    ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0003.JPG")), good));
+    // A Latin-1 "é" on a system whose names are UTF-8: written with the raw bytes.
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/DJI_0002\xe9.JPG";
+    {
+        QFile file;
+        FILE* handle = std::fopen(raw.constData(), "wb");
+        ASSERT_NE(handle, nullptr);
+        std::fwrite(good.constData(), 1, static_cast<size_t>(good.size()), handle);
+        std::fclose(handle);
+    }
+
+    PlanState s = startState();
+    RecordingHost host;
+    Exiv2MetadataReader reader;
+    const SystemFileFacts facts(QStringLiteral("Linux"));
+    const FixedClock clock(kNow);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Succeeded);
+    EXPECT_TRUE(host.boxes.isEmpty());  // no "not synchronized with the cloud" warning
+    EXPECT_TRUE(std::any_of(host.statuses.begin(), host.statuses.end(), [](const QString& m) {
+        return m.startsWith(QStringLiteral("Error with image DJI_0002")) && m.contains(QStringLiteral("encoding"));
+    }));
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral(" 2 pictures</title>")));
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("id=\"2\"")));  // the skipped name takes no shot id
 }
 
 TEST(ImportSafety, EmptyImageFileOnLinuxCountsAsCloudPlaceholder)
