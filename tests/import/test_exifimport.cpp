@@ -543,13 +543,10 @@ TEST(ImportSafety, ANameTheSystemEncodingCannotShowIsReportedNotTakenForACloudFi
     ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0003.JPG")), good));
     // A Latin-1 "é" on a system whose names are UTF-8: written with the raw bytes.
     const QByteArray raw = QFile::encodeName(dir.path()) + "/DJI_0002\xe9.JPG";
-    {
-        QFile file;
-        FILE* handle = std::fopen(raw.constData(), "wb");
-        ASSERT_NE(handle, nullptr);
-        std::fwrite(good.constData(), 1, static_cast<size_t>(good.size()), handle);
-        std::fclose(handle);
-    }
+    FILE* handle = std::fopen(raw.constData(), "wb");
+    ASSERT_NE(handle, nullptr);
+    std::fwrite(good.constData(), 1, static_cast<size_t>(good.size()), handle);
+    std::fclose(handle);
 
     PlanState s = startState();
     RecordingHost host;
