@@ -547,6 +547,11 @@ TEST(ImportSafety, ANameTheSystemEncodingCannotShowIsReportedNotTakenForACloudFi
     ASSERT_NE(handle, nullptr);
     std::fwrite(good.constData(), 1, static_cast<size_t>(good.size()), handle);
     std::fclose(handle);
+    // The temporary folder cannot remove a name it cannot show; this test does.
+    struct RemoveRaw {
+        QByteArray path;
+        ~RemoveRaw() { std::remove(path.constData()); }
+    } removeRaw{raw};
 
     PlanState s = startState();
     RecordingHost host;
