@@ -239,6 +239,9 @@ void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v)
                             : static_cast<int>(truncated(ring + 0.5));
         if (aho_tm < 1)
             aho_tm = aho_tm + 1;
+        // Rows past the nadir (the Spark's fixed 30 degree steps) can still be below
+        // one; they get no shot, but their step must not divide by zero.
+        aho_tm = std::max(aho_tm, 1);
         const double step_tm = num::roundTo(360.0 / aho_tm, 2);
         double xw = litchi ? num::roundTo(step_tm / 2, 2) : 0;
         const bool leftToRight = lr[y] == 0;
