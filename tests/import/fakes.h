@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for the system, the image reader and the window, so the import can be
 // driven through every rule without real cloud folders or message boxes.
+#include "clock.h"
 #include "exifimport.h"
 #include "folderscan.h"
 #include "metadata.h"
@@ -159,5 +160,31 @@ public:
         events.append(QStringLiteral("calc"));
         if (onCalc)
             onCalc();
+    }
+};
+
+// A fake folder of Linux images with the given tags, in listing order, and the
+// window that records what the import told it.
+struct FakeFolder {
+    explicit FakeFolder(const QString& folder = QStringLiteral("/flights/f1"),
+                        const QDateTime& now = QDateTime(QDate(2024, 6, 1), QTime(12, 0, 0)))
+        : facts(QStringLiteral("Linux"), folder), clock(now)
+    {
+    }
+
+    FakeFacts facts;
+    MapReader reader;
+    RecordingHost host;
+    FixedClock clock;
+
+    QString add(const QString& name, const FakeImage& image, FakeEntry entry = {})
+    {
+        const QString path = facts.add(name, entry);
+        reader.images.insert(path, image);
+        return path;
+    }
+    ImportOutcome run(PlanState& s, int xoffset = 0, int yoffset = 0)
+    {
+        return runImport(s, facts.folder(), host, reader, facts, clock, xoffset, yoffset);
     }
 };

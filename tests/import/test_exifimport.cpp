@@ -78,24 +78,6 @@ TagMap shotTags(const QString& model, const QString& date, const QString& gimbal
                   {QStringLiteral("Xmp.drone-dji.RelativeAltitude"), QStringLiteral("+10.00")}};
 }
 
-// A fake folder of Linux images with the given tags, in listing order.
-struct FakeFolder {
-    FakeFacts facts{QStringLiteral("Linux"), QStringLiteral("/flights/f1")};
-    MapReader reader;
-    RecordingHost host;
-    FixedClock clock{kNow};
-
-    QString add(const QString& name, const FakeImage& image, FakeEntry entry = {})
-    {
-        const QString path = facts.add(name, entry);
-        reader.images.insert(path, image);
-        return path;
-    }
-    ImportOutcome run(PlanState& s, int xoffset = 0, int yoffset = 0)
-    {
-        return runImport(s, facts.folder(), host, reader, facts, clock, xoffset, yoffset);
-    }
-};
 
 QString entry(int bracket, int id, const QString& time, int pitch, int yaw)
 {

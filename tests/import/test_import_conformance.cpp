@@ -71,22 +71,10 @@ FakeImage image(const TagMap& t)
     return i;
 }
 
-struct ImportRun {
-    FakeFacts facts{QStringLiteral("Linux"), kFolder};
-    MapReader reader;
-    RecordingHost host;
-    FixedClock clock{kAt};
-
-    QString add(const QString& name, const FakeImage& img, FakeEntry e = {})
-    {
-        const QString path = facts.add(name, e);
-        reader.images.insert(path, img);
-        return path;
-    }
-    ImportOutcome go(PlanState& s, int xo = 0, int yo = 0)
-    {
-        return runImport(s, kFolder, host, reader, facts, clock, xo, yo);
-    }
+// Every run imports the same fake folder at the same moment.
+struct ImportRun : FakeFolder {
+    ImportRun() : FakeFolder(kFolder, kAt) {}
+    ImportOutcome go(PlanState& s, int xo = 0, int yo = 0) { return run(s, xo, yo); }
 };
 
 QString pict(int bracket, int id, const QString& time, int pitch, int yaw)
