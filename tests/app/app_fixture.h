@@ -9,6 +9,8 @@
 #include "theme_platform.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -55,6 +57,23 @@ struct FakeThemePlatform : ThemePlatform {
     bool nativeWindowHandle(QWidget*, quintptr&) const override { return false; }
     void setWindowAttribute(quintptr, int, const qint32*, int) const override {}
 };
+
+// A new folder below the test's home folder.
+inline QString makeFolder(const QTemporaryDir& home, const QString& name)
+{
+    const QString folder = home.path() + QStringLiteral("/") + name;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// A folder whose one image is empty: on this system a cloud placeholder.
+inline QString makeCloudFolder(const QTemporaryDir& home, const QString& name)
+{
+    const QString folder = makeFolder(home, name);
+    QFile placeholder(folder + QStringLiteral("/DJI_0001.JPG"));
+    placeholder.open(QIODevice::WriteOnly);
+    return folder;
+}
 
 // The embedded images, as the program registers them at start-up.
 inline void registerWindowImages() { Q_INIT_RESOURCE(image_rc); }

@@ -102,12 +102,6 @@ struct ToggleCount {
     QMetaObject::Connection connection;
 };
 
-QString makeFolder(const QTemporaryDir& home, const QString& name)
-{
-    const QString folder = home.path() + QStringLiteral("/") + name;
-    QDir().mkpath(folder);
-    return folder;
-}
 
 // Two tagged images of the given camera model in a new folder.
 QString twoImageFolder(const QTemporaryDir& home, const QString& name, const QString& model)
@@ -758,10 +752,7 @@ TEST(ConformanceCreate, AnEmptiedPreviewListIsRefilledByTheNextRepaint)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    const QString folder = makeFolder(f.home, QStringLiteral("cloud"));
-    QFile placeholder(folder + QStringLiteral("/DJI_0001.JPG"));
-    ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
-    placeholder.close();
+    const QString folder = makeCloudFolder(f.home, QStringLiteral("cloud"));
     f.dialogs.fileAnswers.push_back(folder);
     w.exif();
     ASSERT_TRUE(f.s().pts.isEmpty());
@@ -778,10 +769,7 @@ TEST(ConformanceFiles, SaveXmlStartsInTheLastFolderThatStillExists)
     AppFixture f;
     MainWindow& w = f.w();
     // A refused import sets LASTFILE and leaves XMLFILE empty.
-    const QString folder = makeFolder(f.home, QStringLiteral("cloud"));
-    QFile placeholder(folder + QStringLiteral("/DJI_0001.JPG"));
-    ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
-    placeholder.close();
+    const QString folder = makeCloudFolder(f.home, QStringLiteral("cloud"));
     f.dialogs.fileAnswers.push_back(folder);
     w.exif();
     ASSERT_EQ(f.s().LASTFILE, folder);

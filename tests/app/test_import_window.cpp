@@ -7,16 +7,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
-
-QString makeFolder(const QTemporaryDir& home, const QString& name)
-{
-    const QString folder = home.path() + QStringLiteral("/") + name;
-    QDir().mkpath(folder);
-    return folder;
-}
-
-}  // namespace
 
 TEST(ImportWindow, TwoMavic2ProImagesBecomeAGenericDocument)
 {
@@ -74,10 +64,7 @@ TEST(ImportWindow, CancelAndRefusedFolders)
     EXPECT_TRUE(f.s().LASTFILE.isEmpty());
 
     // An empty image file is a cloud placeholder on this system: the folder is refused.
-    const QString folder = makeFolder(f.home, QStringLiteral("cloud"));
-    QFile placeholder(folder + QStringLiteral("/DJI_0001.JPG"));
-    ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
-    placeholder.close();
+    const QString folder = makeCloudFolder(f.home, QStringLiteral("cloud"));
     f.dialogs.fileAnswers.push_back(folder);
     w.exif();
     ASSERT_EQ(f.dialogs.boxes.size(), 1u);
