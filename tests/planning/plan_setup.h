@@ -35,6 +35,18 @@ inline std::vector<std::pair<double, double>> xy(const QVector<ShotPoint>& pts)
     return out;
 }
 
+// The plan's preview points where a window with its preview at (20, 125) shows them;
+// without a plan the one point (0, 0).
+inline QVector<ShotPoint> pts(const PlanState& s)
+{
+    if (s.plan.shots.isEmpty())
+        return {ShotPoint{0.0, 0.0}};
+    QVector<ShotPoint> out;
+    for (const Shot& shot : s.plan.shots)
+        out.append(ShotPoint{shot.point.x + 20, shot.point.y + 125});
+    return out;
+}
+
 inline const QDateTime& fixedMoment()
 {
     static const QDateTime at(QDate(2026, 3, 1), QTime(14, 5, 9));
@@ -67,8 +79,6 @@ inline PlanState makeState(const Settings& set)
     s.PLATFORM = QStringLiteral("Linux");
     s.FD = QStringLiteral("2026-03-01_14h00m00s");
     s.LD = QStringLiteral("2026-03-01_14h00m00s");
-    s.XOFFSET = 20;
-    s.YOFFSET = 125;
     s.SCALE = 1.5;
 
     s.KAMERA = set.camera;
@@ -130,8 +140,8 @@ inline QString readFile(const QString& path)
 inline QString golden(const QString& name)
 {
     QString text = readFile(QStringLiteral(ZORVANE_TEST_DATA "/planning/") + name);
-    text.replace(QStringLiteral("@MAKER@"), xmlEscaped(QStringLiteral(ZORVANE_MAKER_LABEL)));
-    text.replace(QStringLiteral("@COPYRIGHT@"), xmlEscaped(QStringLiteral(ZORVANE_COPYRIGHT)));
+    text.replace(QStringLiteral("@MAKER@"), QStringLiteral(ZORVANE_MAKER_LABEL).toHtmlEscaped());
+    text.replace(QStringLiteral("@COPYRIGHT@"), QStringLiteral(ZORVANE_COPYRIGHT).toHtmlEscaped());
     return text;
 }
 
