@@ -144,8 +144,9 @@ TEST(GridEstimate, ColumnsRowsAndStatus)
         deriveFieldOfView(s);
         const GridEstimate e = estimateGrid(s);
         SCOPED_TRACE(std::string(c.code) + " " + c.mode);
-        if (c.columns)
+        if (c.columns) {
             EXPECT_EQ(e.columns, c.columns);
+        }
         EXPECT_EQ(e.rows, c.rows);
     }
 

@@ -571,21 +571,26 @@ void expectItems(const std::vector<Item>& got, const std::vector<Item>& want)
         SCOPED_TRACE(testing::Message() << "item " << i << ": " << describe(w));
         ASSERT_EQ(g.kind, w.kind) << describe(g);
         EXPECT_EQ(g.pts, w.pts) << describe(g);
-        if (w.kind == QLatin1String("circle"))
+        if (w.kind == QLatin1String("circle")) {
             EXPECT_EQ(g.r, w.r);
+        }
         if (w.kind == QLatin1String("text")) {
             EXPECT_EQ(g.text, w.text);
             EXPECT_EQ(g.style.fontFamily, QStringLiteral("Arial"));
             EXPECT_EQ(g.style.fontSize, QStringLiteral("8"));
         }
-        if (!w.style.fill.isEmpty())
+        if (!w.style.fill.isEmpty()) {
             EXPECT_EQ(g.style.fill, w.style.fill);
-        if (w.style.fill == hex(kBlue) || w.style.fill == hex(kYellow))
+        }
+        if (w.style.fill == hex(kBlue) || w.style.fill == hex(kYellow)) {
             EXPECT_EQ(g.style.fillOpacity.toDouble(), 0.392157) << "alpha 100";
-        if (!w.style.stroke.isEmpty())
+        }
+        if (!w.style.stroke.isEmpty()) {
             EXPECT_EQ(g.style.stroke, w.style.stroke);
-        if (!w.style.fillRule.isEmpty())
+        }
+        if (!w.style.fillRule.isEmpty()) {
             EXPECT_EQ(g.style.fillRule, w.style.fillRule);
+        }
     }
 }
 
