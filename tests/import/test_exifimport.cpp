@@ -172,6 +172,22 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     // (0+180)*1.5, (90-0)*1.5; round(225.6)*1.5, 120*1.5; round(9.6)*1.5, 82.5 to even.
     EXPECT_EQ(points(s), (QVector<ShotPoint>{{270, 135}, {339, 180}, {15, 82}}));
     EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{280, 155}, {349, 200}, {25, 102}}));
+    // The shot list keeps the angles as read, not as the document truncates them.
+    ASSERT_EQ(s.plan.shots.size(), 3);
+    const struct {
+        const char* name;
+        double yaw, pitch;
+    } read[] = {{"DJI_0001.JPG", 0, 0}, {"DJI_0002.JPG", 45.6, -30}, {"DJI_0003.JPG", -170.4, 35}};
+    for (int i = 0; i < 3; ++i) {
+        const Shot& shot = s.plan.shots[i];
+        EXPECT_EQ(shot.pictures, (QVector<Picture>{{i + 1, 1}})) << i;
+        EXPECT_EQ(shot.yaw, read[i].yaw) << i;
+        EXPECT_EQ(shot.pitch, read[i].pitch) << i;
+        EXPECT_EQ(shot.file, dir.filePath(QLatin1String(read[i].name)));
+    }
+    EXPECT_EQ(s.plan.lens.hfov, s.FOH);
+    EXPECT_EQ(s.plan.lens.vfov, s.FOV);
+    EXPECT_EQ(s.plan.lens.width, 5464) << "the recognised camera's image size";
     EXPECT_EQ(s.GRID_DIRECTION, QStringLiteral("GENERIC")) << "the window clears it after its own steps";
     ASSERT_FALSE(host.statuses.isEmpty());
     EXPECT_EQ(host.statuses.last(),

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -216,5 +217,36 @@ inline QVector<std::pair<int, int>> csvShots(const QString& csv)
 }
 
 inline int countOf(const QString& text, const char* line) { return text.count(QLatin1String(line)); }
+
+}  // namespace plantest
+
+namespace plantest {
+
+// Every picture of the shot list is the document's entry at the same place: its id
+// and bracket, and the angles the entry was written from (yaw normalised to
+// [-180, 180), everything truncated toward zero).
+inline ::testing::AssertionResult shotsMatchDocument(const PlanState& s)
+{
+    const QVector<Pict> entries = picts(s.XMLTEXT);
+    int n = 0;
+    for (int i = 0; i < s.plan.shots.size(); ++i) {
+        const Shot& shot = s.plan.shots[i];
+        for (const Picture& picture : shot.pictures) {
+            if (n >= entries.size())
+                return ::testing::AssertionFailure() << "shot " << i << " has more pictures than the document";
+            const Pict& e = entries[n++];
+            const int yaw = int(std::trunc(std::fmod(std::fmod(shot.yaw + 540, 360) + 360, 360) - 180));
+            if (e.id != picture.id || e.bracket != picture.bracket || e.yaw != yaw || e.pitch != int(shot.pitch)
+                || e.roll != int(shot.roll))
+                return ::testing::AssertionFailure()
+                    << "shot " << i << " (id " << picture.id << " bracket " << picture.bracket << " yaw " << shot.yaw
+                    << " pitch " << shot.pitch << ") is written as id " << e.id << " bracket " << e.bracket
+                    << " yaw " << e.yaw << " pitch " << e.pitch << " roll " << e.roll;
+        }
+    }
+    if (n != entries.size())
+        return ::testing::AssertionFailure() << "the document has " << entries.size() << " entries, the shots " << n;
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace plantest

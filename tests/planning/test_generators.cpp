@@ -600,3 +600,101 @@ TEST(RowWise, SparkNadirIsAtMinus85Everywhere)
                 QStringLiteral("pitchGimbal(-85);|takePhoto();|pitchGimbal(0);"));
     EXPECT_FALSE(p.s.JAVTEXT.contains(QStringLiteral("pitchGimbal(-90);")));
 }
+
+// ---- the shot list ------------------------------------------------------------
+
+TEST(GeneratorShotList, EveryPlanListsItsShotsAsTheDocumentWritesThem)
+{
+    struct Case {
+        const char* camera;
+        App app;
+        int h, v, zenith;
+        bool aeb, portrait, osmo;
+    };
+    const Case cases[] = {
+        {"MAV", App::LitchiUpDown, 8, 4, 0, false, false, false},
+        {"MAV", App::LitchiUpDown, 8, 4, 3, true, true, false},
+        {"X3", App::LitchiLeftRight, 6, 3, 1, false, false, false},
+        {"X3", App::TarvioUpDown, 6, 3, 2, true, false, false},
+        {"X3", App::TarvioLeftRight, 6, 3, 3, false, false, false},
+        {"X3", App::TarvioSplit, 7, 3, 2, true, false, false},
+        {"SPA", App::LitchiUpDown, 8, 3, 1, false, false, false},
+        {"SPA", App::TarvioLeftRight, 8, 3, 0, false, false, false},
+        {"X3", App::LitchiUpDown, 6, 3, 1, false, false, true},
+        {"M4P", App::TarvioLeftRight, 25, 12, 3, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.camera << " app " << int(c.app) << " " << c.h << "x" << c.v << " zenith "
+                                        << c.zenith << (c.aeb ? " AEB" : "") << (c.portrait ? " portrait" : "")
+                                        << (c.osmo ? " osmo" : ""));
+        Settings set = settings(c.camera, c.app);
+        set.zenithIndex = c.zenith;
+        set.aeb = c.aeb;
+        set.portrait = c.portrait;
+        set.osmo = c.osmo;
+        const GeneratedPlan p = run(set, c.h, c.v);
+        ASSERT_FALSE(p.s.plan.shots.isEmpty());
+        EXPECT_TRUE(shotsMatchDocument(p.s));
+        for (const Shot& shot : p.s.plan.shots)
+            EXPECT_EQ(shot.pictures.size(), c.aeb ? 3 : 1);
+        // The CSV lists the same shots, one line each.
+        EXPECT_EQ(p.csv.size(), p.s.plan.shots.size());
+    }
+}
+
+TEST(GeneratorShotList, WorkedShotsKeepTheirExactAnglesAndPreviewPoints)
+{
+    struct Expected {
+        int index;
+        double yaw, pitch;
+        ShotPoint point;  // from the preview's top-left corner
+    };
+    struct Case {
+        const char* what;
+        Settings set;
+        int h, v;
+        QVector<Expected> shots;
+    };
+    Settings split = settings("X3", App::TarvioSplit);
+    Settings spark = settings("SPA", App::LitchiUpDown);
+    const Case cases[] = {
+        // Tilt 20: rows at 20, -7.5, -35, -62.5 and -90 (the last one, the nadir row, left out).
+        {"MAV Litchi up down 8x4", settings("MAV", App::LitchiUpDown), 8, 4,
+         {{0, 0, 20, {0, 105}}, {1, 0, -7.5, {0, 146}}, {4, 45, 20, {67, 105}}, {32, -180, -90, {-270, 270}}}},
+        // The split plan writes the row at pitch 30 half a turn around, the preview keeps
+        // it; that row has round(7 cos 30) = 6 shots, 60 degrees apart.
+        {"X3 split 7x3", split, 7, 3, {{0, -180, 30, {0, 90}}, {1, -120, 30, {90, 90}}}},
+        {"Spark Litchi up down 8x3", spark, 8, 3, {{0, 0, 0, {0, 135}}, {1, 0, -30, {0, 180}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GeneratedPlan p = run(c.set, c.h, c.v);
+        for (const Expected& e : c.shots) {
+            SCOPED_TRACE(e.index);
+            ASSERT_LT(e.index, p.s.plan.shots.size());
+            const Shot& shot = p.s.plan.shots[e.index];
+            EXPECT_DOUBLE_EQ(shot.yaw, e.yaw);
+            EXPECT_DOUBLE_EQ(shot.pitch, e.pitch);
+            EXPECT_EQ(xy(shot.point), xy(e.point));
+        }
+    }
+}
+
+TEST(GeneratorShotList, LensIsTheOneThePlanWasLaidOutWith)
+{
+    Settings set = settings("MAV", App::LitchiUpDown);
+    GeneratedPlan p = run(set, 8, 4);
+    EXPECT_EQ(p.s.plan.lens.hfov, 65.47);
+    EXPECT_EQ(p.s.plan.lens.vfov, 50.73);
+    EXPECT_EQ(p.s.plan.lens.width, 4000);
+    EXPECT_EQ(p.s.plan.lens.height, 3000);
+
+    set.portrait = true;
+    p = run(set, 8, 4);
+    EXPECT_EQ(p.s.plan.lens.hfov, 50.73);
+    EXPECT_EQ(p.s.plan.lens.vfov, 65.47);
+    EXPECT_EQ(p.s.plan.lens.width, 3000);
+    EXPECT_EQ(p.s.plan.lens.height, 4000);
+    for (const Shot& shot : p.s.plan.shots)
+        EXPECT_EQ(shot.roll, 90);
+}

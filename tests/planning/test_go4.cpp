@@ -170,6 +170,7 @@ TEST(Go4Document, EveryEntryWritesItsPatternWithTheZenithAdditions)
                 EXPECT_EQ(p.picts[i].pitch, static_cast<int>(90 - points[i].y / 1.5)) << e.code << " " << i + 1;
                 EXPECT_EQ(xy(pts(p.s)[i]), at(points[i].x + 20, points[i].y + 125));
             }
+            EXPECT_TRUE(shotsMatchDocument(p.s)) << e.code << " zenith " << z.index;
             EXPECT_TRUE(p.s.XMLFILE.endsWith(QStringLiteral("/") + QLatin1String(e.code)
                                              + QStringLiteral("-GO4-ZENITH-") + QString::number(z.index)
                                              + QStringLiteral(".xml")));
@@ -257,4 +258,29 @@ TEST(Go4Document, AnglesAreThePatternsWhateverThePreviewScale)
     EXPECT_EQ(std::make_pair(p[4].yaw, p[4].pitch), std::make_pair(20, 0));
     EXPECT_EQ(std::make_pair(s.plan.shots[4].yaw, s.plan.shots[4].pitch), std::make_pair(20.0, 0.0));
     EXPECT_EQ(xy(s.plan.shots[4].point), at(60, 270));
+}
+
+TEST(Go4ShotList, ShotsCarryThePatternsAnglesBracketsAndLens)
+{
+    struct Case {
+        int entry;
+        int index;
+        double yaw, pitch;
+    };
+    // Mavic Pro's point 32 at pitch -27, the Air's first point at yaw 360, the Mavic 2's
+    // nadir substitute at -75.
+    const Case cases[] = {{0, 31, 320, -27}, {1, 0, 360, -15}, {2, 3, 0, -75}, {4, 14, 90, -70}};
+    for (const Case& c : cases) {
+        const Plan4 p = build(ENTRIES[c.entry], 0, true);
+        SCOPED_TRACE(ENTRIES[c.entry].code);
+        ASSERT_LT(c.index, p.s.plan.shots.size());
+        const Shot& shot = p.s.plan.shots[c.index];
+        EXPECT_EQ(shot.yaw, c.yaw);
+        EXPECT_EQ(shot.pitch, c.pitch);
+        const int first = c.index * 3 + 1;
+        EXPECT_EQ(shot.pictures, (QVector<Picture>{{first, 1}, {first + 1, 2}, {first + 2, 3}}));
+        EXPECT_TRUE(shotsMatchDocument(p.s));
+        EXPECT_EQ(p.s.plan.lens.hfov, p.s.FOH);
+        EXPECT_EQ(p.s.plan.lens.vfov, p.s.FOV);
+    }
 }
