@@ -1,4 +1,5 @@
 // Start-up: documents folder, application object, the one main window.
+#include "cli.h"
 #include "clock.h"
 #include "dialogs.h"
 #include "folderscan.h"
@@ -16,6 +17,9 @@ static void registerImages() { Q_INIT_RESOURCE(image_rc); }
 
 int main(int argc, char** argv)
 {
+    if (isCommandLine(QStringList{QString::fromLocal8Bit(argv[0]), argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString()}))
+        return commandLineMain(argc, argv);
+
     const PlatformFacts facts = systemPlatformFacts();
     const QString mydocs = documentsFolderFor(facts.homeDir);
     prepareDocumentsFolder(mydocs, std::cerr);

@@ -22,6 +22,9 @@ class MetadataReader;
 class FileFacts;
 enum class Go4Entry;
 
+// The texts the save commands write.
+enum class SavedText { Xml, Csv, JavaScript };
+
 // Everything the window needs from outside itself; tests hand in their own.
 struct WindowServices {
     const Clock* clock = nullptr;
@@ -55,6 +58,12 @@ public:
     int tw = 0;
     int th = 0;
     std::unique_ptr<Mission> mission;
+
+    // The bytes "Save XML ...", "Save CSV ..." and "Save JS ..." write: the text area's
+    // plain text or the plan's texts, in the system's text mode.
+    QByteArray savedBytes(SavedText which) const;
+    // The bytes "Save SVG ..." writes; empty when the drawing failed.
+    QByteArray savedSvgBytes() const;
 
 public slots:
     // Planning handlers.
@@ -104,7 +113,7 @@ private:
     void status(const QString& text);
     void showDocument(const QString& family, int points);
     void loadGo4(Go4Entry entry);
-    bool writeTextFile(const QString& path, const QString& text, bool asDeclaredXml);
+    bool writeTextFile(const QString& path, const QByteArray& bytes);
     double lensFocal() const;
     QString startFolder() const;
     // The preview's top offset as the window has always counted it, the menu bar's

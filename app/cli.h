@@ -1,0 +1,38 @@
+#pragma once
+// The command line: `zorvane plan` and `zorvane import` make the documents the window
+// makes, without showing it; `zorvane --help` and `--version` answer on the console.
+#include "platform_facts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+class Clock;
+class FileFacts;
+class ThemePlatform;
+
+// What the commands take from outside; the program hands in the real ones.
+struct CliServices {
+    const Clock* clock = nullptr;
+    PlatformFacts facts;
+    QString mydocs;
+    const ThemePlatform* themePlatform = nullptr;
+    const FileFacts* fileFacts = nullptr;
+    std::ostream* out = nullptr;  // documents asked for with "-", help and version
+    std::ostream* err = nullptr;  // one line per plan or folder, and every message
+    int cores = 1;                // threads of the import unless --jobs says otherwise
+};
+
+// True when the first argument after the program's name is one of the command line's
+// own (plan, import, --help, -h, --version, -v); the window starts otherwise.
+bool isCommandLine(const QStringList& arguments);
+
+// Runs the command of `arguments` (arguments[0] is the program) and gives the exit
+// status: 0 everything written, 1 a document, folder or image failed, 2 usage error.
+// Plans and imports need the application object to exist.
+int runCommandLine(const QStringList& arguments, const CliServices& services);
+
+// The program's entry for a command line: the application object on the offscreen
+// platform, so that no display is needed, and the real services.
+int commandLineMain(int argc, char** argv);
