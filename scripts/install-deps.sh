@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5svg5-dev qt5-gtk-platformtheme
+  qt6-base-dev qt6-svg-dev qt6-gtk-platformtheme
   libexiv2-dev exiv2
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
