@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -82,11 +83,11 @@ ImageMetadata Exiv2MetadataReader::read(const QString& path) const
         // A FileIo of our own: exiv2's path-based open would take "-" for standard
         // input and "http://..." for a download.
 #if defined(_WIN32) && defined(EXV_UNICODE_PATH)
-        exiv2compat::IoPtr io(new Exiv2::FileIo(path.toStdWString()));
+        auto io = std::make_unique<Exiv2::FileIo>(path.toStdWString());
 #else
-        exiv2compat::IoPtr io(new Exiv2::FileIo(std::string(QFile::encodeName(path).constData())));
+        auto io = std::make_unique<Exiv2::FileIo>(std::string(QFile::encodeName(path).constData()));
 #endif
-        exiv2compat::ImagePtr image = Exiv2::ImageFactory::open(std::move(io));
+        const exiv2compat::ImagePtr image = exiv2compat::open(std::move(io));
         if (!image.get())
             return failed(QStringLiteral("%1: The file contains data of an unknown image type").arg(path));
         image->readMetadata();
@@ -97,7 +98,7 @@ ImageMetadata Exiv2MetadataReader::read(const QString& path) const
         result.pixelHeight = pixelCount(image->pixelHeight());
         result.readable = true;
         return result;
-    } catch (const exiv2compat::Error& e) {
+    } catch (const Exiv2::Error& e) {
         return failed(QString::fromLocal8Bit(e.what()));
     } catch (const std::exception& e) {
         return failed(QString::fromLocal8Bit(e.what()));

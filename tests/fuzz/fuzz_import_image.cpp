@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!linked)
         std::abort();
 
-    static const Exiv2MetadataReader reader;
+    static Exiv2MetadataReader reader;
     QuietHost host;
     PlanState s;
     s.PLATFORM = QStringLiteral("Linux");

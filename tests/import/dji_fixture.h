@@ -66,8 +66,8 @@ inline QByteArray jpegBytes(int w, int h, bool noise = false, quint32 seed = 1)
 inline QByteArray tagged(const QByteArray& jpeg, const Tags& tags)
 {
     registerDjiNamespaces();
-    exiv2compat::ImagePtr image =
-        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), jpeg.size());
+    const exiv2compat::ImagePtr image =
+        exiv2compat::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), static_cast<size_t>(jpeg.size()));
     image->readMetadata();
     Exiv2::ExifData exif = image->exifData();
     Exiv2::XmpData xmp = image->xmpData();
