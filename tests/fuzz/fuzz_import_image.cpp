@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.PLATFORM = QStringLiteral("Linux");
     static const FixedClock clock(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
     static const SystemFileFacts facts(QStringLiteral("Linux"));
-    const ImportOutcome outcome = runImport(s, folder.dir.path(), host, reader, facts, clock, 0, 0);
-    checkPoints(s.pts);
+    const ImportOutcome outcome = runImport(s, folder.dir.path(), host, reader, facts, clock);
+    checkShots(s.plan.shots);
     checkPosition(s.COOR);
     if (outcome == ImportOutcome::Succeeded) {
         checkDocument(s.XMLTEXT);

@@ -9,6 +9,7 @@
 #include "papywizard.h"
 #include "shot.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -54,10 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.PLATFORM = QStringLiteral("Linux");
     s.AEB = flags & 0x04;
     static const FixedClock clock(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
-    const ImportOutcome outcome = runImport(s, facts.folder(), host, reader, facts, clock, 7, 9);
+    const ImportOutcome outcome = runImport(s, facts.folder(), host, reader, facts, clock);
 
-    checkPoints(s.pts);
-    checkPoints(s.pts2);
+    checkShots(s.plan.shots);
     checkPosition(s.COOR);
     if (outcome == ImportOutcome::Succeeded) {
         checkDocument(s.XMLTEXT);
@@ -69,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const ShotValues shot = computeShot(tags, QString::fromLatin1(code));
         checkPosition(shot.COOR);
         checkPoints({shot.point});
+        if (!(std::fabs(shot.roll) <= kMaxAngle))
+            fuzzFail("roll not held", QString::number(shot.roll));
         const QString entryLine = xml_lineR(QString(), shot.yaw, shot.pitch, 1, false, QString());
         checkEntries(entryLine);
     }
