@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkPoints({shot.point});
         if (!(std::fabs(shot.roll) <= kMaxAngle))
             fuzzFail("roll not held", QString::number(shot.roll));
-        const QString entryLine = xml_lineR(QString(), shot.yaw, shot.pitch, 1, false, QString());
+        const QString entryLine = xml_lineR(shot.yaw, shot.pitch, 1, false, QString());
         checkEntries(entryLine);
     }
     return 0;
