@@ -131,7 +131,7 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
     }
 }
 
-ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, MetadataReader& reader,
+ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, const MetadataReader& reader,
                         const FileFacts& facts, const Clock& clock)
 {
     // A folder that vanished after it was chosen, or that may not be read, would

@@ -60,7 +60,7 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
 
 // The import of `folder` (the path as the folder dialog gave it) into s. Each image
 // is read once, through `reader`.
-ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, MetadataReader& reader,
+ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, const MetadataReader& reader,
                         const FileFacts& facts, const Clock& clock);
 
 // A text from an image made fit for an XML document: characters that XML 1.0 does
