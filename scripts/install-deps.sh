@@ -9,6 +9,8 @@ packages=(
   libexiv2-dev exiv2
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
+  # checking the installed program and its Debian package
+  dpkg-dev desktop-file-utils appstream lintian
 )
 
 missing=()
