@@ -11,6 +11,8 @@ packages=(
   fonts-dejavu-core
   # checking the installed program and its Debian package
   dpkg-dev desktop-file-utils appstream lintian
+  # a private session bus for the desktop-portal tests
+  dbus-daemon
 )
 
 missing=()
