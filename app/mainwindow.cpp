@@ -70,6 +70,9 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
     get();
     optimize();
     label_ZO->setEnabled(false);
+    // The controls sit at fixed places; a smaller window would put the preview over the
+    // status bar and hide the text area's scroll bars.
+    setMinimumSize(size());
 }
 
 MainWindow::~MainWindow() = default;
