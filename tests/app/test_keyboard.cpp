@@ -42,12 +42,6 @@ QList<QKeySequence> keysOf(const KeyRow& row)
     return {portable(row.own)};
 }
 
-void press(QWidget* widget, const QKeySequence& key)
-{
-    QTest::keyClick(widget, Qt::Key(key[0] & ~Qt::KeyboardModifierMask),
-                    Qt::KeyboardModifiers(key[0] & Qt::KeyboardModifierMask));
-}
-
 TEST(Keyboard, RepeatedCommandsHaveThePlatformsStandardKeys)
 {
     AppFixture f;
@@ -103,7 +97,7 @@ struct ShownWindow : AppFixture {
     ShownWindow()
     {
         w().show();
-        QApplication::setActiveWindow(&w());
+        w().activateWindow();
         active = QTest::qWaitForWindowActive(&w());
     }
     bool active = false;
@@ -124,7 +118,7 @@ TEST(Keyboard, KeysTriggerTheirCommandWhileTheTextAreaHasTheFocus)
 
         const QKeySequence key = (f.w().*row.action)->shortcut();
         ASSERT_FALSE(key.isEmpty());
-        press(f.w().textEdit, key);
+        QTest::keySequence(f.w().textEdit, key);
 
         for (size_t i = 0; i < std::size(kKeys); ++i)
             EXPECT_EQ(spies[i]->count(), &kKeys[i] == &row ? 1 : 0) << kKeys[i].name;
@@ -146,7 +140,7 @@ TEST(Keyboard, QuitClosesTheWindowAndTheMissionDialog)
     if (quit.isEmpty())
         f.w().actionQuit->trigger();  // the platform has no quit key; the menu entry is all
     else
-        press(f.w().textEdit, quit);
+        QTest::keySequence(f.w().textEdit, quit);
 
     EXPECT_FALSE(f.w().isVisible());
     EXPECT_FALSE(f.w().mission->isVisible());

@@ -25,7 +25,7 @@ build)
   dpkg-deb --field "$deb" Package Version Section Maintainer Depends
   [[ $(dpkg-deb --field "$deb" Section) == graphics ]] || fail "section"
   [[ -n $(dpkg-deb --field "$deb" Maintainer) ]] || fail "no maintainer"
-  dpkg-deb --field "$deb" Depends | grep -q libqt5widgets5 || fail "Depends does not name the Qt libraries"
+  dpkg-deb --field "$deb" Depends | grep -Eq "libqt(5widgets5|6widgets6)" || fail "Depends does not name the Qt libraries"
   ;;
 
 install)
