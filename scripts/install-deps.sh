@@ -12,6 +12,10 @@ packages=(
   libexpat1-dev zlib1g-dev xz-utils
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
+  # checking the installed program and its Debian package
+  dpkg-dev desktop-file-utils appstream lintian
+  # a private session bus for the desktop-portal tests
+  dbus-daemon
 )
 
 missing=()
