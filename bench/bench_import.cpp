@@ -156,6 +156,6 @@ int main(int argc, char** argv)
         std::printf("  exiv2 command not available\n");
     std::printf("  peak memory (VmHWM): %ld kB after generating, %ld kB after the import; ru_maxrss %ld kB\n",
                 hwmBefore, hwmAfter, maxRssKb());
-    std::printf("  document: %d characters, %s\n", s.XMLTEXT.size(), qPrintable(host.last));
+    std::printf("  document: %d characters, %s\n", int(s.XMLTEXT.size()), qPrintable(host.last));
     return 0;
 }
