@@ -8,6 +8,7 @@ packages=(
   qtbase5-dev libqt5svg5-dev qt5-gtk-platformtheme
   libexiv2-dev exiv2
   libgtest-dev libbenchmark-dev
+  hugin-tools
   fonts-dejavu-core
 )
 
