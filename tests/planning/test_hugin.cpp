@@ -505,3 +505,48 @@ TEST(HuginEndToEnd, TheComparisonSeesMisplacedImages)
             EXPECT_GT(a.meanDifference, 10.0);
     }
 }
+
+TEST(HuginEndToEnd, HuginExecutorStitchesAnImportWithHuginsOwnBlender)
+{
+    REQUIRE_HUGIN_TOOLS();
+    Scene scene;
+    Plan plan{kLens, {}};
+    int n = 0;
+    for (const View& v : kViews)
+        plan.shots.append(scene.photograph(QStringLiteral("DJI_%1.JPG").arg(++n, 4, 10, QLatin1Char('0')), v));
+    PtoProject p = ptoProject(plan, scene.path(QStringLiteral("pano.pto")));
+    ASSERT_TRUE(p.text.contains("\n#hugin_outputImageType tif\n"));
+    // PNG only so that the test can read the result; the stitching is the same.
+    p.text.replace("\n#hugin_outputImageType tif\n", "\n#hugin_outputImageType png\n");
+    const QString pto = scene.write(QStringLiteral("pano.pto"), p);
+    const ToolRun r = run(QStringLiteral("hugin_executor"),
+                          {QStringLiteral("--stitching"), QStringLiteral("--prefix=") + scene.path(QStringLiteral("stitched")), pto});
+    EXPECT_EQ(r.exitCode, 0) << str(r.output);
+    ASSERT_TRUE(QFileInfo::exists(scene.path(QStringLiteral("stitched.png")))) << str(r.output);
+    const Agreement a = compareWithSource(scene.pano, {scene.path(QStringLiteral("stitched.png"))});
+    EXPECT_LT(a.meanDifference, 5.0);
+    EXPECT_GT(a.covered, 0.6);
+}
+
+TEST(HuginEndToEnd, ATemplateFilledWithTheFlightsPicturesMatchesThePanorama)
+{
+    // Portrait pictures as the camera stores them (upright), three brackets a shot:
+    // the template's names, sizes, stacks and rolls must fit them in their order.
+    REQUIRE_HUGIN_TOOLS();
+    Scene scene;
+    const double portraitHfov = 2.0 * std::atan(std::tan(rad(37.5)) * 0.75) * 180.0 / kPi;
+    Plan plan{Lens{portraitHfov, 75.0, 240, 320}, {}};
+    int picture = 0;
+    for (const View& v : kViews) {
+        plan.shots.append(plannedShot(v.yaw, v.pitch, 90.0, true));
+        for (int bracket = 0; bracket < 3; ++bracket)
+            scene.photograph(ptoTemplateName(++picture), View{v.yaw, v.pitch, 0.0}, QSize(240, 320), portraitHfov);
+    }
+    const QString pto = scene.write(QStringLiteral("template.pto"), ptoTemplate(plan));
+    ToolRun r;
+    const QStringList layers = remapWithNona(pto, &r);
+    ASSERT_EQ(layers.size(), picture) << str(r.output);
+    const Agreement a = compareWithSource(scene.pano, layers);
+    EXPECT_LT(a.meanDifference, 5.0);
+    EXPECT_GT(a.covered, 0.6);
+}
