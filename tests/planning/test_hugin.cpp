@@ -3,7 +3,11 @@
 // hugin_executor).
 #include "hugin.h"
 
+#include "estimate.h"
+#include "generators.h"
+#include "go4.h"
 #include "hugin_fixture.h"
+#include "plan_setup.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -65,18 +69,41 @@ int panoramaValue(const QByteArray& pto, char key)
     return -1;
 }
 
-// A full sphere as a drone flies it: rings of 12, 10 and 6 shots and the nadir.
-QVector<Shot> fullSphere(bool aeb = false)
+// The plan the window makes for the settings with the estimated grid.
+Plan generatedPlan(const plantest::Settings& set)
 {
-    QVector<Shot> shots;
-    const std::pair<double, int> rings[] = {{0.0, 12}, {-35.0, 10}, {35.0, 10}, {-65.0, 6}, {65.0, 6}};
-    for (const auto& ring : rings)
-        for (int k = 0; k < ring.second; ++k)
-            shots.append(plannedShot(k * 360.0 / ring.second, ring.first, 0.0, aeb));
-    shots.append(plannedShot(0.0, -90.0, 0.0, aeb));
-    shots.append(plannedShot(0.0, 90.0, 0.0, aeb));
-    return shots;
+    PlanState s = plantest::makeState(set);
+    const GridEstimate e = estimateGrid(s);
+    const int columns = std::clamp(e.columns, 6, 25), rows = std::clamp(e.rows, 3, 12);
+    const FixedClock clock(plantest::fixedMoment());
+    if (plantest::isRowWise(set.app))
+        Shooting_left_right(s, clock, columns, rows);
+    else
+        Shooting_up_down(s, clock, columns, rows);
+    return s.plan;
 }
+
+Plan go4Plan(Go4Entry entry, bool aeb)
+{
+    plantest::Settings set;
+    set.camera = QLatin1String(go4Info(entry).code);
+    set.aeb = aeb;
+    PlanState s = plantest::makeState(set);
+    buildGo4Document(s, FixedClock(plantest::fixedMoment()), entry);
+    return s.plan;
+}
+
+int pictureCount(const Plan& plan)
+{
+    int n = 0;
+    for (const Shot& shot : plan.shots)
+        n += std::max(1, static_cast<int>(shot.pictures.size()));
+    return n;
+}
+
+const plantest::App kApps[] = {plantest::App::LitchiUpDown, plantest::App::LitchiLeftRight,
+                               plantest::App::TarvioUpDown, plantest::App::TarvioLeftRight,
+                               plantest::App::TarvioSplit};
 
 }  // namespace
 
@@ -340,8 +367,6 @@ TEST(HuginTools, CheckptoReadsEveryProjectWithItsLensesAndStacks)
     const Plan oddNames{kLens,
                         {shotAt(d + QStringLiteral("sub dir/a b.jpg"), 0, 0), shotAt(d + QStringLiteral("q\"x.jpg"), 90, 0),
                          shotAt(d + QStringLiteral("\"q.jpg"), 180, 0), shotAt(d + QStringLiteral("Übersicht ä.jpg"), 270, 0)}};
-    const Plan grid{Lens{65.47, 50.73, 4000, 3000}, fullSphere()};
-    const Plan aebGrid{Lens{65.47, 50.73, 4000, 3000}, fullSphere(true)};
     const struct {
         const char* name;
         PtoProject project;
@@ -351,8 +376,6 @@ TEST(HuginTools, CheckptoReadsEveryProjectWithItsLensesAndStacks)
         {"bracketed import", ptoProject(aebImport, d + QStringLiteral("aeb.pto")), 9, 1, 3},
         {"images of three sizes", ptoProject(mixedSizes, d + QStringLiteral("sizes.pto")), 4, 3, 4},
         {"odd names, project elsewhere", ptoProject(oddNames, d + QStringLiteral("project/odd.pto")), 4, 1, 4},
-        {"template", ptoTemplate(grid), 46, 1, 46},
-        {"bracketed template", ptoTemplate(aebGrid), 138, 1, 46},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,19 +391,56 @@ TEST(HuginTools, CheckptoReadsEveryProjectWithItsLensesAndStacks)
     }
 }
 
+// The templates of every planning mode: one image per picture, one stack per shot.
+TEST(HuginTools, CheckptoReadsTheTemplateOfEveryPlanMode)
+{
+    REQUIRE_HUGIN_TOOLS();
+    QTemporaryDir dir;
+    std::vector<std::pair<std::string, Plan>> plans;
+    for (plantest::App app : kApps) {
+        for (int variant = 0; variant < 3; ++variant) {
+            plantest::Settings set;
+            set.app = app;
+            set.aeb = variant == 1;
+            set.portrait = variant == 1;
+            set.zenithIndex = variant == 1 ? 2 : 0;
+            set.distortion = variant == 2;
+            set.nadir = variant != 2;
+            plans.emplace_back("app " + std::to_string(int(app)) + " variant " + std::to_string(variant), generatedPlan(set));
+        }
+    }
+    plantest::Settings osmo;
+    osmo.osmo = true;
+    osmo.camera = QStringLiteral("X3");
+    plans.emplace_back("hand-held gimbal", generatedPlan(osmo));
+    for (Go4Entry entry : {Go4Entry::MavicPro, Go4Entry::MavicAir, Go4Entry::Mavic2Pro, Go4Entry::Mavic2Zoom,
+                           Go4Entry::Spark, Go4Entry::Phantom4Pro})
+        for (bool aeb : {false, true})
+            plans.emplace_back("GO4 " + std::to_string(int(entry)) + (aeb ? " AEB" : ""), go4Plan(entry, aeb));
+    const QString file = dir.path() + QStringLiteral("/template.pto");
+    for (const auto& [name, plan] : plans) {
+        SCOPED_TRACE(name);
+        const PtoProject p = ptoTemplate(plan);
+        ASSERT_TRUE(p.ok()) << str(p.error);
+        ASSERT_TRUE(writeBytes(file, p.text));
+        const Check check = checkpto(file);
+        EXPECT_EQ(check.images, pictureCount(plan)) << check.output;
+        EXPECT_EQ(check.lenses, 1) << check.output;
+        EXPECT_EQ(check.stacks, plan.shots.size()) << check.output;
+        EXPECT_EQ(check.exitCode, plan.shots.size()) << check.output;
+    }
+}
+
 TEST(HuginTools, ThePanoramaHasHuginsOptimalSize)
 {
     REQUIRE_HUGIN_TOOLS();
     QTemporaryDir dir;
-    const struct {
-        const char* name;
-        Lens lens;
-    } cases[] = {{"drone", Lens{65.47, 50.73, 4000, 3000}}, {"wide", Lens{94.0, 77.0, 5472, 3648}},
-                 {"narrow", Lens{24.5, 18.4, 4000, 3000}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const PtoProject p = ptoTemplate(Plan{c.lens, fullSphere()});
-        const QString file = dir.path() + QStringLiteral("/") + QString::fromLatin1(c.name) + QStringLiteral(".pto");
+    for (const char* camera : {"X3", "MAV", "M4P", "FUL"}) {
+        SCOPED_TRACE(camera);
+        plantest::Settings set;
+        set.camera = QLatin1String(camera);
+        const PtoProject p = ptoTemplate(generatedPlan(set));
+        const QString file = dir.path() + QStringLiteral("/plan.pto");
         const QString optimal = dir.path() + QStringLiteral("/optimal.pto");
         ASSERT_TRUE(writeBytes(file, p.text));
         const ToolRun r = run(QStringLiteral("pano_modify"), {QStringLiteral("--canvas=AUTO"), QStringLiteral("-o"), optimal, file});
@@ -396,17 +456,27 @@ TEST(HuginTools, GeocpsetConnectsEveryImageOfAFullPlan)
 {
     REQUIRE_HUGIN_TOOLS();
     QTemporaryDir dir;
-    for (bool aeb : {false, true}) {
-        SCOPED_TRACE(aeb ? "with AEB" : "without AEB");
-        const QString file = dir.path() + (aeb ? QStringLiteral("/aeb.pto") : QStringLiteral("/plain.pto"));
-        const QString connected = dir.path() + QStringLiteral("/connected.pto");
-        ASSERT_TRUE(writeBytes(file, ptoTemplate(Plan{Lens{65.47, 50.73, 4000, 3000}, fullSphere(aeb)}).text));
+    std::vector<std::pair<std::string, Plan>> plans;
+    for (plantest::App app : kApps) {
+        plantest::Settings set;
+        set.app = app;
+        plans.emplace_back("app " + std::to_string(int(app)), generatedPlan(set));
+    }
+    plantest::Settings aeb;
+    aeb.aeb = true;
+    plans.emplace_back("AEB", generatedPlan(aeb));
+    plans.emplace_back("GO4 Mavic Pro", go4Plan(Go4Entry::MavicPro, false));
+    const QString file = dir.path() + QStringLiteral("/plan.pto");
+    const QString connected = dir.path() + QStringLiteral("/connected.pto");
+    for (const auto& [name, plan] : plans) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(writeBytes(file, ptoTemplate(plan).text));
         ASSERT_GT(checkpto(file).exitCode, 1);
         const ToolRun r = run(QStringLiteral("geocpset"), {QStringLiteral("-o"), connected, file});
         ASSERT_EQ(r.exitCode, 0) << str(r.output);
         const Check check = checkpto(connected);
         EXPECT_EQ(check.exitCode, 0) << check.output;
-        EXPECT_EQ(check.images, aeb ? 138 : 46) << check.output;
+        EXPECT_EQ(check.images, pictureCount(plan)) << check.output;
     }
 }
 

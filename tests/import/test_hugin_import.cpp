@@ -1,0 +1,134 @@
+// A folder of aircraft pictures through the import into a Hugin project: Hugin's
+// nona must put every picture back where it was taken.
+#include "camera.h"
+#include "clock.h"
+#include "dji_fixture.h"
+#include "exifimport.h"
+#include "fakes.h"
+#include "hugin.h"
+#include "planning/hugin_fixture.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace huginfix;
+
+namespace {
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+// DJI writes its angles with a sign and two decimals.
+QString djiAngle(double degrees) { return QString::asprintf("%+.2f", degrees); }
+
+QByteArray jpeg(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return bytes;
+}
+
+// The stored size, as the program's window reads it: from the header, nothing decoded.
+QSize storedSize(const QString& path) { return QImageReader(path).size(); }
+
+struct Imported {
+    PlanState state;
+    ImportOutcome outcome = ImportOutcome::Failed;
+};
+
+// The import as the window runs it: a Mavic Pro recognised, its lens derived.
+Imported importFolder(const QString& folder)
+{
+    Imported out;
+    PlanState& s = out.state;
+    s.mydocs = QStringLiteral("/home/u/Documents/zorvane");
+    s.PLATFORM = QStringLiteral("Linux");
+    s.KAMERA = QStringLiteral("MAV");
+    RecordingHost host;
+    host.onCalc = [&s] {
+        deriveLens(s, I_F_DEFAULT[0], 24);
+        deriveFieldOfView(s);
+    };
+    Exiv2MetadataReader reader;
+    const SystemFileFacts facts(QStringLiteral("Linux"));
+    const FixedClock clock(QDateTime(QDate(2024, 6, 1), QTime(12, 0, 0)));
+    out.outcome = runImport(s, folder, host, reader, facts, clock);
+    return out;
+}
+
+// The Mavic Pro's horizontal angle of view as the import will know it.
+double mavicAngle()
+{
+    PlanState s;
+    s.KAMERA = QStringLiteral("MAV");
+    deriveLens(s, I_F_DEFAULT[0], 24);
+    deriveFieldOfView(s);
+    return s.FOH;
+}
+
+}  // namespace
+
+TEST(HuginImport, AnAircraftsFolderRemapsOntoThePanoramaItWasTakenOf)
+{
+    REQUIRE_HUGIN_TOOLS();
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/DCIM/PANORAMA/100_0001");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QImage pano = sourcePanorama();
+    const double hfov = mavicAngle();
+    ASSERT_GT(hfov, 60.0);
+    // Yaws as the aircraft reports them, in [-180, 180].
+    const View views[] = {{10, 0, 0},    {75, 5, 0},    {140, -5, 0}, {-155, 0, 0}, {-90, 10, 0},
+                          {-30, -10, 0}, {40, 50, 0},   {160, 45, 0}, {-80, 55, 0}, {100, -50, 0},
+                          {-140, -45, 0}, {-20, -55, 0}, {0, -90, 0}, {30, 88, 0}};
+    int n = 0;
+    for (const View& v : views) {
+        ++n;
+        const QString name = QStringLiteral("DJI_%1.JPG").arg(n, 4, 10, QLatin1Char('0'));
+        const QByteArray bytes = fixture::tagged(
+            jpeg(renderView(pano, v, hfov, QSize(320, 240))),
+            fixture::djiShot(QStringLiteral("FC220"), QStringLiteral("2024:05:01 10:00:%1").arg(n, 2, 10, QLatin1Char('0')),
+                             djiAngle(v.yaw), djiAngle(v.pitch), djiAngle(v.yaw), QStringLiteral("+0.00"),
+                             QStringLiteral("+30.00")));
+        ASSERT_TRUE(fixture::writeFile(folder + QLatin1Char('/') + name, bytes));
+    }
+    const Imported imported = importFolder(folder);
+    ASSERT_EQ(imported.outcome, ImportOutcome::Succeeded) << str(imported.state.XMLTEXT);
+    ASSERT_EQ(imported.state.plan.shots.size(), n);
+
+    // The project beside the card's folders, as a user keeps them.
+    const QString pto = dir.path() + QStringLiteral("/stitch/100_0001.pto");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pto).absolutePath()));
+    const PtoProject project = ptoProject(imported.state.plan, pto, storedSize);
+    ASSERT_TRUE(project.ok()) << str(project.error);
+    ASSERT_TRUE(writeBytes(pto, project.text));
+    EXPECT_TRUE(project.text.contains(" n\"../DCIM/PANORAMA/100_0001/DJI_0001.JPG\"\n"));
+
+    const Check check = checkpto(pto);
+    EXPECT_EQ(check.images, n) << check.output;
+    EXPECT_EQ(check.lenses, 1) << check.output;
+    ToolRun r;
+    const QStringList layers = remapWithNona(pto, &r);
+    ASSERT_EQ(layers.size(), n) << str(r.output);
+    const Agreement a = compareWithSource(pano, layers);
+    EXPECT_LT(a.meanDifference, 5.0);
+    EXPECT_GT(a.covered, 0.6);
+}
+
+TEST(HuginImport, AFolderWithoutReadableImagesGivesNoProject)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0001.JPG")), "not a picture"));
+    ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0002.JPG")), "nor this"));
+    const Imported imported = importFolder(dir.path());
+    const PtoProject project = ptoProject(imported.state.plan, dir.filePath(QStringLiteral("pano.pto")), storedSize);
+    EXPECT_FALSE(project.ok());
+    EXPECT_TRUE(project.text.isEmpty());
+    EXPECT_EQ(str(project.error), "No image could be read, so no Hugin project was written.");
+}
