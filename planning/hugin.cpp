@@ -202,10 +202,7 @@ PtoProject failure(const QString& error) { return PtoProject{QByteArray(), error
 
 }  // namespace
 
-QString ptoTemplateName(int number)
-{
-    return QStringLiteral("shot_%1.jpg").arg(number, 4, 10, QLatin1Char('0'));
-}
+QString ptoTemplateName(int number) { return QStringLiteral("shot_%1.jpg").arg(number, 4, 10, QLatin1Char('0')); }
 
 PtoProject ptoProject(const Plan& plan, const QString& projectPath, const ImageSizeOf& sizeOf)
 {
@@ -225,10 +222,11 @@ PtoProject ptoProject(const Plan& plan, const QString& projectPath, const ImageS
             size = sizeOf(shot.file);
         if (size.width() <= 0 || size.height() <= 0)
             return failure(QStringLiteral("The size of ") + shot.file + QStringLiteral(" could not be read."));
-        const std::optional<QByteArray> name = nameField(QFile::encodeName(projectRelativePath(projectFolder, shot.file)));
+        const std::optional<QByteArray> name
+            = nameField(QFile::encodeName(projectRelativePath(projectFolder, shot.file)));
         if (!name)
             return failure(QStringLiteral("Hugin cannot read the name of ") + shot.file
-                           + QStringLiteral(" (a line break, or a double quote together with a blank): rename it."));
+                + QStringLiteral(" (a line break, or a double quote together with a blank): rename it."));
         Image im = placed(images, shot, startsPosition(shot));
         im.name = *name;
         im.size = size;
@@ -245,7 +243,8 @@ PtoProject ptoTemplate(const Plan& plan)
         return failure(QStringLiteral("The plan has no shots, so no Hugin template was written."));
     const Lens& lens = plan.lens;
     if (!usableAngle(lens.hfov) || lens.width <= 0 || lens.height <= 0)
-        return failure(QStringLiteral("The camera's angle of view or image size is not known, so no Hugin template was written."));
+        return failure(
+            QStringLiteral("The camera's angle of view or image size is not known, so no Hugin template was written."));
     for (const Shot& shot : plan.shots)
         if (!finiteAngles(shot))
             return failure(QStringLiteral("A shot's angles are not numbers, so no Hugin template was written."));

@@ -43,10 +43,11 @@ struct Imported {
 };
 
 // The import as the window runs it: a Mavic Pro recognised, its lens derived.
-Imported importFolder(const QString& folder)
+Imported importFolder(const QString& folder, bool aeb = false)
 {
     Imported out;
     PlanState& s = out.state;
+    s.AEB = aeb;
     s.mydocs = QStringLiteral("/home/u/Documents/zorvane");
     s.PLATFORM = QStringLiteral("Linux");
     s.KAMERA = QStringLiteral("MAV");
@@ -84,18 +85,16 @@ TEST(HuginImport, AnAircraftsFolderRemapsOntoThePanoramaItWasTakenOf)
     const double hfov = mavicAngle();
     ASSERT_GT(hfov, 60.0);
     // Yaws as the aircraft reports them, in [-180, 180].
-    const View views[] = {{10, 0, 0},    {75, 5, 0},    {140, -5, 0}, {-155, 0, 0}, {-90, 10, 0},
-                          {-30, -10, 0}, {40, 50, 0},   {160, 45, 0}, {-80, 55, 0}, {100, -50, 0},
-                          {-140, -45, 0}, {-20, -55, 0}, {0, -90, 0}, {30, 88, 0}};
+    const View views[] = {{10, 0, 0}, {75, 5, 0}, {140, -5, 0}, {-155, 0, 0}, {-90, 10, 0}, {-30, -10, 0}, {40, 50, 0},
+        {160, 45, 0}, {-80, 55, 0}, {100, -50, 0}, {-140, -45, 0}, {-20, -55, 0}, {0, -90, 0}, {30, 88, 0}};
     int n = 0;
     for (const View& v : views) {
         ++n;
         const QString name = QStringLiteral("DJI_%1.JPG").arg(n, 4, 10, QLatin1Char('0'));
-        const QByteArray bytes = fixture::tagged(
-            jpeg(renderView(pano, v, hfov, QSize(320, 240))),
-            fixture::djiShot(QStringLiteral("FC220"), QStringLiteral("2024:05:01 10:00:%1").arg(n, 2, 10, QLatin1Char('0')),
-                             djiAngle(v.yaw), djiAngle(v.pitch), djiAngle(v.yaw), QStringLiteral("+0.00"),
-                             QStringLiteral("+30.00")));
+        const QByteArray bytes = fixture::tagged(jpeg(renderView(pano, v, hfov, QSize(320, 240))),
+            fixture::djiShot(QStringLiteral("FC220"),
+                QStringLiteral("2024:05:01 10:00:%1").arg(n, 2, 10, QLatin1Char('0')), djiAngle(v.yaw),
+                djiAngle(v.pitch), djiAngle(v.yaw), QStringLiteral("+0.00"), QStringLiteral("+30.00")));
         ASSERT_TRUE(fixture::writeFile(folder + QLatin1Char('/') + name, bytes));
     }
     const Imported imported = importFolder(folder);
@@ -119,6 +118,45 @@ TEST(HuginImport, AnAircraftsFolderRemapsOntoThePanoramaItWasTakenOf)
     const Agreement a = compareWithSource(pano, layers);
     EXPECT_LT(a.meanDifference, 5.0);
     EXPECT_GT(a.covered, 0.6);
+}
+
+TEST(HuginImport, CheckptoReadsTheProjectsOfSmallFolders)
+{
+    REQUIRE_HUGIN_TOOLS();
+    const struct {
+        const char* name;
+        bool aeb;
+        QVector<QSize> sizes;  // one image each
+        int lenses, stacks;
+    } cases[] = {
+        {"three pictures", false, {{32, 24}, {32, 24}, {32, 24}}, 1, 3},
+        {"two bracketed positions", true, QVector<QSize>(6, QSize(32, 24)), 1, 2},
+        {"landscape, portrait and smaller pictures", false, {{32, 24}, {24, 32}, {16, 12}, {32, 24}}, 3, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        int n = 0;
+        for (const QSize& size : c.sizes) {
+            ++n;
+            ASSERT_TRUE(fixture::writeDjiJpeg(
+                dir.filePath(QStringLiteral("DJI_%1.JPG").arg(n, 4, 10, QLatin1Char('0'))),
+                fixture::djiShot(QStringLiteral("FC220"), QStringLiteral("2024:05:01 10:00:00"), djiAngle(n * 25.5),
+                    QStringLiteral("-12.30"), djiAngle(n * 25.5), QStringLiteral("+0.00"), QStringLiteral("+30.00")),
+                size.width(), size.height()));
+        }
+        const Imported imported = importFolder(dir.path(), c.aeb);
+        ASSERT_EQ(imported.outcome, ImportOutcome::Succeeded);
+        const QString pto = dir.filePath(QStringLiteral("project.pto"));
+        const PtoProject project = ptoProject(imported.state.plan, pto, storedSize);
+        ASSERT_TRUE(project.ok()) << str(project.error);
+        ASSERT_TRUE(writeBytes(pto, project.text));
+        const Check check = checkpto(pto);
+        EXPECT_EQ(check.images, n) << check.output;
+        EXPECT_EQ(check.lenses, c.lenses) << check.output;
+        EXPECT_EQ(check.stacks, c.stacks) << check.output;
+        EXPECT_EQ(check.exitCode, c.stacks) << check.output;
+    }
 }
 
 TEST(HuginImport, AFolderWithoutReadableImagesGivesNoProject)

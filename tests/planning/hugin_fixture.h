@@ -21,15 +21,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
 // Hugin's tools are a test dependency (scripts/install-deps.sh installs them); a
 // machine without them skips what needs them instead of failing.
-#define REQUIRE_HUGIN_TOOLS()                                   \
-    do {                                                        \
-        if (!::huginfix::toolsInstalled())                      \
-            GTEST_SKIP() << "hugin-tools (nona, checkpto, ...) are not installed"; \
+#define REQUIRE_HUGIN_TOOLS()                                                                                          \
+    do {                                                                                                               \
+        if (!::huginfix::toolsInstalled())                                                                             \
+            GTEST_SKIP() << "hugin-tools (nona, checkpto, ...) are not installed";                                     \
     } while (0)
 
 namespace huginfix {
@@ -83,8 +84,8 @@ inline Check checkpto(const QString& pto)
 {
     const ToolRun r = run(QStringLiteral("checkpto"), {pto});
     return Check{r.exitCode, countBefore(r.output, QStringLiteral("images")),
-                 countBefore(r.output, QStringLiteral("lenses")), countBefore(r.output, QStringLiteral("stacks")),
-                 r.output.toStdString()};
+        countBefore(r.output, QStringLiteral("lenses")), countBefore(r.output, QStringLiteral("stacks")),
+        r.output.toStdString()};
 }
 
 inline bool writeBytes(const QString& path, const QByteArray& bytes)
@@ -133,8 +134,8 @@ inline QImage sourcePanorama()
     QImage img(1024, 512, QImage::Format_RGB32);
     QPainter p(&img);
     QLinearGradient hue(0, 0, 1024, 0);
-    const QColor hues[] = {QColor(200, 40, 40), QColor(220, 180, 30), QColor(40, 170, 60),
-                           QColor(30, 160, 200), QColor(60, 60, 210), QColor(190, 50, 170), QColor(200, 40, 40)};
+    const QColor hues[] = {QColor(200, 40, 40), QColor(220, 180, 30), QColor(40, 170, 60), QColor(30, 160, 200),
+        QColor(60, 60, 210), QColor(190, 50, 170), QColor(200, 40, 40)};
     for (int i = 0; i < 7; ++i)
         hue.setColorAt(i / 6.0, hues[i]);
     p.fillRect(img.rect(), hue);
@@ -227,8 +228,8 @@ inline QImage renderView(const QImage& pano, const View& view, double hfov, QSiz
             const double pitch = std::atan2(y2, std::hypot(x3, z3)) * 180.0 / kPi;
             double rgb[3];
             sample(pano, yaw, pitch, rgb);
-            line[col] = qRgb(static_cast<int>(rgb[0] + 0.5), static_cast<int>(rgb[1] + 0.5),
-                             static_cast<int>(rgb[2] + 0.5));
+            line[col]
+                = qRgb(static_cast<int>(rgb[0] + 0.5), static_cast<int>(rgb[1] + 0.5), static_cast<int>(rgb[2] + 0.5));
         }
     }
     return img;
@@ -267,7 +268,8 @@ inline Agreement compareWithSource(const QImage& pano, const QStringList& layerF
                 double rgb[3];
                 sample(pano, (x + 0.5) / layer.width() * 360.0 - 180.0, pitch, rgb);
                 sum += (std::abs(qRed(line[x]) - rgb[0]) + std::abs(qGreen(line[x]) - rgb[1])
-                        + std::abs(qBlue(line[x]) - rgb[2])) / 3.0;
+                           + std::abs(qBlue(line[x]) - rgb[2]))
+                    / 3.0;
                 ++pixels;
                 if (y < any.height() && x < any.width())
                     any.scanLine(y)[x] = 1;
@@ -289,15 +291,17 @@ inline Agreement compareWithSource(const QImage& pano, const QStringList& layerF
 inline QStringList remapWithNona(const QString& pto, ToolRun* result = nullptr)
 {
     const QFileInfo info(pto);
-    const QString prefix = info.absolutePath() + QStringLiteral("/layer_") + info.completeBaseName() + QStringLiteral("_");
-    const ToolRun r = run(QStringLiteral("nona"), {QStringLiteral("-o"), prefix, QStringLiteral("-m"),
-                                               QStringLiteral("PNG_m"), info.absoluteFilePath()});
+    const QString prefix
+        = info.absolutePath() + QStringLiteral("/layer_") + info.completeBaseName() + QStringLiteral("_");
+    const ToolRun r = run(QStringLiteral("nona"),
+        {QStringLiteral("-o"), prefix, QStringLiteral("-m"), QStringLiteral("PNG_m"), info.absoluteFilePath()});
     if (result)
         *result = r;
     QStringList layers;
-    for (const QString& name : QDir(info.absolutePath())
-                                   .entryList({QStringLiteral("layer_") + info.completeBaseName() + QStringLiteral("_*.png")},
-                                              QDir::Files, QDir::Name))
+    for (const QString& name :
+        QDir(info.absolutePath())
+            .entryList({QStringLiteral("layer_") + info.completeBaseName() + QStringLiteral("_*.png")}, QDir::Files,
+                QDir::Name))
         layers.append(info.absolutePath() + QLatin1Char('/') + name);
     return layers;
 }

@@ -27,8 +27,8 @@ std::string str(const QByteArray& s) { return s.toStdString(); }
 // The lens the scenes are photographed with.
 const Lens kLens{75.0, 59.69, 320, 240};
 
-Shot shotAt(const QString& file, double yaw, double pitch, double roll = 0.0, QSize size = QSize(320, 240),
-            int bracket = 1)
+Shot shotAt(
+    const QString& file, double yaw, double pitch, double roll = 0.0, QSize size = QSize(320, 240), int bracket = 1)
 {
     Shot s;
     s.pictures = {Picture{1, bracket}};
@@ -101,9 +101,8 @@ int pictureCount(const Plan& plan)
     return n;
 }
 
-const plantest::App kApps[] = {plantest::App::LitchiUpDown, plantest::App::LitchiLeftRight,
-                               plantest::App::TarvioUpDown, plantest::App::TarvioLeftRight,
-                               plantest::App::TarvioSplit};
+const plantest::App kApps[] = {plantest::App::LitchiUpDown, plantest::App::LitchiLeftRight, plantest::App::TarvioUpDown,
+    plantest::App::TarvioLeftRight, plantest::App::TarvioSplit};
 
 }  // namespace
 
@@ -113,18 +112,18 @@ const plantest::App kApps[] = {plantest::App::LitchiUpDown, plantest::App::Litch
 TEST(HuginProject, ListsTheImagesInShootingOrderRelativeToTheProjectWithAnglesAsRead)
 {
     const Plan plan{kLens,
-                    {shotAt(QStringLiteral("/card/DCIM/PANORAMA/100_0001/DJI_0001.JPG"), 12.3, -33.333333333333336, 0.1),
-                     shotAt(QStringLiteral("/card/DCIM/PANORAMA/100_0001/DJI_0002.JPG"), -170.25, 1e-05, -2.5),
-                     shotAt(QStringLiteral("/card/DCIM/PANORAMA/100_0001/DJI_0003.JPG"), 400.0, -90.0, 0.0)}};
+        {shotAt(QStringLiteral("/card/DCIM/PANORAMA/100_0001/DJI_0001.JPG"), 12.3, -33.333333333333336, 0.1),
+            shotAt(QStringLiteral("/card/DCIM/PANORAMA/100_0001/DJI_0002.JPG"), -170.25, 1e-05, -2.5),
+            shotAt(QStringLiteral("/card/DCIM/PANORAMA/100_0001/DJI_0003.JPG"), 400.0, -90.0, 0.0)}};
     const PtoProject p = ptoProject(plan, QStringLiteral("/home/u/stitch/pano.pto"));
     ASSERT_TRUE(p.ok()) << str(p.error);
     const QList<Fields> images = imageLines(p.text);
     ASSERT_EQ(images.size(), 3);
     const char* const names[] = {"\"../../../card/DCIM/PANORAMA/100_0001/DJI_0001.JPG\"",
-                                 "\"../../../card/DCIM/PANORAMA/100_0001/DJI_0002.JPG\"",
-                                 "\"../../../card/DCIM/PANORAMA/100_0001/DJI_0003.JPG\""};
-    const char* const angles[][3] = {{"12.3", "-33.333333333333336", "0.1"}, {"-170.25", "1e-05", "-2.5"},
-                                     {"400.0", "-90.0", "0.0"}};
+        "\"../../../card/DCIM/PANORAMA/100_0001/DJI_0002.JPG\"",
+        "\"../../../card/DCIM/PANORAMA/100_0001/DJI_0003.JPG\""};
+    const char* const angles[][3]
+        = {{"12.3", "-33.333333333333336", "0.1"}, {"-170.25", "1e-05", "-2.5"}, {"400.0", "-90.0", "0.0"}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(str(images[i]["n"]), names[i]);
@@ -153,8 +152,8 @@ TEST(HuginProject, BracketsOfOnePositionFormAStack)
     const QString dir = QStringLiteral("/p/");
     Plan plan{kLens, {}};
     for (int i = 0; i < 6; ++i)
-        plan.shots.append(shotAt(dir + QString::number(i) + QStringLiteral(".jpg"), (i / 3) * 60.0 + i % 3 * 0.1,
-                                 -10.0, 0.0, QSize(320, 240), i % 3 + 1));
+        plan.shots.append(shotAt(dir + QString::number(i) + QStringLiteral(".jpg"), (i / 3) * 60.0 + i % 3 * 0.1, -10.0,
+            0.0, QSize(320, 240), i % 3 + 1));
     const PtoProject p = ptoProject(plan, dir + QStringLiteral("x.pto"));
     ASSERT_TRUE(p.ok()) << str(p.error);
     const QList<Fields> images = imageLines(p.text);
@@ -182,9 +181,10 @@ TEST(HuginProject, ImagesOfAnotherSizeGetALensOfTheirOwn)
     // picture sees across its width what the camera sees across its height.
     const QString d = QStringLiteral("/p/");
     const Plan plan{kLens,
-                    {shotAt(d + QStringLiteral("a.jpg"), 0, 0), shotAt(d + QStringLiteral("b.jpg"), 60, 0, 0, QSize(240, 320)),
-                     shotAt(d + QStringLiteral("c.jpg"), 120, 0), shotAt(d + QStringLiteral("d.jpg"), 180, 0, 0, QSize(160, 120)),
-                     shotAt(d + QStringLiteral("e.jpg"), 240, 0, 0, QSize(240, 320))}};
+        {shotAt(d + QStringLiteral("a.jpg"), 0, 0), shotAt(d + QStringLiteral("b.jpg"), 60, 0, 0, QSize(240, 320)),
+            shotAt(d + QStringLiteral("c.jpg"), 120, 0),
+            shotAt(d + QStringLiteral("d.jpg"), 180, 0, 0, QSize(160, 120)),
+            shotAt(d + QStringLiteral("e.jpg"), 240, 0, 0, QSize(240, 320))}};
     const PtoProject p = ptoProject(plan, d + QStringLiteral("x.pto"));
     ASSERT_TRUE(p.ok()) << str(p.error);
     const QList<Fields> images = imageLines(p.text);
@@ -227,8 +227,8 @@ TEST(HuginProject, NamesAreWrittenInAFormHuginReadsOrRefused)
     // Hugin knows no escapes: a quoted name ends at the next quote, a bare one at the
     // next blank. (nona reads these files in HuginTools.NonaFindsImagesOfEveryName.)
     const struct {
-        const char* file;  // UTF-8
-        const char* field; // nullptr: refused
+        const char* file;   // UTF-8
+        const char* field;  // nullptr: refused
     } cases[] = {
         {"DJI 0001.JPG", "\"DJI 0001.JPG\""},
         {"Käse über Ölberg.jpg", "\"Käse über Ölberg.jpg\""},
@@ -279,7 +279,7 @@ TEST(HuginProject, NothingIsWrittenWithoutImagesOrAngleOfView)
         EXPECT_TRUE(p.text.isEmpty());
     }
     EXPECT_EQ(str(ptoProject(Plan{kLens, {}}, QStringLiteral("/p/x.pto")).error),
-              "No image could be read, so no Hugin project was written.");
+        "No image could be read, so no Hugin project was written.");
 }
 
 TEST(HuginTemplate, PlaceholdersAtTheCameraSizeWithOneStackPerBracketedShot)
@@ -307,7 +307,8 @@ TEST(HuginTemplate, PortraitPicturesAreUprightInTheirFiles)
 {
     // A portrait plan rolls every shot by 90 degrees; its lens is already the
     // portrait frame, so the files hold the turn and Hugin must not turn them again.
-    const PtoProject p = ptoTemplate(Plan{Lens{50.73, 65.47, 3000, 4000}, {plannedShot(0, 0, 90), plannedShot(45, 0, 90)}});
+    const PtoProject p
+        = ptoTemplate(Plan{Lens{50.73, 65.47, 3000, 4000}, {plannedShot(0, 0, 90), plannedShot(45, 0, 90)}});
     ASSERT_TRUE(p.ok()) << str(p.error);
     const QList<Fields> images = imageLines(p.text);
     EXPECT_EQ(str(images[0]["w"] + "x" + images[0]["h"] + " r" + images[0]["r"]), "3000x4000 r0.0");
@@ -327,8 +328,8 @@ struct Scene {
     QString path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
 
     // Renders the view into `relative` (folders made as needed) and returns its shot.
-    Shot photograph(const QString& relative, const View& v, QSize size = QSize(320, 240), double hfov = 75.0,
-                    int bracket = 1)
+    Shot photograph(
+        const QString& relative, const View& v, QSize size = QSize(320, 240), double hfov = 75.0, int bracket = 1)
     {
         QDir().mkpath(QFileInfo(path(relative)).absolutePath());
         const bool saved = renderView(pano, v, hfov, size).save(path(relative), "JPG", 95);
@@ -346,9 +347,8 @@ struct Scene {
 };
 
 // Views all around at a 75-degree lens, none of them symmetric to another, some rolled.
-const View kViews[] = {{10, 0, 0},     {75, 5, 3.5},   {140, -5, 0}, {205, 0, -2.0}, {270, 10, 0},
-                       {330, -10, 0},  {40, 50, 0},    {160, 45, 15}, {280, 55, 0},  {100, -50, 0},
-                       {220, -45, -12}, {340, -55, 0}, {0, -90, 0},   {30, 88, 0}};
+const View kViews[] = {{10, 0, 0}, {75, 5, 3.5}, {140, -5, 0}, {205, 0, -2.0}, {270, 10, 0}, {330, -10, 0}, {40, 50, 0},
+    {160, 45, 15}, {280, 55, 0}, {100, -50, 0}, {220, -45, -12}, {340, -55, 0}, {0, -90, 0}, {30, 88, 0}};
 
 }  // namespace
 
@@ -359,20 +359,22 @@ TEST(HuginTools, CheckptoReadsEveryProjectWithItsLensesAndStacks)
     const QString d = dir.path() + QStringLiteral("/");
     Plan aebImport{kLens, {}};
     for (int i = 0; i < 9; ++i)
-        aebImport.shots.append(shotAt(d + QString::number(i) + QStringLiteral(".jpg"), i / 3 * 120.0, 0, 0,
-                                      QSize(320, 240), i % 3 + 1));
+        aebImport.shots.append(
+            shotAt(d + QString::number(i) + QStringLiteral(".jpg"), i / 3 * 120.0, 0, 0, QSize(320, 240), i % 3 + 1));
     const Plan mixedSizes{kLens,
-                          {shotAt(d + QStringLiteral("a.jpg"), 0, 0), shotAt(d + QStringLiteral("b.jpg"), 90, 0, 0, QSize(240, 320)),
-                           shotAt(d + QStringLiteral("c.jpg"), 180, 0), shotAt(d + QStringLiteral("d.jpg"), 270, 0, 0, QSize(160, 120))}};
+        {shotAt(d + QStringLiteral("a.jpg"), 0, 0), shotAt(d + QStringLiteral("b.jpg"), 90, 0, 0, QSize(240, 320)),
+            shotAt(d + QStringLiteral("c.jpg"), 180, 0),
+            shotAt(d + QStringLiteral("d.jpg"), 270, 0, 0, QSize(160, 120))}};
     const Plan oddNames{kLens,
-                        {shotAt(d + QStringLiteral("sub dir/a b.jpg"), 0, 0), shotAt(d + QStringLiteral("q\"x.jpg"), 90, 0),
-                         shotAt(d + QStringLiteral("\"q.jpg"), 180, 0), shotAt(d + QStringLiteral("Übersicht ä.jpg"), 270, 0)}};
+        {shotAt(d + QStringLiteral("sub dir/a b.jpg"), 0, 0), shotAt(d + QStringLiteral("q\"x.jpg"), 90, 0),
+            shotAt(d + QStringLiteral("\"q.jpg"), 180, 0), shotAt(d + QStringLiteral("Übersicht ä.jpg"), 270, 0)}};
     const struct {
         const char* name;
         PtoProject project;
         int images, lenses, stacks;
     } cases[] = {
-        {"import", ptoProject(Plan{kLens, {shotAt(d + QStringLiteral("a.jpg"), 0, 0)}}, d + QStringLiteral("one.pto")), 1, 1, 1},
+        {"import", ptoProject(Plan{kLens, {shotAt(d + QStringLiteral("a.jpg"), 0, 0)}}, d + QStringLiteral("one.pto")),
+            1, 1, 1},
         {"bracketed import", ptoProject(aebImport, d + QStringLiteral("aeb.pto")), 9, 1, 3},
         {"images of three sizes", ptoProject(mixedSizes, d + QStringLiteral("sizes.pto")), 4, 3, 4},
         {"odd names, project elsewhere", ptoProject(oddNames, d + QStringLiteral("project/odd.pto")), 4, 1, 4},
@@ -380,7 +382,8 @@ TEST(HuginTools, CheckptoReadsEveryProjectWithItsLensesAndStacks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.project.ok()) << str(c.project.error);
-        const QString file = d + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".pto");
+        const QString file
+            = d + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".pto");
         ASSERT_TRUE(writeBytes(file, c.project.text));
         const Check check = checkpto(file);
         EXPECT_EQ(check.images, c.images) << check.output;
@@ -406,7 +409,8 @@ TEST(HuginTools, CheckptoReadsTheTemplateOfEveryPlanMode)
             set.zenithIndex = variant == 1 ? 2 : 0;
             set.distortion = variant == 2;
             set.nadir = variant != 2;
-            plans.emplace_back("app " + std::to_string(int(app)) + " variant " + std::to_string(variant), generatedPlan(set));
+            plans.emplace_back(
+                "app " + std::to_string(int(app)) + " variant " + std::to_string(variant), generatedPlan(set));
         }
     }
     plantest::Settings osmo;
@@ -414,7 +418,7 @@ TEST(HuginTools, CheckptoReadsTheTemplateOfEveryPlanMode)
     osmo.camera = QStringLiteral("X3");
     plans.emplace_back("hand-held gimbal", generatedPlan(osmo));
     for (Go4Entry entry : {Go4Entry::MavicPro, Go4Entry::MavicAir, Go4Entry::Mavic2Pro, Go4Entry::Mavic2Zoom,
-                           Go4Entry::Spark, Go4Entry::Phantom4Pro})
+             Go4Entry::Spark, Go4Entry::Phantom4Pro})
         for (bool aeb : {false, true})
             plans.emplace_back("GO4 " + std::to_string(int(entry)) + (aeb ? " AEB" : ""), go4Plan(entry, aeb));
     const QString file = dir.path() + QStringLiteral("/template.pto");
@@ -443,7 +447,8 @@ TEST(HuginTools, ThePanoramaHasHuginsOptimalSize)
         const QString file = dir.path() + QStringLiteral("/plan.pto");
         const QString optimal = dir.path() + QStringLiteral("/optimal.pto");
         ASSERT_TRUE(writeBytes(file, p.text));
-        const ToolRun r = run(QStringLiteral("pano_modify"), {QStringLiteral("--canvas=AUTO"), QStringLiteral("-o"), optimal, file});
+        const ToolRun r = run(
+            QStringLiteral("pano_modify"), {QStringLiteral("--canvas=AUTO"), QStringLiteral("-o"), optimal, file});
         ASSERT_EQ(r.exitCode, 0) << str(r.output);
         QFile f(optimal);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -486,16 +491,15 @@ TEST(HuginTools, NonaFindsImagesOfEveryNameFromAProjectInAnotherFolder)
     Scene scene;
     // A quote goes only into a path without blanks.
     const char* const names[] = {"card/pano dir/DJI 0001.JPG", "card/pano dir/Käse über Ölberg.jpg",
-                                 "card/pano dir/日本.jpg",      "card/pano dir/it's #1;=2.jpg",
-                                 "card/pano dir/tab\there.jpg", "card/100_0001/say\"cheese\".jpg",
-                                 "card/100_0001/\"quoted.jpg", "projects/\"quoted.jpg"};
+        "card/pano dir/日本.jpg", "card/pano dir/it's #1;=2.jpg", "card/pano dir/tab\there.jpg",
+        "card/100_0001/say\"cheese\".jpg", "card/100_0001/\"quoted.jpg", "projects/\"quoted.jpg"};
     Plan plan{kLens, {}};
     int k = 0;
     for (const char* name : names)
         plan.shots.append(scene.photograph(QString::fromUtf8(name), kViews[k++]));
     // ToolRun from elsewhere: names are found relative to the project, not to the caller.
     const QString pto = scene.write(QStringLiteral("projects/odd_names.pto"),
-                                    ptoProject(plan, scene.path(QStringLiteral("projects/odd_names.pto"))));
+        ptoProject(plan, scene.path(QStringLiteral("projects/odd_names.pto"))));
     ToolRun r;
     const QStringList layers = remapWithNona(pto, &r);
     EXPECT_EQ(r.exitCode, 0) << str(r.output);
@@ -515,7 +519,8 @@ TEST(HuginEndToEnd, RemappedViewsOfAnImportMatchThePanorama)
         const QString name = QStringLiteral("DJI_%1.JPG").arg(n, 4, 10, QLatin1Char('0'));
         if (n == 4 || n == 9) {
             // Turned and smaller pictures in the same folder.
-            plan.shots.append(scene.photograph(name, v, QSize(240, 320), 2.0 * std::atan(std::tan(rad(37.5)) * 0.75) * 180.0 / kPi));
+            plan.shots.append(
+                scene.photograph(name, v, QSize(240, 320), 2.0 * std::atan(std::tan(rad(37.5)) * 0.75) * 180.0 / kPi));
         } else if (n == 6) {
             plan.shots.append(scene.photograph(name, v, QSize(160, 120)));
         } else {
@@ -528,7 +533,8 @@ TEST(HuginEndToEnd, RemappedViewsOfAnImportMatchThePanorama)
     plan.shots[14].yaw += 0.4;
     plan.shots[15].pitch -= 0.4;
 
-    const QString pto = scene.write(QStringLiteral("pano.pto"), ptoProject(plan, scene.path(QStringLiteral("pano.pto"))));
+    const QString pto
+        = scene.write(QStringLiteral("pano.pto"), ptoProject(plan, scene.path(QStringLiteral("pano.pto"))));
     ToolRun r;
     const QStringList layers = remapWithNona(pto, &r);
     ASSERT_EQ(layers.size(), plan.shots.size()) << str(r.output);
@@ -547,11 +553,27 @@ TEST(HuginEndToEnd, TheComparisonSeesMisplacedImages)
         right.shots.append(scene.photograph(QStringLiteral("DJI_%1.JPG").arg(++n, 4, 10, QLatin1Char('0')), v));
     const std::pair<const char*, std::function<void(Plan&)>> faults[] = {
         {"as taken", [](Plan&) {}},
-        {"yaw turned the other way", [](Plan& p) { for (Shot& s : p.shots) s.yaw = -s.yaw; }},
-        {"pitch turned the other way", [](Plan& p) { for (Shot& s : p.shots) s.pitch = -s.pitch; }},
-        {"roll turned the other way", [](Plan& p) { for (Shot& s : p.shots) s.roll = -s.roll; }},
+        {"yaw turned the other way",
+            [](Plan& p) {
+                for (Shot& s : p.shots)
+                    s.yaw = -s.yaw;
+            }},
+        {"pitch turned the other way",
+            [](Plan& p) {
+                for (Shot& s : p.shots)
+                    s.pitch = -s.pitch;
+            }},
+        {"roll turned the other way",
+            [](Plan& p) {
+                for (Shot& s : p.shots)
+                    s.roll = -s.roll;
+            }},
         {"angle of view 10% too wide", [](Plan& p) { p.lens.hfov *= 1.1; }},
-        {"images in another order", [](Plan& p) { for (int i = 0; i + 1 < p.shots.size(); i += 2) std::swap(p.shots[i].file, p.shots[i + 1].file); }},
+        {"images in another order",
+            [](Plan& p) {
+                for (int i = 0; i + 1 < p.shots.size(); i += 2)
+                    std::swap(p.shots[i].file, p.shots[i + 1].file);
+            }},
     };
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.first);
@@ -565,7 +587,8 @@ TEST(HuginEndToEnd, TheComparisonSeesMisplacedImages)
                     rolled.append(s);
             plan.shots = rolled;
         }
-        const QString pto = scene.write(QStringLiteral("fault.pto"), ptoProject(plan, scene.path(QStringLiteral("fault.pto"))));
+        const QString pto
+            = scene.write(QStringLiteral("fault.pto"), ptoProject(plan, scene.path(QStringLiteral("fault.pto"))));
         for (const QString& old : QDir(scene.dir.path()).entryList({QStringLiteral("layer_*")}))
             QFile::remove(scene.path(old));
         const Agreement a = compareWithSource(scene.pano, remapWithNona(pto));
@@ -590,7 +613,7 @@ TEST(HuginEndToEnd, HuginExecutorStitchesAnImportWithHuginsOwnBlender)
     p.text.replace("\n#hugin_outputImageType tif\n", "\n#hugin_outputImageType png\n");
     const QString pto = scene.write(QStringLiteral("pano.pto"), p);
     const ToolRun r = run(QStringLiteral("hugin_executor"),
-                          {QStringLiteral("--stitching"), QStringLiteral("--prefix=") + scene.path(QStringLiteral("stitched")), pto});
+        {QStringLiteral("--stitching"), QStringLiteral("--prefix=") + scene.path(QStringLiteral("stitched")), pto});
     EXPECT_EQ(r.exitCode, 0) << str(r.output);
     ASSERT_TRUE(QFileInfo::exists(scene.path(QStringLiteral("stitched.png")))) << str(r.output);
     const Agreement a = compareWithSource(scene.pano, {scene.path(QStringLiteral("stitched.png"))});
