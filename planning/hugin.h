@@ -31,9 +31,9 @@ struct PtoProject {
 // The imported shots of `plan` as a project saved at `projectPath`: every shot's
 // file in shooting order, named relative to the project's folder (absolute where no
 // relative path exists), its stored size (asked from `sizeOf` where the shot's is 0),
-// the camera's horizontal angle of view (plan.lens.hfov, across the long side when
-// the image is as wide as the lens, else converted for the turned frame), yaw, pitch
-// and roll as read. Fails, writing nothing, without images, without an angle of
+// the camera's horizontal angle of view (plan.lens.hfov for an image oriented like
+// the lens, whatever its scale; for an image turned against it, the angle across
+// its width at the same focal length in pixels), yaw, pitch and roll as read. Fails, writing nothing, without images, without an angle of
 // view, when a size stays unknown, or when a name cannot be written (a line break,
 // or a double quote together with a blank: Hugin reads neither).
 PtoProject ptoProject(const Plan& plan, const QString& projectPath, const ImageSizeOf& sizeOf = {});
