@@ -9,7 +9,6 @@
 #include "planning/hugin_fixture.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,9 +32,6 @@ QByteArray jpeg(const QImage& image)
     image.save(&buffer, "JPG", 95);
     return bytes;
 }
-
-// The stored size, as the program's window reads it: from the header, nothing decoded.
-QSize storedSize(const QString& path) { return QImageReader(path).size(); }
 
 struct Imported {
     PlanState state;
@@ -84,17 +80,23 @@ TEST(HuginImport, AnAircraftsFolderRemapsOntoThePanoramaItWasTakenOf)
     const QImage pano = sourcePanorama();
     const double hfov = mavicAngle();
     ASSERT_GT(hfov, 60.0);
-    // Yaws as the aircraft reports them, in [-180, 180].
-    const View views[] = {{10, 0, 0}, {75, 5, 0}, {140, -5, 0}, {-155, 0, 0}, {-90, 10, 0}, {-30, -10, 0}, {40, 50, 0},
-        {160, 45, 0}, {-80, 55, 0}, {100, -50, 0}, {-140, -45, 0}, {-20, -55, 0}, {0, -90, 0}, {30, 88, 0}};
+    // Yaws as the aircraft reports them, in [-180, 180]; a positive roll turns the
+    // camera clockwise as seen from behind, as an aircraft banks to the right.
+    const View views[]
+        = {{10, 0, 0}, {75, 5, 8}, {140, -5, 0}, {-155, 0, -10}, {-90, 10, 0}, {-30, -10, 12}, {40, 50, 0},
+            {160, 45, 15}, {-80, 55, 0}, {100, -50, -9}, {-140, -45, -12}, {-20, -55, 0}, {0, -90, 0}, {30, 88, 0}};
     int n = 0;
     for (const View& v : views) {
         ++n;
         const QString name = QStringLiteral("DJI_%1.JPG").arg(n, 4, 10, QLatin1Char('0'));
-        const QByteArray bytes = fixture::tagged(jpeg(renderView(pano, v, hfov, QSize(320, 240))),
-            fixture::djiShot(QStringLiteral("FC220"),
-                QStringLiteral("2024:05:01 10:00:%1").arg(n, 2, 10, QLatin1Char('0')), djiAngle(v.yaw),
-                djiAngle(v.pitch), djiAngle(v.yaw), QStringLiteral("+0.00"), QStringLiteral("+30.00")));
+        // One picture stored upright in portrait, one smaller: the import reads their sizes.
+        const QSize size = n == 5 ? QSize(240, 320) : n == 9 ? QSize(160, 120) : QSize(320, 240);
+        const double angle = n == 5 ? 2.0 * std::atan(std::tan(rad(hfov) / 2.0) * 0.75) * 180.0 / kPi : hfov;
+        fixture::Tags tags = fixture::djiShot(QStringLiteral("FC220"),
+            QStringLiteral("2024:05:01 10:00:%1").arg(n, 2, 10, QLatin1Char('0')), djiAngle(v.yaw), djiAngle(v.pitch),
+            djiAngle(v.yaw), QStringLiteral("+0.00"), QStringLiteral("+30.00"));
+        tags.append({QStringLiteral("Xmp.drone-dji.GimbalRollDegree"), djiAngle(v.roll)});
+        const QByteArray bytes = fixture::tagged(jpeg(renderView(pano, v, angle, size)), tags);
         ASSERT_TRUE(fixture::writeFile(folder + QLatin1Char('/') + name, bytes));
     }
     const Imported imported = importFolder(folder);
@@ -104,14 +106,14 @@ TEST(HuginImport, AnAircraftsFolderRemapsOntoThePanoramaItWasTakenOf)
     // The project beside the card's folders, as a user keeps them.
     const QString pto = dir.path() + QStringLiteral("/stitch/100_0001.pto");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(pto).absolutePath()));
-    const PtoProject project = ptoProject(imported.state.plan, pto, storedSize);
+    const PtoProject project = ptoProject(imported.state.plan, pto);
     ASSERT_TRUE(project.ok()) << str(project.error);
     ASSERT_TRUE(writeBytes(pto, project.text));
     EXPECT_TRUE(project.text.contains(" n\"../DCIM/PANORAMA/100_0001/DJI_0001.JPG\"\n"));
 
     const Check check = checkpto(pto);
     EXPECT_EQ(check.images, n) << check.output;
-    EXPECT_EQ(check.lenses, 1) << check.output;
+    EXPECT_EQ(check.lenses, 3) << check.output;
     ToolRun r;
     const QStringList layers = remapWithNona(pto, &r);
     ASSERT_EQ(layers.size(), n) << str(r.output);
@@ -148,7 +150,7 @@ TEST(HuginImport, CheckptoReadsTheProjectsOfSmallFolders)
         const Imported imported = importFolder(dir.path(), c.aeb);
         ASSERT_EQ(imported.outcome, ImportOutcome::Succeeded);
         const QString pto = dir.filePath(QStringLiteral("project.pto"));
-        const PtoProject project = ptoProject(imported.state.plan, pto, storedSize);
+        const PtoProject project = ptoProject(imported.state.plan, pto);
         ASSERT_TRUE(project.ok()) << str(project.error);
         ASSERT_TRUE(writeBytes(pto, project.text));
         const Check check = checkpto(pto);
@@ -165,7 +167,7 @@ TEST(HuginImport, AFolderWithoutReadableImagesGivesNoProject)
     ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0001.JPG")), "not a picture"));
     ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0002.JPG")), "nor this"));
     const Imported imported = importFolder(dir.path());
-    const PtoProject project = ptoProject(imported.state.plan, dir.filePath(QStringLiteral("pano.pto")), storedSize);
+    const PtoProject project = ptoProject(imported.state.plan, dir.filePath(QStringLiteral("pano.pto")));
     EXPECT_FALSE(project.ok());
     EXPECT_TRUE(project.text.isEmpty());
     EXPECT_EQ(str(project.error), "No image could be read, so no Hugin project was written.");
