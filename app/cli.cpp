@@ -55,7 +55,7 @@ int usageError(const CliServices& sv, unsigned command, const QString& message)
     return 2;
 }
 
-HeadlessServices headless(const CliServices& sv, MetadataReader* metadata)
+HeadlessServices headless(const CliServices& sv, const MetadataReader* metadata)
 {
     HeadlessServices h;
     h.clock = sv.clock;
@@ -219,7 +219,7 @@ class ImportRun {
 public:
     ImportRun(const CommandLine& line, const CliServices& sv)
         : line_(line), sv_(sv),
-          reader_(line.jobs > 0 ? line.jobs : std::max(1, sv.cores), [] { return std::make_unique<Exiv2MetadataReader>(); })
+          reader_(exiv2_, line.jobs > 0 ? line.jobs : std::max(1, sv.cores))
     {
     }
 
@@ -332,13 +332,11 @@ private:
 
     const CommandLine& line_;
     const CliServices& sv_;
+    const Exiv2MetadataReader exiv2_;
     PrefetchingMetadataReader reader_;
 };
 
 int runImport(const CommandLine& line, const CliServices& sv) { return ImportRun(line, sv).run(); }
-
-bool isProgramHelp(const QString& arg) { return arg == QLatin1String("--help") || arg == QLatin1String("-h"); }
-bool isVersion(const QString& arg) { return arg == QLatin1String("--version") || arg == QLatin1String("-v"); }
 
 unsigned commandOf(const QString& arg)
 {
@@ -351,25 +349,9 @@ unsigned commandOf(const QString& arg)
 
 }  // namespace
 
-bool isCommandLine(const QStringList& arguments)
-{
-    if (arguments.size() < 2)
-        return false;
-    const QString& first = arguments.at(1);
-    return isProgramHelp(first) || isVersion(first) || commandOf(first) != 0;
-}
-
-int runCommandLine(const QStringList& arguments, const CliServices& sv)
+int runCli(const QStringList& arguments, const CliServices& sv)
 {
     const QString first = arguments.value(1);
-    if (isVersion(first)) {
-        print(*sv.out, QStringLiteral("zorvane " ZORVANE_VERSION "\n"));
-        return 0;
-    }
-    if (isProgramHelp(first)) {
-        print(*sv.out, programUsage());
-        return 0;
-    }
     const unsigned command = commandOf(first);
     if (command == 0) {
         print(*sv.err, QStringLiteral("zorvane: unknown command '%1'\nTry 'zorvane --help'.\n").arg(first));
@@ -386,22 +368,19 @@ int runCommandLine(const QStringList& arguments, const CliServices& sv)
     return command == kPlanCommand ? runPlan(*line, sv) : runImport(*line, sv);
 }
 
-int commandLineMain(int argc, char** argv)
+int runCliInOwnApplication(const QStringList& arguments, std::ostream& out)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
 #ifdef _WIN32
     // Documents on standard output keep their own line ends.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-
     // A window that is never shown needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(onlyToolkitErrors);
     // The toolkit sees none of the command's arguments.
+    QByteArray program = arguments.value(0).toLocal8Bit();
     int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
+    char* qtArgv[] = {program.data(), nullptr};
     QApplication app(qtArgc, qtArgv);
     registerCommandLineImages();
 
@@ -416,8 +395,8 @@ int commandLineMain(int argc, char** argv)
     sv.mydocs = documentsFolderFor(facts.homeDir);
     sv.themePlatform = &themePlatform;
     sv.fileFacts = &fileFacts;
-    sv.out = &std::cout;
+    sv.out = &out;
     sv.err = &std::cerr;
     sv.cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return runCommandLine(arguments, sv);
+    return runCli(arguments, sv);
 }

@@ -24,15 +24,11 @@ struct CliServices {
     int cores = 1;                // threads of the import unless --jobs says otherwise
 };
 
-// True when the first argument after the program's name is one of the command line's
-// own (plan, import, --help, -h, --version, -v); the window starts otherwise.
-bool isCommandLine(const QStringList& arguments);
+// Runs `zorvane plan ...` or `zorvane import ...` (arguments[0] is the program, [1]
+// the command) and gives the exit status: 0 everything written, 1 a document, folder or
+// image failed, 2 usage error. The application object must exist.
+int runCli(const QStringList& arguments, const CliServices& services);
 
-// Runs the command of `arguments` (arguments[0] is the program) and gives the exit
-// status: 0 everything written, 1 a document, folder or image failed, 2 usage error.
-// Plans and imports need the application object to exist.
-int runCommandLine(const QStringList& arguments, const CliServices& services);
-
-// The program's entry for a command line: the application object on the offscreen
-// platform, so that no display is needed, and the real services.
-int commandLineMain(int argc, char** argv);
+// The same for the program itself: the application object on the offscreen platform,
+// so that no display is needed, and the real clock, system and streams.
+int runCliInOwnApplication(const QStringList& arguments, std::ostream& out);

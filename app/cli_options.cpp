@@ -279,7 +279,13 @@ QString programUsage()
         "\n"
         "Plans the shooting grid of a spherical panorama, or turns folders of DJI images into\n"
         "Papywizard XML documents, without opening the window. 'zorvane plan --help' and\n"
-        "'zorvane import --help' describe the commands.\n");
+        "'zorvane import --help' describe the commands.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     show this text and exit\n"
+        "  -v, --version  print the version and exit\n"
+        "\n"
+        "Any other argument is handed to Qt (for example -platform, -style).\n");
 }
 
 QString commandUsage(unsigned command)

@@ -50,7 +50,7 @@ struct HeadlessServices {
     QString mydocs;
     const ThemePlatform* themePlatform = nullptr;
     const FileFacts* fileFacts = nullptr;
-    MetadataReader* metadata = nullptr;
+    const MetadataReader* metadata = nullptr;
 };
 
 class HeadlessWindow {

@@ -2,66 +2,12 @@
 
 #include <algorithm>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
-#pragma GCC diagnostic pop
-
-namespace {
-
-// Every tag the import looks at; nothing else of an image is kept.
-const char* const kUsedKeys[] = {
-    "Exif.Image.Model",
-    "Exif.Photo.FocalLengthIn35mmFilm",
-    "Exif.Image.DateTime",
-    "Exif.GPSInfo.GPSLatitude",
-    "Exif.GPSInfo.GPSLongitude",
-    "Exif.GPSInfo.GPSLatitudeRef",
-    "Exif.GPSInfo.GPSLongitudeRef",
-    "Xmp.drone-dji.GimbalYawDegree",
-    "Xmp.drone-dji.GimbalPitchDegree",
-    "Xmp.drone-dji.FlightYawDegree",
-    "Xmp.drone-dji.FlightPitchDegree",
-    "Xmp.drone-dji.RelativeAltitude",
-    "Xmp.drone-dji_1_.GimbalYawDegree",
-    "Xmp.drone-dji_1_.GimbalPitchDegree",
-    "Xmp.drone-dji_1_.FlightYawDegree",
-    "Xmp.drone-dji_1_.FlightPitchDegree",
-    "Xmp.drone-dji_1_.RelativeAltitude",
-};
-
-TagMap usedTags(const TagMap& all)
+PrefetchingMetadataReader::PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead)
+    : reader_(reader), lookAhead_(lookAhead > 0 ? lookAhead : std::max(64, 4 * jobs))
 {
-    TagMap kept;
-    for (const char* key : kUsedKeys) {
-        const auto it = all.constFind(QLatin1String(key));
-        if (it != all.constEnd())
-            kept.insert(it.key(), it.value());
-    }
-    return kept;
-}
-
-TagMap exifOnly(const TagMap& tags)
-{
-    TagMap exif;
-    for (auto it = tags.constBegin(); it != tags.constEnd(); ++it)
-        if (it.key().startsWith(QLatin1String("Exif.")))
-            exif.insert(it.key(), it.value());
-    return exif;
-}
-
-}  // namespace
-
-PrefetchingMetadataReader::PrefetchingMetadataReader(int jobs, const ReaderFactory& makeReader, int lookAhead)
-    : own_(makeReader()), lookAhead_(lookAhead > 0 ? lookAhead : std::max(64, 4 * jobs))
-{
-    // exiv2's XMP toolkit is set up on first use, which two threads must not do at once.
-    Exiv2::XmpParser::initialize();
     const int threads = std::max(1, jobs);
     for (int i = 0; i < threads; ++i)
-        readers_.push_back(makeReader());
-    for (int i = 0; i < threads; ++i)
-        threads_.emplace_back([this, i] { work(*readers_[static_cast<size_t>(i)]); });
+        threads_.emplace_back([this] { work(); });
 }
 
 PrefetchingMetadataReader::~PrefetchingMetadataReader()
@@ -114,18 +60,7 @@ void PrefetchingMetadataReader::drop(const QStringList& paths)
     workToDo_.notify_all();
 }
 
-PrefetchingMetadataReader::Entry PrefetchingMetadataReader::readNow(MetadataReader& reader, const QString& path) const
-{
-    Entry e;
-    TagMap all;
-    e.ok = reader.readXmpAndExif(path, all, e.error);
-    if (e.ok)
-        e.tags = usedTags(all);
-    e.state = Entry::Done;
-    return e;
-}
-
-void PrefetchingMetadataReader::work(MetadataReader& reader)
+void PrefetchingMetadataReader::work()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -135,13 +70,13 @@ void PrefetchingMetadataReader::work(MetadataReader& reader)
         const QString path = queue_.front();
         queue_.pop_front();
         auto it = entries_.find(path);
-        // Asked for before its turn (and read by the import itself), or dropped.
+        // Read by the import itself before its turn came, or dropped.
         if (it == entries_.end() || it->state != Entry::Queued)
             continue;
         it->state = Entry::Reading;
         ++outstanding_;
         lock.unlock();
-        Entry read = readNow(reader, path);
+        ImageMetadata image = reader_.read(path);
         lock.lock();
         it = entries_.find(path);
         if (it->dropped) {
@@ -149,13 +84,14 @@ void PrefetchingMetadataReader::work(MetadataReader& reader)
             --outstanding_;
             workToDo_.notify_one();
         } else {
-            *it = std::move(read);
+            it->image = std::move(image);
+            it->state = Entry::Done;
         }
         entryDone_.notify_all();
     }
 }
 
-bool PrefetchingMetadataReader::take(const QString& path, bool keep, Entry& out)
+bool PrefetchingMetadataReader::take(const QString& path, ImageMetadata& out) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
     auto it = entries_.find(path);
@@ -171,53 +107,36 @@ bool PrefetchingMetadataReader::take(const QString& path, bool keep, Entry& out)
     });
     if (it == entries_.end())
         return false;
-    out = *it;
-    if (!keep) {
-        entries_.erase(it);
-        --outstanding_;
-        lock.unlock();
-        workToDo_.notify_one();
-    }
+    out = std::move(it->image);
+    entries_.erase(it);
+    --outstanding_;
+    lock.unlock();
+    workToDo_.notify_one();
     return true;
 }
 
-void PrefetchingMetadataReader::count(const QString& path, const Entry& entry)
+void PrefetchingMetadataReader::count(const QString& path, const ImageMetadata& image) const
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     ++tally_.images;
-    tally_.lastModel = check_key(entry.tags, QStringLiteral("Exif.Image.Model"));
-    if (!entry.ok)
-        tally_.unreadable.emplace_back(path, entry.error);
+    tally_.lastModel = check_key(image.tags, QLatin1String(tagkey::MODEL));
+    if (!image.readable)
+        tally_.unreadable.emplace_back(path, image.error);
 }
 
 PrefetchingMetadataReader::Tally PrefetchingMetadataReader::takeTally()
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     Tally t;
     std::swap(t, tally_);
     return t;
 }
 
-bool PrefetchingMetadataReader::readExif(const QString& path, TagMap& tags, QString& error)
+ImageMetadata PrefetchingMetadataReader::read(const QString& path) const
 {
-    Entry e;
-    if (!take(path, true, e)) {
-        e = readNow(*own_, path);
-        // The orientation read of the same image follows at once.
-        std::lock_guard<std::mutex> lock(mutex_);
-        entries_.insert(path, e);
-        ++outstanding_;
-    }
-    count(path, e);
-    tags = e.ok ? exifOnly(e.tags) : TagMap();
-    error = e.error;
-    return e.ok;
-}
-
-bool PrefetchingMetadataReader::readXmpAndExif(const QString& path, TagMap& tags, QString& error)
-{
-    Entry e;
-    if (!take(path, false, e))
-        e = readNow(*own_, path);
-    tags = e.ok ? e.tags : TagMap();
-    error = e.error;
-    return e.ok;
+    ImageMetadata image;
+    if (!take(path, image))
+        image = reader_.read(path);
+    count(path, image);
+    return image;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Reading the images of the folders about to be imported ahead of the import, on
 // several threads, so that the import's reads, one image after the other, are served
-// from memory. Of each image only the tags the import uses are kept, and only while
-// it waits to be asked for: the look-ahead is bounded, so memory does not grow with
-// the number of images.
+// from memory. An image's read holds only the tags the import uses, and is kept only
+// while it waits to be asked for: the look-ahead is bounded, so memory does not grow
+// with the number of images.
 #include "metadata.h"
 
 #include <QHash>
@@ -11,19 +11,17 @@
 
 #include <condition_variable>
 #include <deque>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class PrefetchingMetadataReader : public MetadataReader {
 public:
-    using ReaderFactory = std::function<std::unique_ptr<MetadataReader>()>;
-
-    // `jobs` threads, each reading through a reader of its own from `makeReader`;
-    // `lookAhead` images at most read and not yet asked for.
-    PrefetchingMetadataReader(int jobs, const ReaderFactory& makeReader, int lookAhead = 0);
+    // `jobs` threads reading through `reader`, which must allow reads from several
+    // threads at once; `lookAhead` images at most read and not yet asked for (0: a
+    // few per thread).
+    PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead = 0);
     ~PrefetchingMetadataReader() override;
 
     // Queues the paths, in the order the import will ask for them.
@@ -32,8 +30,8 @@ public:
     // not ask for them (a folder it refused) and will not.
     void drop(const QStringList& paths);
 
-    // What was asked since the last call: the images read and, of those, the ones
-    // that could not be read, with the reason.
+    // What was asked since the last call: the number of images, the camera model of
+    // the last one, and those that could not be read, with the reason.
     struct Tally {
         int images = 0;
         QString lastModel;
@@ -41,37 +39,34 @@ public:
     };
     Tally takeTally();
 
-    bool readExif(const QString& path, TagMap& tags, QString& error) override;
-    bool readXmpAndExif(const QString& path, TagMap& tags, QString& error) override;
+    // The read of a queued path as the threads made it (waiting for it when one is
+    // still at it), or a read made now for any other path. Each read is handed out once.
+    ImageMetadata read(const QString& path) const override;
 
 private:
     struct Entry {
         enum State { Queued, Reading, Done } state = Queued;
-        bool ok = false;
-        QString error;
-        TagMap tags;  // XMP and EXIF tags the import uses
         bool dropped = false;
+        ImageMetadata image;
     };
 
-    void work(MetadataReader& reader);
-    Entry readNow(MetadataReader& reader, const QString& path) const;
-    // The entry of a path asked for, waited for when a thread is reading it; false when
-    // it was not read ahead (it is then read on the calling thread).
-    bool take(const QString& path, bool keep, Entry& out);
-    void count(const QString& path, const Entry& entry);
+    void work();
+    // The threads' read of a path, handed out and forgotten; false when there is none
+    // (the path was not queued, or not yet started: it is then read by the caller).
+    bool take(const QString& path, ImageMetadata& out) const;
+    void count(const QString& path, const ImageMetadata& image) const;
 
-    std::unique_ptr<MetadataReader> own_;  // reads what was not read ahead
-    std::vector<std::unique_ptr<MetadataReader>> readers_;
+    const MetadataReader& reader_;
     std::vector<std::thread> threads_;
     int lookAhead_;
 
-    std::mutex mutex_;
-    std::condition_variable workToDo_;
-    std::condition_variable entryDone_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable workToDo_;
+    mutable std::condition_variable entryDone_;
     std::deque<QString> queue_;
-    QHash<QString, Entry> entries_;
-    int outstanding_ = 0;  // entries reading or done and not yet taken
+    mutable QHash<QString, Entry> entries_;
+    mutable int outstanding_ = 0;  // entries reading or done and not yet handed out
     bool stopping_ = false;
 
-    Tally tally_;
+    mutable Tally tally_;
 };

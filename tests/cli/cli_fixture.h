@@ -34,7 +34,7 @@ public:
         services.out = &out;
         services.err = &err;
         CliResult r;
-        r.status = runCommandLine(QStringList{QStringLiteral("zorvane")} + arguments, services);
+        r.status = runCli(QStringList{QStringLiteral("zorvane")} + arguments, services);
         r.out = QByteArray::fromStdString(out.str());
         r.err = QString::fromStdString(err.str());
         services.out = nullptr;

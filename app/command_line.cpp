@@ -1,0 +1,52 @@
+#include "command_line.h"
+
+#include "cli.h"
+#include "cli_options.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+namespace {
+
+int printVersion(const QStringList&, std::ostream& out)
+{
+    out << "zorvane " << ZORVANE_VERSION << '\n';
+    return 0;
+}
+
+int printUsage(const QStringList&, std::ostream& out)
+{
+    out << programUsage().toUtf8().constData();
+    return 0;
+}
+
+struct Command {
+    const char* shortName;
+    const char* longName;
+    // Gets all the arguments, the program's name first.
+    int (*run)(const QStringList& arguments, std::ostream& out);
+};
+
+// New commands are rows here.
+const std::array<Command, 4> kCommands{{
+    {"-h", "--help", printUsage},
+    {"-v", "--version", printVersion},
+    {"plan", "plan", runCliInOwnApplication},
+    {"import", "import", runCliInOwnApplication},
+}};
+
+}  // namespace
+
+std::optional<int> runCommandLine(const QStringList& arguments, std::ostream& out)
+{
+    if (arguments.size() < 2)
+        return std::nullopt;
+    const QString& first = arguments.at(1);
+    for (const Command& command : kCommands) {
+        if (first == QLatin1String(command.shortName) || first == QLatin1String(command.longName))
+            return command.run(arguments, out);
+    }
+    return std::nullopt;
+}
