@@ -24,7 +24,13 @@
 #include <io.h>
 #endif
 
-static void registerCommandLineImages() { Q_INIT_RESOURCE(image_rc); }
+// Only the preview background: the window is never shown, and decoding its icons would
+// take longer than a plan. The program's full collection registers itself on loading.
+static void registerCommandLineImages()
+{
+    Q_CLEANUP_RESOURCE(image_rc);
+    Q_INIT_RESOURCE(preview_rc);
+}
 
 namespace {
 

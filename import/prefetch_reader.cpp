@@ -52,12 +52,19 @@ void PrefetchingMetadataReader::drop(const QStringList& paths)
                 break;
             case Entry::Done:
                 entries_.erase(it);
-                --outstanding_;
+                release();
                 break;
             }
         }
     }
     workToDo_.notify_all();
+}
+
+void PrefetchingMetadataReader::release() const
+{
+    // Only a full look-ahead keeps threads waiting for room.
+    if (outstanding_-- == lookAhead_)
+        workToDo_.notify_all();
 }
 
 void PrefetchingMetadataReader::work()
@@ -81,13 +88,13 @@ void PrefetchingMetadataReader::work()
         it = entries_.find(path);
         if (it->dropped) {
             entries_.erase(it);
-            --outstanding_;
-            workToDo_.notify_one();
+            release();
         } else {
             it->image = std::move(image);
             it->state = Entry::Done;
+            if (awaited_ == path)
+                entryDone_.notify_all();
         }
-        entryDone_.notify_all();
     }
 }
 
@@ -101,17 +108,17 @@ bool PrefetchingMetadataReader::take(const QString& path, ImageMetadata& out) co
         entries_.erase(it);
         return false;
     }
+    awaited_ = path;
     entryDone_.wait(lock, [&] {
         it = entries_.find(path);
         return it == entries_.end() || it->state == Entry::Done;
     });
+    awaited_.clear();
     if (it == entries_.end())
         return false;
     out = std::move(it->image);
     entries_.erase(it);
-    --outstanding_;
-    lock.unlock();
-    workToDo_.notify_one();
+    release();
     return true;
 }
 

@@ -55,6 +55,8 @@ private:
     // (the path was not queued, or not yet started: it is then read by the caller).
     bool take(const QString& path, ImageMetadata& out) const;
     void count(const QString& path, const ImageMetadata& image) const;
+    // One entry less read ahead and not handed out (the lock held).
+    void release() const;
 
     const MetadataReader& reader_;
     std::vector<std::thread> threads_;
@@ -66,6 +68,7 @@ private:
     std::deque<QString> queue_;
     mutable QHash<QString, Entry> entries_;
     mutable int outstanding_ = 0;  // entries reading or done and not yet handed out
+    mutable QString awaited_;      // the path the import waits for
     bool stopping_ = false;
 
     mutable Tally tally_;

@@ -73,6 +73,14 @@ TEST(Program, PlansAsInThisProcessApartFromTheTimeStamps)
     // Nothing but the plan's line: the toolkit's remarks about the missing desktop stay out.
     EXPECT_EQ(r.err, here.err);
 
+    // The program loads none of the window's icons, only the preview background.
+    const QStringList svg{QStringLiteral("plan"), QStringLiteral("--camera"), QStringLiteral("AIS"), QStringLiteral("--svg"),
+                          QStringLiteral("-")};
+    const CliResult svgHere = f.run(svg);
+    ASSERT_EQ(svgHere.status, 0) << svgHere.err.toStdString();
+    ASSERT_TRUE(svgHere.out.contains("<image "));
+    EXPECT_EQ(zorvane(svg).out, svgHere.out);
+
     const ProcessResult bad = zorvane({QStringLiteral("plan"), QStringLiteral("--mode"), QStringLiteral("9"),
                                        QStringLiteral("--xml"), QStringLiteral("-")});
     EXPECT_EQ(bad.status, 2);
