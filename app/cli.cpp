@@ -6,6 +6,7 @@
 #include "folderscan.h"
 #include "headless_window.h"
 #include "metadata.h"
+#include "metadata_process.h"
 #include "pano_folders.h"
 #include "prefetch_reader.h"
 #include "save_file.h"
@@ -26,6 +27,8 @@
 
 // Only the preview background: the window is never shown, and decoding its icons would
 // take longer than a plan. The program's full collection registers itself on loading.
+const char* const kMetadataHelperArgument = "--metadata-helper";
+
 static void registerCommandLineImages()
 {
     Q_CLEANUP_RESOURCE(image_rc);
@@ -225,7 +228,7 @@ class ImportRun {
 public:
     ImportRun(const CommandLine& line, const CliServices& sv)
         : line_(line), sv_(sv),
-          reader_(exiv2_, line.jobs > 0 ? line.jobs : std::max(1, sv.cores))
+          reader_(exiv2_, line.jobs > 0 ? line.jobs : std::max(1, sv.cores), 0, helpers(sv, exiv2_))
     {
     }
 
@@ -249,6 +252,19 @@ public:
     }
 
 private:
+    // Threads in one process wait for each other in exiv2's XMP toolkit; each thread
+    // with a helper process of its own does not.
+    static PrefetchingMetadataReader::ThreadReaderFactory helpers(const CliServices& sv, const MetadataReader& fallback)
+    {
+        if (sv.metadataHelper.isEmpty())
+            return nullptr;
+        const QString program = sv.metadataHelper;
+        return [program, &fallback] {
+            return std::make_unique<ProcessMetadataReader>(program, QStringList{QLatin1String(kMetadataHelperArgument)},
+                                                           fallback);
+        };
+    }
+
     QString checkJobs(const std::vector<FolderJob>& jobs) const
     {
         int folders = 0;
@@ -404,5 +420,6 @@ int runCliInOwnApplication(const QStringList& arguments, std::ostream& out)
     sv.out = &out;
     sv.err = &std::cerr;
     sv.cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    sv.metadataHelper = QCoreApplication::applicationFilePath();
     return runCli(arguments, sv);
 }

@@ -22,7 +22,13 @@ struct CliServices {
     std::ostream* out = nullptr;  // documents asked for with "-", help and version
     std::ostream* err = nullptr;  // one line per plan or folder, and every message
     int cores = 1;                // threads of the import unless --jobs says otherwise
+    // The program to start as the import's metadata helpers (each thread then reads
+    // through one helper process); empty: the threads read in this process.
+    QString metadataHelper;
 };
+
+// The argument that makes the program a metadata helper (serveMetadataReads).
+extern const char* const kMetadataHelperArgument;
 
 // Runs `zorvane plan ...` or `zorvane import ...` (arguments[0] is the program, [1]
 // the command) and gives the exit status: 0 everything written, 1 a document, folder or

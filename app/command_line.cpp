@@ -2,6 +2,8 @@
 
 #include "cli.h"
 #include "cli_options.h"
+#include "metadata.h"
+#include "metadata_process.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,6 +24,13 @@ int printUsage(const QStringList&, std::ostream& out)
     return 0;
 }
 
+// The import's helper processes: the program started by itself, never by a user.
+int serveMetadata(const QStringList&, std::ostream&)
+{
+    const Exiv2MetadataReader reader;
+    return serveMetadataReads(reader);
+}
+
 struct Command {
     const char* shortName;
     const char* longName;
@@ -30,11 +39,12 @@ struct Command {
 };
 
 // New commands are rows here.
-const std::array<Command, 4> kCommands{{
+const std::array<Command, 5> kCommands{{
     {"-h", "--help", printUsage},
     {"-v", "--version", printVersion},
     {"plan", "plan", runCliInOwnApplication},
     {"import", "import", runCliInOwnApplication},
+    {kMetadataHelperArgument, kMetadataHelperArgument, serveMetadata},
 }};
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-PrefetchingMetadataReader::PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead)
-    : reader_(reader), lookAhead_(lookAhead > 0 ? lookAhead : std::max(64, 4 * jobs))
+PrefetchingMetadataReader::PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead,
+                                                     ThreadReaderFactory threadReader)
+    : reader_(reader), threadReader_(std::move(threadReader)), lookAhead_(lookAhead > 0 ? lookAhead : std::max(64, 4 * jobs))
 {
     const int threads = std::max(1, jobs);
     for (int i = 0; i < threads; ++i)
@@ -69,11 +70,14 @@ void PrefetchingMetadataReader::release() const
 
 void PrefetchingMetadataReader::work()
 {
+    std::unique_ptr<MetadataReader> own;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         workToDo_.wait(lock, [this] { return stopping_ || (!queue_.empty() && outstanding_ < lookAhead_); });
-        if (stopping_)
+        if (stopping_) {
+            lock.unlock();
             return;
+        }
         const QString path = queue_.front();
         queue_.pop_front();
         auto it = entries_.find(path);
@@ -83,7 +87,9 @@ void PrefetchingMetadataReader::work()
         it->state = Entry::Reading;
         ++outstanding_;
         lock.unlock();
-        ImageMetadata image = reader_.read(path);
+        if (threadReader_ && !own)
+            own = threadReader_();
+        ImageMetadata image = (own ? *own : reader_).read(path);
         lock.lock();
         it = entries_.find(path);
         if (it->dropped) {

@@ -11,6 +11,8 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -18,10 +20,16 @@
 
 class PrefetchingMetadataReader : public MetadataReader {
 public:
+    // A reader of a thread's own, made and ended in that thread.
+    using ThreadReaderFactory = std::function<std::unique_ptr<MetadataReader>()>;
+
     // `jobs` threads reading through `reader`, which must allow reads from several
-    // threads at once; `lookAhead` images at most read and not yet asked for (0: a
-    // few per thread).
-    PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead = 0);
+    // threads at once, or each through a reader of its own from `threadReader`, made
+    // when the thread has its first image to read; `reader` also reads what the
+    // import asks for out of turn. At most `lookAhead` images are read and not yet
+    // asked for (0: a few per thread).
+    PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead = 0,
+                              ThreadReaderFactory threadReader = nullptr);
     ~PrefetchingMetadataReader() override;
 
     // Queues the paths, in the order the import will ask for them.
@@ -59,6 +67,7 @@ private:
     void release() const;
 
     const MetadataReader& reader_;
+    ThreadReaderFactory threadReader_;
     std::vector<std::thread> threads_;
     int lookAhead_;
 
