@@ -228,7 +228,7 @@ class ImportRun {
 public:
     ImportRun(const CommandLine& line, const CliServices& sv)
         : line_(line), sv_(sv),
-          reader_(exiv2_, line.jobs > 0 ? line.jobs : std::max(1, sv.cores), 0, helpers(sv, exiv2_))
+          jobs_(line.jobs > 0 ? line.jobs : std::max(1, sv.cores))
     {
     }
 
@@ -242,9 +242,11 @@ public:
             print(*sv_.err, QStringLiteral("zorvane import: cannot create the output folder %1\n").arg(line_.outputDir));
             return 1;
         }
+        QStringList images;
         for (const FolderJob& job : jobs)
             if (job.problem.isEmpty())
-                reader_.prefetch(imagePaths(job.folder, *sv_.fileFacts));
+                images += imagePaths(job.folder, *sv_.fileFacts);
+        startReading(images);
         bool failed = false;
         for (const FolderJob& job : jobs)
             failed = !importFolder(job) || failed;
@@ -253,16 +255,26 @@ public:
 
 private:
     // Threads in one process wait for each other in exiv2's XMP toolkit; each thread
-    // with a helper process of its own does not.
-    static PrefetchingMetadataReader::ThreadReaderFactory helpers(const CliServices& sv, const MetadataReader& fallback)
+    // with a helper process of its own does not. A helper costs about as much as the
+    // import's own work on kImagesPerHelper images, so there are no more of them than
+    // one per that many (more only take cores from the import).
+    static constexpr int kImagesPerHelper = 128;
+
+    void startReading(const QStringList& images)
     {
-        if (sv.metadataHelper.isEmpty())
-            return nullptr;
-        const QString program = sv.metadataHelper;
-        return [program, &fallback] {
-            return std::make_unique<ProcessMetadataReader>(program, QStringList{QLatin1String(kMetadataHelperArgument)},
-                                                           fallback);
-        };
+        int threads = jobs_;
+        PrefetchingMetadataReader::ThreadReaderFactory helper;
+        if (!sv_.metadataHelper.isEmpty()) {
+            threads = std::min(jobs_, 1 + static_cast<int>(images.size()) / kImagesPerHelper);
+            const QString program = sv_.metadataHelper;
+            const MetadataReader& fallback = exiv2_;
+            helper = [program, &fallback] {
+                return std::make_unique<ProcessMetadataReader>(program, QStringList{QLatin1String(kMetadataHelperArgument)},
+                                                               fallback);
+            };
+        }
+        reader_ = std::make_unique<PrefetchingMetadataReader>(exiv2_, threads, 0, helper);
+        reader_->prefetch(images);
     }
 
     QString checkJobs(const std::vector<FolderJob>& jobs) const
@@ -306,7 +318,7 @@ private:
             say(job, job.problem + QStringLiteral(", nothing written"));
             return false;
         }
-        HeadlessWindow session(headless(sv_, &reader_));
+        HeadlessWindow session(headless(sv_, reader_.get()));
         MainWindow& w = session.window();
         applySettings(w, line_);
         QStringList imageErrors;
@@ -316,8 +328,8 @@ private:
         });
         session.dialogs().answerNextDialogWith(job.folder);
         w.actionCreate_XML_from_Exif->trigger();
-        reader_.drop(imagePaths(job.folder, *sv_.fileFacts));
-        const PrefetchingMetadataReader::Tally tally = reader_.takeTally();
+        reader_->drop(imagePaths(job.folder, *sv_.fileFacts));
+        const PrefetchingMetadataReader::Tally tally = reader_->takeTally();
 
         for (const auto& unreadable : tally.unreadable)
             imageErrors << QFileInfo(unreadable.first).fileName() + QStringLiteral(": ") + unreadable.second;
@@ -354,8 +366,9 @@ private:
 
     const CommandLine& line_;
     const CliServices& sv_;
+    const int jobs_;
     const Exiv2MetadataReader exiv2_;
-    PrefetchingMetadataReader reader_;
+    std::unique_ptr<PrefetchingMetadataReader> reader_;
 };
 
 int runImport(const CommandLine& line, const CliServices& sv) { return ImportRun(line, sv).run(); }

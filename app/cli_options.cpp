@@ -19,8 +19,8 @@ const CommandOption kOutputDir{"--output-dir", "DIR", kImportCommand,
                                "write each pano folder's documents into DIR as <folder name>.xml (and .svg with "
                                "--svg, which then takes no FILE); needed when the FOLDERs hold several pano folders"};
 const CommandOption kJobs{"--jobs", "N", kImportCommand,
-                          "read the images' metadata with N threads (default: one per core); the documents do "
-                          "not depend on it"};
+                          "read the images' metadata in at most N processes at a time, one per 128 images "
+                          "(default: one per core); the documents do not depend on it"};
 
 bool isHelp(const QString& arg) { return arg == QLatin1String("-h") || arg == QLatin1String("--help"); }
 

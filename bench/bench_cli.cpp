@@ -30,7 +30,7 @@ struct Timed {
     QString err;
 };
 
-Timed timedRun(const QString& program, const QStringList& arguments)
+Timed timedOnce(const QString& program, const QStringList& arguments)
 {
     QProcess p;
     QElapsedTimer timer;
@@ -47,6 +47,18 @@ Timed timedRun(const QString& program, const QStringList& arguments)
     t.err = QString::fromUtf8(p.readAllStandardError());
     t.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return t;
+}
+
+// The fastest of three runs: the machine is shared.
+Timed timedRun(const QString& program, const QStringList& arguments)
+{
+    Timed best = timedOnce(program, arguments);
+    for (int i = 0; i < 2; ++i) {
+        Timed t = timedOnce(program, arguments);
+        if (t.status != best.status || t.seconds < best.seconds)
+            best = t;
+    }
+    return best;
 }
 
 // The largest resident size of any child waited for so far.
@@ -128,7 +140,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    std::printf("%d images of %.2f MB on average; %d cores\n\n", count, bytes / 1e6 / count, cores);
+    std::printf("%d images of %.2f MB on average; %d cores; each time the fastest of three runs\n\n", count,
+                bytes / 1e6 / count, cores);
 
     // Every reader finds the files in the page cache alike.
     for (const QString& file : files + smallFiles) {

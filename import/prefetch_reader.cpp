@@ -6,8 +6,7 @@ PrefetchingMetadataReader::PrefetchingMetadataReader(const MetadataReader& reade
                                                      ThreadReaderFactory threadReader)
     : reader_(reader), threadReader_(std::move(threadReader)), lookAhead_(lookAhead > 0 ? lookAhead : std::max(64, 4 * jobs))
 {
-    const int threads = std::max(1, jobs);
-    for (int i = 0; i < threads; ++i)
+    for (int i = 0; i < std::max(1, jobs); ++i)
         threads_.emplace_back([this] { work(); });
 }
 

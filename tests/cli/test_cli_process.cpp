@@ -94,23 +94,33 @@ TEST(Program, ImportsACardAsInThisProcessApartFromTheTimeStamps)
     QTemporaryDir card;
     writePanoFolder(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0001"), 5);
     writePanoFolder(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0002"), 3, QStringLiteral("L1D-20c"));
-    const CliResult inHome = f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), f.path(QStringLiteral("here")),
-                                    card.path()});
-    ASSERT_EQ(inHome.status, 0) << inHome.err.toStdString();
-    const ProcessResult r = zorvane({QStringLiteral("import"), QStringLiteral("--output-dir"), QStringLiteral("there"),
-                                     card.path(), QStringLiteral("missing")},
-                                    f.app.home.path());
-    EXPECT_EQ(r.status, 1);
-    for (const char* name : {"100_0001.xml", "100_0002.xml"}) {
-        SCOPED_TRACE(name);
-        const QByteArray mine = CliFixture::readFile(f.path(QStringLiteral("here/")) + QLatin1String(name));
-        const QByteArray theirs = CliFixture::readFile(f.path(QStringLiteral("there/")) + QLatin1String(name));
-        ASSERT_TRUE(mine.startsWith("<?xml"));
-        EXPECT_EQ(withoutTimeStamps(theirs), withoutTimeStamps(mine));
+    // Enough images for several reading processes, one of them unreadable.
+    writePanoFolder(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0003"), 300);
+    fixture::writeFile(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0003/DJI_0150.JPG"), QByteArray("broken"));
+    const QStringList names{QStringLiteral("100_0001.xml"), QStringLiteral("100_0002.xml"), QStringLiteral("100_0003.xml")};
+
+    const CliResult here = f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), f.path(QStringLiteral("here")),
+                                  card.path()});
+    ASSERT_EQ(here.status, 1) << here.err.toStdString();
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const QString there = QStringLiteral("there") + QLatin1String(jobs);
+        const ProcessResult r = zorvane({QStringLiteral("import"), QStringLiteral("--jobs"), QLatin1String(jobs),
+                                         QStringLiteral("--output-dir"), there, card.path(), QStringLiteral("missing")},
+                                        f.app.home.path());
+        EXPECT_EQ(r.status, 1);
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            const QByteArray mine = CliFixture::readFile(f.path(QStringLiteral("here/")) + name);
+            const QByteArray theirs = CliFixture::readFile(f.path(there + QLatin1Char('/')) + name);
+            ASSERT_TRUE(mine.startsWith("<?xml"));
+            EXPECT_EQ(withoutTimeStamps(theirs), withoutTimeStamps(mine));
+        }
+        QString expected = here.err + QStringLiteral("missing: no such folder, nothing written\n");
+        expected.replace(f.path(QStringLiteral("here")), there);
+        EXPECT_EQ(r.err, expected);
     }
-    EXPECT_EQ(r.err, QStringLiteral("100_0001: 5 images, FC3411 \u2192 there/100_0001.xml\n"
-                                    "100_0002: 3 images, L1D-20c \u2192 there/100_0002.xml\n"
-                                    "missing: no such folder, nothing written\n"));
+    EXPECT_TRUE(here.err.contains(QStringLiteral("100_0003: DJI_0150.JPG: "))) << here.err.toStdString();
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Reading ahead on several threads: the import gets what the reader underneath gives,
 // each image is read once, and no more reads wait in memory than the look-ahead.
 #include "fakes.h"
+#include "metadata_process.h"
 #include "prefetch_reader.h"
+
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -48,6 +52,13 @@ private:
     mutable QHash<QString, int> reads_;
 };
 
+// A thread's own reader that reads through the shared one.
+struct LockedReaderView : MetadataReader {
+    explicit LockedReaderView(const MetadataReader& r) : to(r) {}
+    ImageMetadata read(const QString& path) const override { return to.read(path); }
+    const MetadataReader& to;
+};
+
 FakeImage shot(int i)
 {
     FakeImage image;
@@ -84,10 +95,19 @@ TEST(PrefetchingReader, TheImportComesOutAsWithTheReaderUnderneath)
     ASSERT_EQ(direct.run(expected), ImportOutcome::Succeeded);
 
     LockedReader underneath(direct.reader);
-    for (int jobs : {1, 3, 8}) {
+    // Threads reading through the shared reader, or each through one of its own (the
+    // shared one still reads what the import asks for before its turn).
+    for (const auto& [jobs, ownReaders] : {std::pair{1, false}, std::pair{3, false}, std::pair{8, false}, std::pair{4, true}}) {
         SCOPED_TRACE(jobs);
         underneath.forgetReads();
-        PrefetchingMetadataReader reader(underneath, jobs, 5);
+        std::atomic<int> made{0};
+        PrefetchingMetadataReader::ThreadReaderFactory own;
+        if (ownReaders)
+            own = [&] {
+                ++made;
+                return std::make_unique<LockedReaderView>(underneath);
+            };
+        PrefetchingMetadataReader reader(underneath, jobs, 5, own);
         reader.prefetch(paths);
         PlanState s;
         RecordingHost host;
@@ -106,6 +126,7 @@ TEST(PrefetchingReader, TheImportComesOutAsWithTheReaderUnderneath)
         ASSERT_EQ(tally.unreadable.size(), 4u);
         EXPECT_EQ(tally.unreadable[0], std::make_pair(paths[4], QStringLiteral("cannot parse")));
         EXPECT_EQ(reader.takeTally().images, 0);
+        EXPECT_LE(made.load(), jobs);
     }
 }
 
@@ -118,9 +139,16 @@ TEST(PrefetchingReader, ReadsNoFurtherAheadThanItsLimitAndForgetsWhatIsDropped)
         images.images.insert(paths.back(), shot(i));
     }
     LockedReader underneath(images);
-    PrefetchingMetadataReader reader(underneath, 4, 3);
+    std::atomic<int> made{0};
+    PrefetchingMetadataReader reader(underneath, 4, 3, [&] {
+        ++made;
+        return std::make_unique<LockedReaderView>(underneath);
+    });
     reader.prefetch(paths);
     ASSERT_TRUE(waitUntil([&] { return underneath.allReads() >= 3; }));
+    // Read by the threads, each through a reader it made itself.
+    EXPECT_GE(made.load(), 1);
+    EXPECT_LE(made.load(), 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(underneath.allReads(), 3);
 
@@ -153,6 +181,29 @@ TEST(PrefetchingReader, AReadIsHandedOutOnceAndAPathOutOfTurnIsReadByTheCaller)
     // Nothing is kept once handed out: asked again, the image is read again.
     EXPECT_EQ(reader.read(QStringLiteral("/a.jpg")).tags, shot(2).tags);
     EXPECT_EQ(underneath.readsOf(QStringLiteral("/a.jpg")), 2);
+}
+
+// A helper that cannot be started, or that ends without answering, leaves the reads to
+// the reader in this process.
+TEST(ProcessReader, FallsBackWhenTheHelperDoesNotAnswer)
+{
+    MapReader images;
+    images.images.insert(QStringLiteral("/a.jpg"), shot(3));
+    QStringList helpers{QStringLiteral("/no/such/program")};
+    const QString quits = QStandardPaths::findExecutable(QStringLiteral("true"));
+    if (!quits.isEmpty())
+        helpers << quits;
+    for (const QString& program : helpers) {
+        SCOPED_TRACE(program.toStdString());
+        images.calls.clear();
+        const ProcessMetadataReader reader(program, {}, images);
+        const ImageMetadata image = reader.read(QStringLiteral("/a.jpg"));
+        EXPECT_TRUE(image.readable);
+        EXPECT_EQ(image.pixelWidth, 4003);
+        EXPECT_EQ(image.tags, shot(3).tags);
+        EXPECT_FALSE(reader.read(QStringLiteral("/b.jpg")).readable);
+        EXPECT_EQ(images.calls, (QStringList{QStringLiteral("read /a.jpg"), QStringLiteral("read /b.jpg")}));
+    }
 }
 
 }  // namespace
