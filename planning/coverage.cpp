@@ -1,0 +1,644 @@
+#include "coverage.h"
+
+#include "numbers.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2 * kPi;
+constexpr double kRadian = kPi / 180;
+constexpr double kSphere = 4 * kPi;
+constexpr int kRows = static_cast<int>(180 / kCoverageRowDegrees + 0.5);
+// Uncovered stretches narrower than this (radians) are the seams of pictures that
+// touch, left open only by rounding.
+constexpr double kSeam = 1e-7;
+
+double usedYaw(double yaw) { return std::isfinite(yaw) ? num::flooredMod(yaw + 180, 360) - 180 : 0.0; }
+double usedPitch(double pitch) { return std::isnan(pitch) ? 0.0 : std::clamp(pitch, -90.0, 90.0); }
+
+// Comparisons with NaN fail, so a NaN angle of view is refused as well.
+bool usableAngle(double degrees) { return degrees > 0 && degrees < 180; }
+bool usableLens(const Lens& lens) { return usableAngle(lens.hfov) && usableAngle(lens.vfov); }
+
+// A picture in the terms of one latitude circle. Relative to the picture's yaw, a
+// direction at latitude phi and longitude offset theta (0..pi, the picture is
+// symmetric) is inside when, with c = cos(theta) and t = tan(phi),
+//   c * upCoef >= t * upRhs and c * downCoef >= t * downRhs  (top and bottom edge)
+//   sin(theta - beta) <= t * xScale                          (left and right edge)
+struct Frustum {
+    double yaw = 0.0;  // radians in [-pi, pi)
+    double upCoef = 0.0, upRhs = 0.0;
+    double downCoef = 0.0, downRhs = 0.0;
+    double xScale = 0.0, beta = 0.0;
+    double latLow = 0.0, latHigh = 0.0;  // radians
+};
+
+// Latitude of the camera-frame direction (x, y, 1).
+double latitudeOf(double x, double y, double sinPitch, double cosPitch)
+{
+    return std::asin(std::clamp((y * cosPitch + sinPitch) / std::sqrt(x * x + y * y + 1), -1.0, 1.0));
+}
+
+// The lowest and highest latitude a picture reaches: along its top and bottom edges
+// latitude changes monotonically from the middle to the corners, along its side
+// edges it may peak once inside; a pole inside the picture is its extreme.
+void setLatitudeRange(Frustum& f, double sinPitch, double cosPitch, double tanH, double tanV)
+{
+    double low = kPi, high = -kPi;
+    auto take = [&](double x, double y) {
+        const double lat = latitudeOf(x, y, sinPitch, cosPitch);
+        low = std::min(low, lat);
+        high = std::max(high, lat);
+    };
+    take(0, tanV);
+    take(0, -tanV);
+    take(tanH, tanV);
+    take(tanH, -tanV);
+    if (sinPitch != 0) {
+        const double peak = (1 + tanH * tanH) * cosPitch / sinPitch;
+        if (std::abs(peak) <= tanV)
+            take(tanH, peak);
+    }
+    if (sinPitch > 0 && cosPitch <= tanV * sinPitch)
+        high = kPi / 2;
+    if (sinPitch < 0 && cosPitch <= -tanV * sinPitch)
+        low = -kPi / 2;
+    f.latLow = low - 1e-9;
+    f.latHigh = high + 1e-9;
+}
+
+Frustum frustumOf(double yawDegrees, double pitchDegrees, double tanH, double tanV)
+{
+    const double pitch = pitchDegrees * kRadian;
+    const double sp = std::sin(pitch);
+    const double cp = std::abs(pitchDegrees) == 90 ? 0.0 : std::cos(pitch);
+    Frustum f;
+    f.yaw = usedYaw(yawDegrees) * kRadian;
+    f.upCoef = sp + tanV * cp;
+    f.upRhs = cp - tanV * sp;
+    f.downCoef = tanV * cp - sp;
+    f.downRhs = -(cp + tanV * sp);
+    const double r = std::sqrt(1 + tanH * tanH * cp * cp);
+    f.xScale = tanH * sp / r;
+    f.beta = std::atan2(tanH * cp, 1.0);
+    setLatitudeRange(f, sp, cp, tanH, tanV);
+    return f;
+}
+
+struct Arc {
+    double from = 0.0;
+    double to = 0.0;
+    int shot = 0;
+};
+
+// Narrows [lo, hi] to the c with coef * c >= rhs; false when nothing is left.
+bool limit(double coef, double rhs, double& lo, double& hi)
+{
+    if (coef > 0)
+        lo = std::max(lo, rhs / coef);
+    else if (coef < 0)
+        hi = std::min(hi, rhs / coef);
+    else if (rhs > 0)
+        return false;
+    return lo <= hi;
+}
+
+void pushWrapped(double start, double length, int shot, std::vector<Arc>& out)
+{
+    if (start < -kPi)
+        start += kTwoPi;
+    else if (start >= kPi)
+        start -= kTwoPi;
+    const double end = start + length;
+    if (end > kPi) {
+        out.push_back({start, kPi, shot});
+        out.push_back({-kPi, end - kTwoPi, shot});
+    } else {
+        out.push_back({start, end, shot});
+    }
+}
+
+// Offsets [t1, t2] on both sides of the yaw, joined where they meet.
+void pushOffsets(double yaw, double t1, double t2, int shot, std::vector<Arc>& out)
+{
+    if (t2 <= t1)
+        return;
+    if (t1 <= 0 && t2 >= kPi)
+        out.push_back({-kPi, kPi, shot});
+    else if (t1 <= 0)
+        pushWrapped(yaw - t2, 2 * t2, shot, out);
+    else if (t2 >= kPi)
+        pushWrapped(yaw + t1, 2 * (kPi - t1), shot, out);
+    else {
+        pushWrapped(yaw - t2, t2 - t1, shot, out);
+        pushWrapped(yaw + t1, t2 - t1, shot, out);
+    }
+}
+
+// The longitudes (radians within [-pi, pi]) a picture covers on the latitude circle
+// whose tangent is t: at most four arcs, where the circle crosses a picture around a pole.
+void appendArcs(const Frustum& f, double t, int shot, std::vector<Arc>& out)
+{
+    double lo = -1, hi = 1;
+    if (!limit(f.upCoef, t * f.upRhs, lo, hi) || !limit(f.downCoef, t * f.downRhs, lo, hi))
+        return;
+    const double thetaLow = std::acos(hi);
+    const double thetaHigh = std::acos(lo);
+
+    const double m = t * f.xScale;
+    if (m < -1)
+        return;
+    double firstEnd = kPi;           // the side edges leave [0, firstEnd] ...
+    double secondStart = kPi + 1.0;  // ... and [secondStart, pi]
+    if (m < 1) {
+        const double alpha = std::asin(m);
+        firstEnd = alpha + f.beta;
+        if (alpha >= f.beta)
+            secondStart = kPi - alpha + f.beta;
+    }
+    if (secondStart <= firstEnd) {
+        pushOffsets(f.yaw, thetaLow, thetaHigh, shot, out);
+        return;
+    }
+    const double a2 = std::min(thetaHigh, firstEnd);
+    if (thetaLow < a2)
+        pushOffsets(f.yaw, thetaLow, a2, shot, out);
+    const double b1 = std::max(thetaLow, secondStart);
+    if (b1 < thetaHigh)
+        pushOffsets(f.yaw, b1, thetaHigh, shot, out);
+}
+
+struct Stretch {
+    double from = 0.0;
+    double to = 0.0;
+};
+
+// The union of arcs sorted by their start, with seams closed.
+void mergeArcs(const std::vector<Arc>& sorted, std::vector<Stretch>& merged)
+{
+    merged.clear();
+    for (const Arc& a : sorted) {
+        if (!merged.empty() && a.from <= merged.back().to + kSeam)
+            merged.back().to = std::max(merged.back().to, a.to);
+        else
+            merged.push_back({a.from, a.to});
+    }
+}
+
+void sortArcs(std::vector<Arc>& arcs)
+{
+    std::sort(arcs.begin(), arcs.end(), [](const Arc& a, const Arc& b) { return a.from < b.from; });
+}
+
+// The stretches covered at least twice, from arcs sorted by their start. Arcs that
+// only touch do not overlap.
+void overlapOfArcs(const std::vector<Arc>& sorted, std::vector<double>& ends, std::vector<Stretch>& twice)
+{
+    ends.clear();
+    for (const Arc& a : sorted)
+        ends.push_back(a.to);
+    std::sort(ends.begin(), ends.end());
+    twice.clear();
+    int depth = 0;
+    double start = 0;
+    size_t i = 0, j = 0;
+    while (j < ends.size()) {
+        if (i < sorted.size() && sorted[i].from < ends[j]) {
+            if (++depth == 2)
+                start = sorted[i].from;
+            ++i;
+        } else {
+            if (depth-- == 2)
+                twice.push_back({start, ends[j]});
+            ++j;
+        }
+    }
+}
+
+double overlapWith(const Arc& a, const std::vector<Stretch>& twice)
+{
+    auto it = std::lower_bound(twice.begin(), twice.end(), a.from,
+                               [](const Stretch& s, double from) { return s.to <= from; });
+    double sum = 0;
+    for (; it != twice.end() && it->from < a.to; ++it)
+        sum += std::min(it->to, a.to) - std::max(it->from, a.from);
+    return sum;
+}
+
+// The rows of latitude: middle line, true area per radian of longitude, and the
+// integrals that give the mean direction of a stretch.
+struct Row {
+    double tanMid = 0.0;
+    double midLatitude = 0.0;
+    double weight = 0.0;  // sin(top) - sin(bottom)
+    double cos2 = 0.0;    // integral of cos^2 over the row's latitudes
+    double sinCos = 0.0;  // integral of sin * cos
+};
+
+Row rowAt(int k, int count)
+{
+    const double h = kPi / count;
+    const double top = kPi / 2 - k * h;
+    const double bottom = top - h;
+    const double mid = top - h / 2;
+    auto cos2 = [](double p) { return (p + std::sin(p) * std::cos(p)) / 2; };
+    auto sinCos = [](double p) { return std::sin(p) * std::sin(p) / 2; };
+    Row r;
+    r.midLatitude = mid;
+    r.tanMid = std::tan(mid);
+    r.weight = std::sin(top) - std::sin(bottom);
+    r.cos2 = cos2(top) - cos2(bottom);
+    r.sinCos = sinCos(top) - sinCos(bottom);
+    return r;
+}
+
+// Rows whose middle line lies inside a picture's latitude range.
+std::pair<int, int> rowsOf(const Frustum& f, int count)
+{
+    const double h = kPi / count;
+    const int first = std::max(0, static_cast<int>(std::ceil((kPi / 2 - f.latHigh) / h - 0.5)));
+    const int last = std::min(count - 1, static_cast<int>(std::floor((kPi / 2 - f.latLow) / h - 0.5)));
+    return {first, last};
+}
+
+struct Counted {
+    QVector<CoveredShot> shots;
+    std::vector<Frustum> frusta;  // empty when the lens is not usable
+};
+
+Counted countedShots(const Plan& plan)
+{
+    Counted c;
+    const bool lens = usableLens(plan.lens);
+    const double tanH = std::tan(plan.lens.hfov * kRadian / 2);
+    const double tanV = std::tan(plan.lens.vfov * kRadian / 2);
+    for (int i = 0; i < plan.shots.size(); ++i) {
+        const Shot& s = plan.shots[i];
+        if (!startsPosition(s))
+            continue;
+        CoveredShot shot;
+        shot.id = s.pictures.isEmpty() ? i + 1 : s.pictures.front().id;
+        shot.index = i;
+        shot.yaw = s.yaw;
+        shot.pitch = s.pitch;
+        c.shots.append(shot);
+        if (lens)
+            c.frusta.push_back(frustumOf(s.yaw, usedPitch(s.pitch), tanH, tanV));
+    }
+    return c;
+}
+
+// Shot indices per row, flat: bucket k is [begin[k], begin[k + 1]).
+struct RowBuckets {
+    std::vector<int> begin;
+    std::vector<int> shots;
+};
+
+RowBuckets bucketsOf(const std::vector<Frustum>& frusta, int count)
+{
+    RowBuckets b;
+    b.begin.assign(static_cast<size_t>(count) + 1, 0);
+    std::vector<std::pair<int, int>> spans;
+    spans.reserve(frusta.size());
+    for (const Frustum& f : frusta) {
+        spans.push_back(rowsOf(f, count));
+        for (int k = spans.back().first; k <= spans.back().second; ++k)
+            ++b.begin[static_cast<size_t>(k) + 1];
+    }
+    std::partial_sum(b.begin.begin(), b.begin.end(), b.begin.begin());
+    b.shots.resize(static_cast<size_t>(b.begin.back()));
+    std::vector<int> fill(b.begin.begin(), b.begin.end() - 1);
+    for (size_t i = 0; i < spans.size(); ++i)
+        for (int k = spans[i].first; k <= spans[i].second; ++k)
+            b.shots[static_cast<size_t>(fill[static_cast<size_t>(k)]++)] = static_cast<int>(i);
+    return b;
+}
+
+// Uncovered stretches of all rows, joined into holes.
+class HoleFinder {
+public:
+    void addRow(int k, const Row& row, const std::vector<Stretch>& covered)
+    {
+        const size_t first = runs_.size();
+        double cursor = -kPi;
+        for (const Stretch& s : covered) {
+            if (s.from - cursor > kSeam)
+                addRun(cursor, s.from, row);
+            cursor = std::max(cursor, s.to);
+        }
+        if (kPi - cursor > kSeam)
+            addRun(cursor, kPi, row);
+        const size_t last = runs_.size();
+        // The stretch that starts at -180 goes on at +180.
+        if (last - first >= 2 && runs_[first].from <= -kPi && runs_[last - 1].to >= kPi)
+            unite(first, last - 1);
+        if (k == 0 || k == kRows - 1)
+            for (size_t i = first + 1; i < last; ++i)
+                unite(first, i);
+        if (k > 0)
+            joinRows(previousFirst_, first, last);
+        previousFirst_ = first;
+    }
+
+    QVector<CoverageHole> holes()
+    {
+        struct Sum {
+            double area = 0, x = 0, y = 0, z = 0;
+        };
+        std::vector<Sum> sums(runs_.size());
+        for (size_t i = 0; i < runs_.size(); ++i) {
+            Sum& s = sums[root(i)];
+            s.area += runs_[i].area;
+            s.x += runs_[i].x;
+            s.y += runs_[i].y;
+            s.z += runs_[i].z;
+        }
+        QVector<CoverageHole> out;
+        for (const Sum& s : sums) {
+            const double percent = s.area / kSphere * 100;
+            if (percent < kMinHolePercent)
+                continue;
+            CoverageHole h;
+            h.areaPercent = percent;
+            const double length = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+            const double across = std::hypot(s.x, s.y);
+            if (length > 1e-9 * s.area) {
+                h.pitch = std::atan2(s.z, across) / kRadian;
+                h.yaw = across > 1e-9 * length ? std::atan2(s.y, s.x) / kRadian : 0.0;
+                if (h.yaw == -180)
+                    h.yaw = 180;
+            }
+            out.append(h);
+        }
+        std::stable_sort(out.begin(), out.end(),
+                         [](const CoverageHole& a, const CoverageHole& b) { return a.areaPercent > b.areaPercent; });
+        return out;
+    }
+
+private:
+    struct Run {
+        double from, to;
+        double area, x, y, z;
+    };
+
+    void addRun(double from, double to, const Row& row)
+    {
+        Run r{from, to, (to - from) * row.weight, (std::sin(to) - std::sin(from)) * row.cos2,
+              (std::cos(from) - std::cos(to)) * row.cos2, (to - from) * row.sinCos};
+        runs_.push_back(r);
+        parent_.push_back(parent_.size());
+    }
+
+    void joinRows(size_t a, size_t b, size_t bEnd)
+    {
+        const size_t aEnd = b;
+        while (a < aEnd && b < bEnd) {
+            if (std::min(runs_[a].to, runs_[b].to) > std::max(runs_[a].from, runs_[b].from))
+                unite(a, b);
+            if (runs_[a].to < runs_[b].to)
+                ++a;
+            else
+                ++b;
+        }
+    }
+
+    size_t root(size_t i)
+    {
+        while (parent_[i] != i) {
+            parent_[i] = parent_[parent_[i]];
+            i = parent_[i];
+        }
+        return i;
+    }
+
+    void unite(size_t a, size_t b) { parent_[root(a)] = root(b); }
+
+    std::vector<Run> runs_;
+    std::vector<size_t> parent_;
+    size_t previousFirst_ = 0;
+};
+
+}  // namespace
+
+Coverage computeCoverage(const Plan& plan)
+{
+    Counted counted = countedShots(plan);
+    Coverage result;
+    result.hfov = plan.lens.hfov;
+    result.vfov = plan.lens.vfov;
+    result.status = !usableLens(plan.lens) ? CoverageStatus::BadLens
+                    : counted.shots.isEmpty() ? CoverageStatus::NoShots
+                                              : CoverageStatus::Ok;
+    result.shots = counted.shots;
+
+    const RowBuckets buckets = bucketsOf(counted.frusta, kRows);
+    std::vector<double> own(counted.frusta.size()), shared(counted.frusta.size());
+    std::vector<Arc> arcs;
+    std::vector<Stretch> covered, twice;
+    std::vector<double> ends;
+    HoleFinder finder;
+    double coveredArea = 0;
+    for (int k = 0; k < kRows; ++k) {
+        const Row row = rowAt(k, kRows);
+        arcs.clear();
+        for (int b = buckets.begin[static_cast<size_t>(k)]; b < buckets.begin[static_cast<size_t>(k) + 1]; ++b) {
+            const int shot = buckets.shots[static_cast<size_t>(b)];
+            appendArcs(counted.frusta[static_cast<size_t>(shot)], row.tanMid, shot, arcs);
+        }
+        sortArcs(arcs);
+        mergeArcs(arcs, covered);
+        for (const Stretch& s : covered)
+            coveredArea += (s.to - s.from) * row.weight;
+        overlapOfArcs(arcs, ends, twice);
+        for (const Arc& a : arcs) {
+            own[static_cast<size_t>(a.shot)] += (a.to - a.from) * row.weight;
+            shared[static_cast<size_t>(a.shot)] += overlapWith(a, twice) * row.weight;
+        }
+        finder.addRow(k, row, covered);
+    }
+    result.coveredPercent = std::min(100.0, coveredArea / kSphere * 100);
+    result.holes = finder.holes();
+
+    for (int i = 0; i < result.shots.size(); ++i) {
+        const size_t s = static_cast<size_t>(i);
+        const double percent = s < own.size() && own[s] > 0 ? std::min(100.0, shared[s] / own[s] * 100) : 0.0;
+        result.sharedPercent.append(percent);
+        if (result.weakest < 0 || percent < result.minSharedPercent) {
+            result.weakest = i;
+            result.minSharedPercent = percent;
+        }
+    }
+    return result;
+}
+
+CoverageMask uncoveredMask(const Plan& plan, int width, int height)
+{
+    CoverageMask mask;
+    if (width < 1 || height < 1 || width > 8192 || height > 4096)
+        return mask;
+    mask.width = width;
+    mask.height = height;
+    mask.uncovered.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 1);
+    const Counted counted = countedShots(plan);
+    std::vector<Arc> arcs;
+    std::vector<Stretch> covered;
+    for (int y = 0; y < height; ++y) {
+        const double latitude = kPi / 2 - (y + 0.5) * kPi / height;
+        const double t = std::tan(latitude);
+        arcs.clear();
+        for (size_t i = 0; i < counted.frusta.size(); ++i) {
+            const Frustum& f = counted.frusta[i];
+            if (f.latLow <= latitude && latitude <= f.latHigh)
+                appendArcs(f, t, static_cast<int>(i), arcs);
+        }
+        sortArcs(arcs);
+        mergeArcs(arcs, covered);
+        std::uint8_t* line = mask.uncovered.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        size_t next = 0;
+        for (int x = 0; x < width; ++x) {
+            const double longitude = -kPi + (x + 0.5) * kTwoPi / width;
+            while (next < covered.size() && covered[next].to < longitude)
+                ++next;
+            if (next < covered.size() && covered[next].from <= longitude)
+                line[x] = 0;
+        }
+    }
+    return mask;
+}
+
+namespace {
+
+// The texts the window and the import show; numbers follow the program's rules.
+namespace text {
+const char* const kNoLens = "no coverage: the angles of view must lie above 0 and below 180 degrees";
+const char* const kNoShots = "no coverage: no shots";
+const char* const kCovered = "covered %1 %";
+const char* const kNoHoles = "no holes";
+const char* const kHoleAt = "%1 % at yaw %2 pitch %3";
+const char* const kOneHole = "1 hole, %1";
+const char* const kHoles = "%1 holes, largest %2";
+const char* const kWeakest = "weakest shot %1: %2 % shared";
+const char* const kSeparator = " \u00b7 ";
+const char* const kNoAngles = "%1: no usable angles, yaw and pitch read as 0";
+const char* const kAllAtZero =
+    "All images report yaw 0 and pitch 0: the aircraft wrote no gimbal angles (a known firmware fault)";
+const char* const kIsolated = "Shot %1 shares only %2 % of its picture with the other shots: too little to be joined";
+}  // namespace text
+
+QString message(const char* t) { return QString::fromUtf8(t); }
+
+QString percentText(double percent) { return num::decimalText(num::roundTo(percent, 1) + 0.0); }
+
+// Whole degrees; -180 is shown as 180, the same direction.
+QString yawText(double yaw)
+{
+    const long long y = num::roundToInt(yaw);
+    return num::intText(y == -180 ? 180 : y);
+}
+
+QString holeText(const QVector<CoverageHole>& holes)
+{
+    if (holes.isEmpty())
+        return message(text::kNoHoles);
+    const CoverageHole& h = holes.front();
+    const QString where = message(text::kHoleAt).arg(percentText(h.areaPercent), yawText(h.yaw),
+                                                     num::intText(num::roundToInt(h.pitch)));
+    return holes.size() == 1 ? message(text::kOneHole).arg(where)
+                             : message(text::kHoles).arg(num::intText(holes.size()), where);
+}
+
+double rounded(double value, int places) { return num::roundTo(value, places) + 0.0; }
+
+QJsonValue exactNumber(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue(); }
+
+}  // namespace
+
+QString coverageFigures(const Coverage& c)
+{
+    if (c.status == CoverageStatus::BadLens)
+        return message(text::kNoLens);
+    if (c.status == CoverageStatus::NoShots)
+        return message(text::kNoShots);
+    QString line = message(text::kCovered).arg(percentText(c.coveredPercent)) + message(text::kSeparator) + holeText(c.holes);
+    if (c.shots.size() >= 2)
+        line += message(text::kSeparator) + message(text::kWeakest).arg(num::intText(c.shots[c.weakest].id),
+                                                               percentText(c.minSharedPercent));
+    return line;
+}
+
+QByteArray coverageJson(const Coverage& c)
+{
+    QJsonArray shots;
+    for (const CoveredShot& s : c.shots)
+        shots.append(QJsonObject{{QStringLiteral("id"), s.id},
+                                 {QStringLiteral("yaw"), exactNumber(s.yaw)},
+                                 {QStringLiteral("pitch"), exactNumber(s.pitch)}});
+    QJsonArray holes;
+    for (const CoverageHole& h : c.holes) {
+        const double yaw = rounded(h.yaw, 2);
+        holes.append(QJsonObject{{QStringLiteral("area_percent"), rounded(h.areaPercent, 3)},
+                                 {QStringLiteral("yaw"), yaw == -180 ? 180.0 : yaw},
+                                 {QStringLiteral("pitch"), rounded(h.pitch, 2)}});
+    }
+    QJsonArray shared;
+    for (double p : c.sharedPercent)
+        shared.append(rounded(p, 3));
+    const QJsonObject report{
+        {QStringLiteral("hfov"), exactNumber(c.hfov)},
+        {QStringLiteral("vfov"), exactNumber(c.vfov)},
+        {QStringLiteral("shots"), shots},
+        {QStringLiteral("covered_percent"), rounded(c.coveredPercent, 3)},
+        {QStringLiteral("holes"), holes},
+        {QStringLiteral("shared_percent"), shared},
+        {QStringLiteral("min_shared_percent"), rounded(c.minSharedPercent, 3)},
+    };
+    return QJsonDocument(report).toJson(QJsonDocument::Indented);
+}
+
+QVector<ImportWarning> importWarnings(const Plan& plan, const Coverage& coverage)
+{
+    QVector<ImportWarning> out;
+    QVector<int> atZero;
+    int images = 0;
+    for (int i = 0; i < plan.shots.size(); ++i) {
+        const Shot& s = plan.shots[i];
+        if (s.file.isEmpty())
+            continue;
+        ++images;
+        if (usedYaw(s.yaw) == 0 && usedPitch(s.pitch) == 0)
+            atZero.append(i);
+    }
+    if (images >= 2 && atZero.size() == images)
+        out.append({ImportWarningKind::AllAtZero, -1});
+    else
+        for (int i : atZero)
+            out.append({ImportWarningKind::NoAngles, i});
+    if (coverage.status == CoverageStatus::Ok && coverage.shots.size() >= 2)
+        for (int i = 0; i < coverage.shots.size(); ++i)
+            if (coverage.sharedPercent[i] < kMinSharedPercent)
+                out.append({ImportWarningKind::Isolated, i});
+    return out;
+}
+
+QString importWarningText(const ImportWarning& w, const Plan& plan, const Coverage& coverage)
+{
+    switch (w.kind) {
+    case ImportWarningKind::NoAngles:
+        return message(text::kNoAngles).arg(QFileInfo(plan.shots[w.shot].file).fileName());
+    case ImportWarningKind::AllAtZero:
+        return message(text::kAllAtZero);
+    case ImportWarningKind::Isolated:
+        return message(text::kIsolated).arg(num::intText(coverage.shots[w.shot].id),
+                                       percentText(coverage.sharedPercent[w.shot]));
+    }
+    return QString();
+}
