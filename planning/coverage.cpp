@@ -20,7 +20,27 @@ constexpr double kSphere = 4 * kPi;
 constexpr int kRows = static_cast<int>(180 / kCoverageRowDegrees + 0.5);
 // Uncovered stretches narrower than this (radians) are the seams of pictures that
 // touch, left open only by rounding.
-constexpr double kSeam = 1e-7;
+constexpr double kSeam = 1e-6;
+
+// acos within 2.2e-8 radians (Abramowitz and Stegun 4.4.46). The row loop takes two
+// inverse sines or cosines for every picture in every row; the library's exact ones
+// cost a sixth of the whole computation for a large folder.
+double quickAcos(double x)
+{
+    const double a = std::abs(x);
+    const double a2 = a * a;
+    const double a4 = a2 * a2;
+    // The polynomial in pairs, so that its terms do not wait on each other.
+    const double p01 = 1.5707963050 - 0.2145988016 * a;
+    const double p23 = 0.0889789874 - 0.0501743046 * a;
+    const double p45 = 0.0308918810 - 0.0170881256 * a;
+    const double p67 = 0.0066700901 - 0.0012624911 * a;
+    const double p = (p01 + p23 * a2) + (p45 + p67 * a2) * a4;
+    const double r = std::sqrt(1 - a) * p;
+    return x >= 0 ? r : kPi - r;
+}
+
+double quickAsin(double x) { return kPi / 2 - quickAcos(x); }
 
 double usedYaw(double yaw) { return std::isfinite(yaw) ? num::flooredMod(yaw + 180, 360) - 180 : 0.0; }
 double usedPitch(double pitch) { return std::isnan(pitch) ? 0.0 : std::clamp(pitch, -90.0, 90.0); }
@@ -29,15 +49,53 @@ double usedPitch(double pitch) { return std::isnan(pitch) ? 0.0 : std::clamp(pit
 bool usableAngle(double degrees) { return degrees > 0 && degrees < 180; }
 bool usableLens(const Lens& lens) { return usableAngle(lens.hfov) && usableAngle(lens.vfov); }
 
+// One of a picture's top and bottom edges as a bound on c = cos(theta) at the
+// latitude whose tangent is t: c >= t * ratio, c <= t * ratio, or, where the edge's
+// plane holds the vertical, a side of the horizon alone (inside while t * ratio <= 0).
+struct EdgeBound {
+    enum Sense { Lower, Upper, Horizon } sense = Horizon;
+    double ratio = 0.0;
+};
+
+// The bound of coef * c >= t * rhs.
+EdgeBound edgeBound(double coef, double rhs)
+{
+    if (coef > 0)
+        return {EdgeBound::Lower, rhs / coef};
+    if (coef < 0)
+        return {EdgeBound::Upper, rhs / coef};
+    return {EdgeBound::Horizon, rhs};
+}
+
+// Narrows [lo, hi]; false when nothing is left.
+bool narrow(const EdgeBound& e, double t, double& lo, double& hi)
+{
+    const double bound = t * e.ratio;
+    switch (e.sense) {
+    case EdgeBound::Lower:
+        lo = std::max(lo, bound);
+        break;
+    case EdgeBound::Upper:
+        hi = std::min(hi, bound);
+        break;
+    case EdgeBound::Horizon:
+        if (bound > 0)
+            return false;
+        break;
+    }
+    return lo <= hi;
+}
+
 // A picture in the terms of one latitude circle. Relative to the picture's yaw, a
 // direction at latitude phi and longitude offset theta (0..pi, the picture is
 // symmetric) is inside when, with c = cos(theta) and t = tan(phi),
-//   c * upCoef >= t * upRhs and c * downCoef >= t * downRhs  (top and bottom edge)
-//   sin(theta - beta) <= t * xScale                          (left and right edge)
+//   (sin p + tanV cos p) c >= t (cos p - tanV sin p)     (top edge)
+//   (tanV cos p - sin p) c >= -t (cos p + tanV sin p)    (bottom edge)
+//   sin(theta - beta) <= t * xScale                      (left and right edge)
+// for the pitch p.
 struct Frustum {
     double yaw = 0.0;  // radians in [-pi, pi)
-    double upCoef = 0.0, upRhs = 0.0;
-    double downCoef = 0.0, downRhs = 0.0;
+    EdgeBound top, bottom;
     double xScale = 0.0, beta = 0.0;
     double latLow = 0.0, latHigh = 0.0;  // radians
 };
@@ -83,10 +141,8 @@ Frustum frustumOf(double yawDegrees, double pitchDegrees, double tanH, double ta
     const double cp = std::abs(pitchDegrees) == 90 ? 0.0 : std::cos(pitch);
     Frustum f;
     f.yaw = usedYaw(yawDegrees) * kRadian;
-    f.upCoef = sp + tanV * cp;
-    f.upRhs = cp - tanV * sp;
-    f.downCoef = tanV * cp - sp;
-    f.downRhs = -(cp + tanV * sp);
+    f.top = edgeBound(sp + tanV * cp, cp - tanV * sp);
+    f.bottom = edgeBound(tanV * cp - sp, -(cp + tanV * sp));
     const double r = std::sqrt(1 + tanH * tanH * cp * cp);
     f.xScale = tanH * sp / r;
     f.beta = std::atan2(tanH * cp, 1.0);
@@ -100,19 +156,65 @@ struct Arc {
     int shot = 0;
 };
 
-// Narrows [lo, hi] to the c with coef * c >= rhs; false when nothing is left.
-bool limit(double coef, double rhs, double& lo, double& hi)
-{
-    if (coef > 0)
-        lo = std::max(lo, rhs / coef);
-    else if (coef < 0)
-        hi = std::min(hi, rhs / coef);
-    else if (rhs > 0)
-        return false;
-    return lo <= hi;
-}
+// The arcs of one row, gathered picture by picture and then put in the order of their
+// start. The buffers keep their size from row to row.
+class RowArcs {
+public:
+    // One picture leaves at most two offset ranges on both sides of its yaw, one of
+    // them split at yaw +-180; room is left for rounding at the split.
+    static constexpr size_t kPerPicture = 8;
 
-void pushWrapped(double start, double length, int shot, std::vector<Arc>& out)
+    void clear(size_t pictures)
+    {
+        if (gathered_.size() < pictures * kPerPicture)
+            gathered_.resize(pictures * kPerPicture);
+        size_ = 0;
+    }
+    void push(double from, double to, int shot) { gathered_[size_++] = Arc{from, to, shot}; }
+
+    // A row holds hundreds of arcs whose starts spread over the circle: one counting
+    // pass over longitude buckets leaves few arcs per bucket to put in order, several
+    // times faster than a comparison sort.
+    void sort()
+    {
+        const size_t buckets = std::max<size_t>(16, size_);
+        const double perRadian = static_cast<double>(buckets) / kTwoPi;
+        counts_.assign(buckets + 1, 0);
+        keys_.resize(size_);
+        for (size_t i = 0; i < size_; ++i) {
+            const double at = (gathered_[i].from + kPi) * perRadian;
+            keys_[i] = std::min(buckets - 1, static_cast<size_t>(std::max(0.0, at)));
+            ++counts_[keys_[i] + 1];
+        }
+        std::partial_sum(counts_.begin(), counts_.end(), counts_.begin());
+        if (sorted_.size() < size_)
+            sorted_.resize(gathered_.size());
+        for (size_t i = 0; i < size_; ++i)
+            sorted_[counts_[keys_[i]]++] = gathered_[i];
+        for (size_t i = 1; i < size_; ++i) {
+            const Arc a = sorted_[i];
+            size_t j = i;
+            for (; j > 0 && a.from < sorted_[j - 1].from; --j)
+                sorted_[j] = sorted_[j - 1];
+            sorted_[j] = a;
+        }
+    }
+
+    // The arcs in order, after sort().
+    const Arc* begin() const { return sorted_.data(); }
+    const Arc* end() const { return sorted_.data() + size_; }
+    size_t size() const { return size_; }
+    const Arc& operator[](size_t i) const { return sorted_[i]; }
+
+private:
+    std::vector<Arc> gathered_;
+    std::vector<Arc> sorted_;
+    std::vector<size_t> keys_;
+    std::vector<size_t> counts_;
+    size_t size_ = 0;
+};
+
+void pushWrapped(double start, double length, int shot, RowArcs& out)
 {
     if (start < -kPi)
         start += kTwoPi;
@@ -120,20 +222,20 @@ void pushWrapped(double start, double length, int shot, std::vector<Arc>& out)
         start -= kTwoPi;
     const double end = start + length;
     if (end > kPi) {
-        out.push_back({start, kPi, shot});
-        out.push_back({-kPi, end - kTwoPi, shot});
+        out.push(start, kPi, shot);
+        out.push(-kPi, end - kTwoPi, shot);
     } else {
-        out.push_back({start, end, shot});
+        out.push(start, end, shot);
     }
 }
 
 // Offsets [t1, t2] on both sides of the yaw, joined where they meet.
-void pushOffsets(double yaw, double t1, double t2, int shot, std::vector<Arc>& out)
+void pushOffsets(double yaw, double t1, double t2, int shot, RowArcs& out)
 {
     if (t2 <= t1)
         return;
     if (t1 <= 0 && t2 >= kPi)
-        out.push_back({-kPi, kPi, shot});
+        out.push(-kPi, kPi, shot);
     else if (t1 <= 0)
         pushWrapped(yaw - t2, 2 * t2, shot, out);
     else if (t2 >= kPi)
@@ -146,13 +248,13 @@ void pushOffsets(double yaw, double t1, double t2, int shot, std::vector<Arc>& o
 
 // The longitudes (radians within [-pi, pi]) a picture covers on the latitude circle
 // whose tangent is t: at most four arcs, where the circle crosses a picture around a pole.
-void appendArcs(const Frustum& f, double t, int shot, std::vector<Arc>& out)
+void appendArcs(const Frustum& f, double t, int shot, RowArcs& out)
 {
     double lo = -1, hi = 1;
-    if (!limit(f.upCoef, t * f.upRhs, lo, hi) || !limit(f.downCoef, t * f.downRhs, lo, hi))
+    if (!narrow(f.top, t, lo, hi) || !narrow(f.bottom, t, lo, hi))
         return;
-    const double thetaLow = std::acos(hi);
-    const double thetaHigh = std::acos(lo);
+    const double thetaLow = hi >= 1 ? 0.0 : quickAcos(hi);
+    const double thetaHigh = lo <= -1 ? kPi : quickAcos(lo);
 
     const double m = t * f.xScale;
     if (m < -1)
@@ -160,7 +262,7 @@ void appendArcs(const Frustum& f, double t, int shot, std::vector<Arc>& out)
     double firstEnd = kPi;           // the side edges leave [0, firstEnd] ...
     double secondStart = kPi + 1.0;  // ... and [secondStart, pi]
     if (m < 1) {
-        const double alpha = std::asin(m);
+        const double alpha = quickAsin(m);
         firstEnd = alpha + f.beta;
         if (alpha >= f.beta)
             secondStart = kPi - alpha + f.beta;
@@ -183,7 +285,7 @@ struct Stretch {
 };
 
 // The union of arcs sorted by their start, with seams closed.
-void mergeArcs(const std::vector<Arc>& sorted, std::vector<Stretch>& merged)
+void mergeArcs(const RowArcs& sorted, std::vector<Stretch>& merged)
 {
     merged.clear();
     for (const Arc& a : sorted) {
@@ -194,44 +296,28 @@ void mergeArcs(const std::vector<Arc>& sorted, std::vector<Stretch>& merged)
     }
 }
 
-void sortArcs(std::vector<Arc>& arcs)
+// Adds to once[shot] the length of each arc that no other arc covers, from arcs
+// sorted by their start: between one start and the next, the points beyond the
+// second-farthest end seen so far lie in the arc that reaches farthest alone. Arcs of
+// one picture never overlap, and arcs that only touch do not overlap either.
+void addUncoveredByOthers(const RowArcs& sorted, double weight, std::vector<double>& once)
 {
-    std::sort(arcs.begin(), arcs.end(), [](const Arc& a, const Arc& b) { return a.from < b.from; });
-}
-
-// The stretches covered at least twice, from arcs sorted by their start. Arcs that
-// only touch do not overlap.
-void overlapOfArcs(const std::vector<Arc>& sorted, std::vector<double>& ends, std::vector<Stretch>& twice)
-{
-    ends.clear();
-    for (const Arc& a : sorted)
-        ends.push_back(a.to);
-    std::sort(ends.begin(), ends.end());
-    twice.clear();
-    int depth = 0;
-    double start = 0;
-    size_t i = 0, j = 0;
-    while (j < ends.size()) {
-        if (i < sorted.size() && sorted[i].from < ends[j]) {
-            if (++depth == 2)
-                start = sorted[i].from;
-            ++i;
-        } else {
-            if (depth-- == 2)
-                twice.push_back({start, ends[j]});
-            ++j;
+    double farthest = -kTwoPi, second = -kTwoPi;
+    int owner = -1;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const Arc& a = sorted[i];
+        if (a.to > farthest) {
+            second = farthest;
+            farthest = a.to;
+            owner = a.shot;
+        } else if (a.to > second) {
+            second = a.to;
         }
+        const double next = i + 1 < sorted.size() ? sorted[i + 1].from : kTwoPi;
+        const double alone = std::min(next, farthest) - std::max(a.from, second);
+        if (alone > 0)
+            once[static_cast<size_t>(owner)] += alone * weight;
     }
-}
-
-double overlapWith(const Arc& a, const std::vector<Stretch>& twice)
-{
-    auto it = std::lower_bound(twice.begin(), twice.end(), a.from,
-                               [](const Stretch& s, double from) { return s.to <= from; });
-    double sum = 0;
-    for (; it != twice.end() && it->from < a.to; ++it)
-        sum += std::min(it->to, a.to) - std::max(it->from, a.from);
-    return sum;
 }
 
 // The rows of latitude: middle line, true area per radian of longitude, and the
@@ -441,28 +527,27 @@ Coverage computeCoverage(const Plan& plan)
     result.shots = counted.shots;
 
     const RowBuckets buckets = bucketsOf(counted.frusta, kRows);
-    std::vector<double> own(counted.frusta.size()), shared(counted.frusta.size());
-    std::vector<Arc> arcs;
-    std::vector<Stretch> covered, twice;
-    std::vector<double> ends;
+    std::vector<double> own(counted.frusta.size()), once(counted.frusta.size());
+    RowArcs arcs;
+    std::vector<Stretch> covered;
     HoleFinder finder;
     double coveredArea = 0;
     for (int k = 0; k < kRows; ++k) {
         const Row row = rowAt(k, kRows);
-        arcs.clear();
-        for (int b = buckets.begin[static_cast<size_t>(k)]; b < buckets.begin[static_cast<size_t>(k) + 1]; ++b) {
+        const int first = buckets.begin[static_cast<size_t>(k)];
+        const int last = buckets.begin[static_cast<size_t>(k) + 1];
+        arcs.clear(static_cast<size_t>(last - first));
+        for (int b = first; b < last; ++b) {
             const int shot = buckets.shots[static_cast<size_t>(b)];
             appendArcs(counted.frusta[static_cast<size_t>(shot)], row.tanMid, shot, arcs);
         }
-        sortArcs(arcs);
+        arcs.sort();
         mergeArcs(arcs, covered);
         for (const Stretch& s : covered)
             coveredArea += (s.to - s.from) * row.weight;
-        overlapOfArcs(arcs, ends, twice);
-        for (const Arc& a : arcs) {
+        for (const Arc& a : arcs)
             own[static_cast<size_t>(a.shot)] += (a.to - a.from) * row.weight;
-            shared[static_cast<size_t>(a.shot)] += overlapWith(a, twice) * row.weight;
-        }
+        addUncoveredByOthers(arcs, row.weight, once);
         finder.addRow(k, row, covered);
     }
     result.coveredPercent = std::min(100.0, coveredArea / kSphere * 100);
@@ -470,7 +555,7 @@ Coverage computeCoverage(const Plan& plan)
 
     for (int i = 0; i < result.shots.size(); ++i) {
         const size_t s = static_cast<size_t>(i);
-        const double percent = s < own.size() && own[s] > 0 ? std::min(100.0, shared[s] / own[s] * 100) : 0.0;
+        const double percent = s < own.size() && own[s] > 0 ? std::clamp((own[s] - once[s]) / own[s] * 100, 0.0, 100.0) : 0.0;
         result.sharedPercent.append(percent);
         if (result.weakest < 0 || percent < result.minSharedPercent) {
             result.weakest = i;
@@ -489,18 +574,18 @@ CoverageMask uncoveredMask(const Plan& plan, int width, int height)
     mask.height = height;
     mask.uncovered.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 1);
     const Counted counted = countedShots(plan);
-    std::vector<Arc> arcs;
+    RowArcs arcs;
     std::vector<Stretch> covered;
     for (int y = 0; y < height; ++y) {
         const double latitude = kPi / 2 - (y + 0.5) * kPi / height;
         const double t = std::tan(latitude);
-        arcs.clear();
+        arcs.clear(counted.frusta.size());
         for (size_t i = 0; i < counted.frusta.size(); ++i) {
             const Frustum& f = counted.frusta[i];
             if (f.latLow <= latitude && latitude <= f.latHigh)
                 appendArcs(f, t, static_cast<int>(i), arcs);
         }
-        sortArcs(arcs);
+        arcs.sort();
         mergeArcs(arcs, covered);
         std::uint8_t* line = mask.uncovered.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         size_t next = 0;

@@ -29,7 +29,7 @@
 #include <vector>
 
 // Height of the rows the sphere is cut into.
-constexpr double kCoverageRowDegrees = 0.25;
+constexpr double kCoverageRowDegrees = 0.5;
 // Holes smaller than this share of the sphere are left out of the list.
 constexpr double kMinHolePercent = 0.01;
 // An imported shot that shares less of its picture with the others cannot be joined.
