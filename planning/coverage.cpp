@@ -409,12 +409,19 @@ RowBuckets bucketsOf(const std::vector<Frustum>& frusta, int count)
     return b;
 }
 
-// Uncovered stretches of all rows, joined into holes.
+// Uncovered stretches of all rows, joined into holes. Lines between the rows may add
+// stretches of no area of their own that join those of the rows around them.
 class HoleFinder {
 public:
-    void addRow(int k, const Row& row, const std::vector<Stretch>& covered)
+    struct Line {
+        size_t first = 0;
+        size_t last = 0;
+    };
+
+    // The uncovered stretches of one latitude line; row is null for a line between rows.
+    Line addLine(const std::vector<Stretch>& covered, const Row* row)
     {
-        const size_t first = runs_.size();
+        Line line{runs_.size(), runs_.size()};
         double cursor = -kPi;
         for (const Stretch& s : covered) {
             if (s.from - cursor > kSeam)
@@ -423,16 +430,48 @@ public:
         }
         if (kPi - cursor > kSeam)
             addRun(cursor, kPi, row);
-        const size_t last = runs_.size();
+        line.last = runs_.size();
         // The stretch that starts at -180 goes on at +180.
-        if (last - first >= 2 && runs_[first].from <= -kPi && runs_[last - 1].to >= kPi)
-            unite(first, last - 1);
-        if (k == 0 || k == kRows - 1)
-            for (size_t i = first + 1; i < last; ++i)
-                unite(first, i);
-        if (k > 0)
-            joinRows(previousFirst_, first, last);
-        previousFirst_ = first;
+        if (line.last - line.first >= 2 && runs_[line.first].from <= -kPi && runs_[line.last - 1].to >= kPi)
+            unite(line.first, line.last - 1);
+        return line;
+    }
+
+    // All stretches of the row at a pole meet at the pole.
+    void closePole(const Line& line)
+    {
+        for (size_t i = line.first + 1; i < line.last; ++i)
+            unite(line.first, i);
+    }
+
+    struct Loose {
+        bool upper = false;
+        bool lower = false;
+    };
+
+    // Joins the stretches of neighbouring lines that overlap; tells whether a line has
+    // a stretch that overlaps none of the other.
+    Loose join(const Line& upper, const Line& lower)
+    {
+        matched_.assign(upper.last - upper.first + lower.last - lower.first, 0);
+        const size_t lowerAt = upper.last - upper.first;
+        size_t a = upper.first, b = lower.first;
+        while (a < upper.last && b < lower.last) {
+            if (std::min(runs_[a].to, runs_[b].to) > std::max(runs_[a].from, runs_[b].from)) {
+                unite(a, b);
+                matched_[a - upper.first] = matched_[lowerAt + b - lower.first] = 1;
+            }
+            if (runs_[a].to < runs_[b].to)
+                ++a;
+            else
+                ++b;
+        }
+        Loose loose;
+        loose.upper = std::find(matched_.begin(), matched_.begin() + static_cast<std::ptrdiff_t>(lowerAt), 0) !=
+                      matched_.begin() + static_cast<std::ptrdiff_t>(lowerAt);
+        loose.lower = std::find(matched_.begin() + static_cast<std::ptrdiff_t>(lowerAt), matched_.end(), 0) !=
+                      matched_.end();
+        return loose;
     }
 
     QVector<CoverageHole> holes()
@@ -476,25 +515,17 @@ private:
         double area, x, y, z;
     };
 
-    void addRun(double from, double to, const Row& row)
+    void addRun(double from, double to, const Row* row)
     {
-        Run r{from, to, (to - from) * row.weight, (std::sin(to) - std::sin(from)) * row.cos2,
-              (std::cos(from) - std::cos(to)) * row.cos2, (to - from) * row.sinCos};
+        Run r{from, to, 0, 0, 0, 0};
+        if (row) {
+            r.area = (to - from) * row->weight;
+            r.x = (std::sin(to) - std::sin(from)) * row->cos2;
+            r.y = (std::cos(from) - std::cos(to)) * row->cos2;
+            r.z = (to - from) * row->sinCos;
+        }
         runs_.push_back(r);
         parent_.push_back(parent_.size());
-    }
-
-    void joinRows(size_t a, size_t b, size_t bEnd)
-    {
-        const size_t aEnd = b;
-        while (a < aEnd && b < bEnd) {
-            if (std::min(runs_[a].to, runs_[b].to) > std::max(runs_[a].from, runs_[b].from))
-                unite(a, b);
-            if (runs_[a].to < runs_[b].to)
-                ++a;
-            else
-                ++b;
-        }
     }
 
     size_t root(size_t i)
@@ -510,8 +541,42 @@ private:
 
     std::vector<Run> runs_;
     std::vector<size_t> parent_;
-    size_t previousFirst_ = 0;
+    std::vector<char> matched_;
 };
+
+// The covered stretches on one latitude line.
+void coverLine(const std::vector<Frustum>& frusta, double latitude, RowArcs& arcs, std::vector<Stretch>& covered)
+{
+    const double t = std::tan(latitude);
+    arcs.clear(frusta.size());
+    for (size_t i = 0; i < frusta.size(); ++i) {
+        const Frustum& f = frusta[i];
+        if (f.latLow <= latitude && latitude <= f.latHigh)
+            appendArcs(f, t, static_cast<int>(i), arcs);
+    }
+    arcs.sort();
+    mergeArcs(arcs, covered);
+}
+
+// Lines between two rows, looked at where both rows have a stretch that overlaps
+// none of the other: a thin gap that runs at a slant is cut by the rows into pieces
+// that only the lines between them join.
+constexpr int kLinesBetweenRows = 4;
+
+void joinThroughBand(HoleFinder& finder, const std::vector<Frustum>& frusta, double upperLatitude,
+                     const HoleFinder::Line& upper, const HoleFinder::Line& lower, RowArcs& arcs,
+                     std::vector<Stretch>& covered)
+{
+    const double step = kPi / kRows / (kLinesBetweenRows + 1);
+    HoleFinder::Line above = upper;
+    for (int j = 1; j <= kLinesBetweenRows; ++j) {
+        coverLine(frusta, upperLatitude - j * step, arcs, covered);
+        const HoleFinder::Line line = finder.addLine(covered, nullptr);
+        finder.join(above, line);
+        above = line;
+    }
+    finder.join(above, lower);
+}
 
 }  // namespace
 
@@ -528,9 +593,11 @@ Coverage computeCoverage(const Plan& plan)
 
     const RowBuckets buckets = bucketsOf(counted.frusta, kRows);
     std::vector<double> own(counted.frusta.size()), once(counted.frusta.size());
-    RowArcs arcs;
-    std::vector<Stretch> covered;
+    RowArcs arcs, bandArcs;
+    std::vector<Stretch> covered, bandCovered;
     HoleFinder finder;
+    HoleFinder::Line previous;
+    double previousLatitude = 0;
     double coveredArea = 0;
     for (int k = 0; k < kRows; ++k) {
         const Row row = rowAt(k, kRows);
@@ -548,7 +615,16 @@ Coverage computeCoverage(const Plan& plan)
         for (const Arc& a : arcs)
             own[static_cast<size_t>(a.shot)] += (a.to - a.from) * row.weight;
         addUncoveredByOthers(arcs, row.weight, once);
-        finder.addRow(k, row, covered);
+        const HoleFinder::Line line = finder.addLine(covered, &row);
+        if (k == 0 || k == kRows - 1)
+            finder.closePole(line);
+        if (k > 0) {
+            const HoleFinder::Loose loose = finder.join(previous, line);
+            if (loose.upper && loose.lower)
+                joinThroughBand(finder, counted.frusta, previousLatitude, previous, line, bandArcs, bandCovered);
+        }
+        previous = line;
+        previousLatitude = row.midLatitude;
     }
     result.coveredPercent = std::min(100.0, coveredArea / kSphere * 100);
     result.holes = finder.holes();
@@ -577,16 +653,7 @@ CoverageMask uncoveredMask(const Plan& plan, int width, int height)
     RowArcs arcs;
     std::vector<Stretch> covered;
     for (int y = 0; y < height; ++y) {
-        const double latitude = kPi / 2 - (y + 0.5) * kPi / height;
-        const double t = std::tan(latitude);
-        arcs.clear(counted.frusta.size());
-        for (size_t i = 0; i < counted.frusta.size(); ++i) {
-            const Frustum& f = counted.frusta[i];
-            if (f.latLow <= latitude && latitude <= f.latHigh)
-                appendArcs(f, t, static_cast<int>(i), arcs);
-        }
-        arcs.sort();
-        mergeArcs(arcs, covered);
+        coverLine(counted.frusta, kPi / 2 - (y + 0.5) * kPi / height, arcs, covered);
         std::uint8_t* line = mask.uncovered.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         size_t next = 0;
         for (int x = 0; x < width; ++x) {
