@@ -42,7 +42,14 @@ double quickAcos(double x)
 
 double quickAsin(double x) { return kPi / 2 - quickAcos(x); }
 
-double usedYaw(double yaw) { return std::isfinite(yaw) ? num::flooredMod(yaw + 180, 360) - 180 : 0.0; }
+// In [-180, 180). Reduced first, so that a yaw too large to change by 180 keeps its direction.
+double usedYaw(double yaw)
+{
+    if (!std::isfinite(yaw))
+        return 0.0;
+    const double reduced = num::flooredMod(yaw, 360);
+    return reduced >= 180 ? reduced - 360 : reduced;
+}
 double usedPitch(double pitch) { return std::isnan(pitch) ? 0.0 : std::clamp(pitch, -90.0, 90.0); }
 
 // Comparisons with NaN fail, so a NaN angle of view is refused as well.
@@ -98,6 +105,12 @@ struct Frustum {
     EdgeBound top, bottom;
     double xScale = 0.0, beta = 0.0;
     double latLow = 0.0, latHigh = 0.0;  // radians
+    // Where an edge runs level: the middles of the top and bottom edge, and the peak
+    // of the side edges when they have one inside. There the covered longitudes change
+    // fastest with latitude, and one line through the middle of a row misjudges them.
+    double level[3] = {0.0, 0.0, 0.0};
+    int levels = 0;
+    int levelRow[3] = {-1, -1, -1};
 };
 
 // Latitude of the camera-frame direction (x, y, 1).
@@ -117,14 +130,18 @@ void setLatitudeRange(Frustum& f, double sinPitch, double cosPitch, double tanH,
         low = std::min(low, lat);
         high = std::max(high, lat);
     };
-    take(0, tanV);
-    take(0, -tanV);
+    auto level = [&](double x, double y) {
+        f.level[f.levels++] = latitudeOf(x, y, sinPitch, cosPitch);
+        take(x, y);
+    };
+    level(0, tanV);
+    level(0, -tanV);
     take(tanH, tanV);
     take(tanH, -tanV);
     if (sinPitch != 0) {
         const double peak = (1 + tanH * tanH) * cosPitch / sinPitch;
         if (std::abs(peak) <= tanV)
-            take(tanH, peak);
+            level(tanH, peak);
     }
     if (sinPitch > 0 && cosPitch <= tanV * sinPitch)
         high = kPi / 2;
@@ -200,6 +217,9 @@ public:
         }
     }
 
+    // The arcs as gathered, before sort().
+    const Arc& gathered(size_t i) const { return gathered_[i]; }
+
     // The arcs in order, after sort().
     const Arc* begin() const { return sorted_.data(); }
     const Arc* end() const { return sorted_.data() + size_; }
@@ -246,19 +266,35 @@ void pushOffsets(double yaw, double t1, double t2, int shot, RowArcs& out)
     }
 }
 
-// The longitudes (radians within [-pi, pi]) a picture covers on the latitude circle
-// whose tangent is t: at most four arcs, where the circle crosses a picture around a pole.
-void appendArcs(const Frustum& f, double t, int shot, RowArcs& out)
+// Offsets from the yaw, 0..pi on either side, that a picture covers on one latitude
+// circle: at most two ranges, where the circle crosses a picture around a pole twice.
+struct Pieces {
+    double from[2] = {0.0, 0.0};
+    double to[2] = {0.0, 0.0};
+    int size = 0;
+    void add(double a, double b)
+    {
+        if (a < b) {
+            from[size] = a;
+            to[size] = b;
+            ++size;
+        }
+    }
+};
+
+// For the latitude circle whose tangent is t.
+Pieces piecesAt(const Frustum& f, double t)
 {
+    Pieces p;
     double lo = -1, hi = 1;
     if (!narrow(f.top, t, lo, hi) || !narrow(f.bottom, t, lo, hi))
-        return;
+        return p;
     const double thetaLow = hi >= 1 ? 0.0 : quickAcos(hi);
     const double thetaHigh = lo <= -1 ? kPi : quickAcos(lo);
 
     const double m = t * f.xScale;
     if (m < -1)
-        return;
+        return p;
     double firstEnd = kPi;           // the side edges leave [0, firstEnd] ...
     double secondStart = kPi + 1.0;  // ... and [secondStart, pi]
     if (m < 1) {
@@ -268,15 +304,82 @@ void appendArcs(const Frustum& f, double t, int shot, RowArcs& out)
             secondStart = kPi - alpha + f.beta;
     }
     if (secondStart <= firstEnd) {
-        pushOffsets(f.yaw, thetaLow, thetaHigh, shot, out);
-        return;
+        p.add(thetaLow, thetaHigh);
+    } else {
+        p.add(thetaLow, std::min(thetaHigh, firstEnd));
+        p.add(std::max(thetaLow, secondStart), thetaHigh);
     }
-    const double a2 = std::min(thetaHigh, firstEnd);
-    if (thetaLow < a2)
-        pushOffsets(f.yaw, thetaLow, a2, shot, out);
-    const double b1 = std::max(thetaLow, secondStart);
-    if (b1 < thetaHigh)
-        pushOffsets(f.yaw, b1, thetaHigh, shot, out);
+    return p;
+}
+
+void pushPieces(const Frustum& f, const Pieces& p, int shot, RowArcs& out)
+{
+    for (int i = 0; i < p.size; ++i)
+        pushOffsets(f.yaw, p.from[i], p.to[i], shot, out);
+}
+
+// The longitudes (radians within [-pi, pi]) a picture covers on the latitude circle
+// whose tangent is t.
+void appendArcs(const Frustum& f, double t, int shot, RowArcs& out) { pushPieces(f, piecesAt(f, t), shot, out); }
+
+// Lines across a row where a picture's edge runs level in it.
+constexpr int kLevelLines = 8;
+
+// For a row in which one of the picture's edges runs level: each range as wide as it
+// is on average over the row's latitudes, around its mean middle. Where the number of
+// ranges changes inside the row, the row's middle line decides.
+// The tangents of the latitudes of those lines in a row.
+struct LevelLines {
+    double tan[kLevelLines];
+    double tanMiddle;
+};
+
+LevelLines levelLinesOf(double top, double height)
+{
+    LevelLines l;
+    for (int j = 0; j < kLevelLines; ++j)
+        l.tan[j] = std::tan(top - (j + 0.5) * height / kLevelLines);
+    l.tanMiddle = std::tan(top - height / 2);
+    return l;
+}
+
+void appendLevelArcs(const Frustum& f, const LevelLines& lines, int shot, RowArcs& out)
+{
+    double width[2] = {0, 0}, middle[2] = {0, 0};
+    int present[2] = {0, 0};
+    bool onYaw[2] = {true, true}, onBack[2] = {true, true};
+    int size = 0;
+    for (int j = 0; j < kLevelLines; ++j) {
+        const Pieces p = piecesAt(f, lines.tan[j]);
+        if (p.size == 0)
+            continue;
+        if (size != 0 && p.size != size) {
+            appendArcs(f, lines.tanMiddle, shot, out);
+            return;
+        }
+        size = p.size;
+        for (int i = 0; i < size; ++i) {
+            width[i] += p.to[i] - p.from[i];
+            middle[i] += (p.from[i] + p.to[i]) / 2;
+            ++present[i];
+            onYaw[i] = onYaw[i] && p.from[i] <= 0;
+            onBack[i] = onBack[i] && p.to[i] >= kPi;
+        }
+    }
+    // A range that starts on the yaw or ends behind it keeps doing so, so that the arcs
+    // on both sides stay one.
+    Pieces mean;
+    for (int i = 0; i < size; ++i) {
+        const double w = width[i] / kLevelLines;
+        const double m = middle[i] / present[i];
+        if (onYaw[i])
+            mean.add(0, std::min(kPi, w));
+        else if (onBack[i])
+            mean.add(std::max(0.0, kPi - w), kPi);
+        else
+            mean.add(std::max(0.0, m - w / 2), std::min(kPi, m + w / 2));
+    }
+    pushPieces(f, mean, shot, out);
 }
 
 struct Stretch {
@@ -296,11 +399,11 @@ void mergeArcs(const RowArcs& sorted, std::vector<Stretch>& merged)
     }
 }
 
-// Adds to once[shot] the length of each arc that no other arc covers, from arcs
-// sorted by their start: between one start and the next, the points beyond the
-// second-farthest end seen so far lie in the arc that reaches farthest alone. Arcs of
-// one picture never overlap, and arcs that only touch do not overlap either.
-void addUncoveredByOthers(const RowArcs& sorted, double weight, std::vector<double>& once)
+// Adds for each arc the length that no other arc covers, from arcs sorted by their
+// start: between one start and the next, the points beyond the second-farthest end
+// seen so far lie in the arc that reaches farthest alone. Arcs of one picture never
+// overlap, and arcs that only touch do not overlap either.
+void addAlone(const RowArcs& sorted, double weight, std::vector<std::pair<int, double>>& alone)
 {
     double farthest = -kTwoPi, second = -kTwoPi;
     int owner = -1;
@@ -314,47 +417,46 @@ void addUncoveredByOthers(const RowArcs& sorted, double weight, std::vector<doub
             second = a.to;
         }
         const double next = i + 1 < sorted.size() ? sorted[i + 1].from : kTwoPi;
-        const double alone = std::min(next, farthest) - std::max(a.from, second);
-        if (alone > 0)
-            once[static_cast<size_t>(owner)] += alone * weight;
+        const double length = std::min(next, farthest) - std::max(a.from, second);
+        if (length > 0)
+            alone.push_back({owner, length * weight});
     }
 }
 
-// The rows of latitude: middle line, true area per radian of longitude, and the
-// integrals that give the mean direction of a stretch.
-struct Row {
-    double tanMid = 0.0;
-    double midLatitude = 0.0;
+// A band of latitudes, looked at along its middle line: its true area per radian of
+// longitude and the integrals that give the mean direction of a stretch of it.
+struct Band {
+    double top = 0.0;
+    double height = 0.0;
+    double tanMiddle = 0.0;
     double weight = 0.0;  // sin(top) - sin(bottom)
-    double cos2 = 0.0;    // integral of cos^2 over the row's latitudes
+    double cos2 = 0.0;    // integral of cos^2 over the band's latitudes
     double sinCos = 0.0;  // integral of sin * cos
 };
 
-Row rowAt(int k, int count)
+Band bandOf(double top, double height)
 {
-    const double h = kPi / count;
-    const double top = kPi / 2 - k * h;
-    const double bottom = top - h;
-    const double mid = top - h / 2;
+    const double bottom = top - height;
     auto cos2 = [](double p) { return (p + std::sin(p) * std::cos(p)) / 2; };
     auto sinCos = [](double p) { return std::sin(p) * std::sin(p) / 2; };
-    Row r;
-    r.midLatitude = mid;
-    r.tanMid = std::tan(mid);
-    r.weight = std::sin(top) - std::sin(bottom);
-    r.cos2 = cos2(top) - cos2(bottom);
-    r.sinCos = sinCos(top) - sinCos(bottom);
-    return r;
+    Band b;
+    b.top = top;
+    b.height = height;
+    b.tanMiddle = std::tan(top - height / 2);
+    b.weight = std::sin(top) - std::sin(bottom);
+    b.cos2 = cos2(top) - cos2(bottom);
+    b.sinCos = sinCos(top) - sinCos(bottom);
+    return b;
 }
 
-// Rows whose middle line lies inside a picture's latitude range.
-std::pair<int, int> rowsOf(const Frustum& f, int count)
-{
-    const double h = kPi / count;
-    const int first = std::max(0, static_cast<int>(std::ceil((kPi / 2 - f.latHigh) / h - 0.5)));
-    const int last = std::min(count - 1, static_cast<int>(std::floor((kPi / 2 - f.latLow) / h - 0.5)));
-    return {first, last};
-}
+constexpr double kRowHeight = kPi / kRows;
+
+Band rowBand(int k) { return bandOf(kPi / 2 - k * kRowHeight, kRowHeight); }
+
+int rowAt(double latitude) { return std::clamp(static_cast<int>(std::floor((kPi / 2 - latitude) / kRowHeight)), 0, kRows - 1); }
+
+// Rows that reach into a picture's latitude range.
+std::pair<int, int> rowsOf(const Frustum& f) { return {rowAt(f.latHigh), rowAt(f.latLow)}; }
 
 struct Counted {
     QVector<CoveredShot> shots;
@@ -377,8 +479,12 @@ Counted countedShots(const Plan& plan)
         shot.yaw = s.yaw;
         shot.pitch = s.pitch;
         c.shots.append(shot);
-        if (lens)
-            c.frusta.push_back(frustumOf(s.yaw, usedPitch(s.pitch), tanH, tanV));
+        if (lens) {
+            Frustum f = frustumOf(s.yaw, usedPitch(s.pitch), tanH, tanV);
+            for (int l = 0; l < f.levels; ++l)
+                f.levelRow[l] = rowAt(f.level[l]);
+            c.frusta.push_back(f);
+        }
     }
     return c;
 }
@@ -389,15 +495,16 @@ struct RowBuckets {
     std::vector<int> shots;
 };
 
-RowBuckets bucketsOf(const std::vector<Frustum>& frusta, int count)
+RowBuckets bucketsOf(const std::vector<Frustum>& frusta)
 {
     RowBuckets b;
-    b.begin.assign(static_cast<size_t>(count) + 1, 0);
+    b.begin.assign(static_cast<size_t>(kRows) + 1, 0);
     std::vector<std::pair<int, int>> spans;
     spans.reserve(frusta.size());
     for (const Frustum& f : frusta) {
-        spans.push_back(rowsOf(f, count));
-        for (int k = spans.back().first; k <= spans.back().second; ++k)
+        const std::pair<int, int> span = rowsOf(f);
+        spans.push_back(span);
+        for (int k = span.first; k <= span.second; ++k)
             ++b.begin[static_cast<size_t>(k) + 1];
     }
     std::partial_sum(b.begin.begin(), b.begin.end(), b.begin.begin());
@@ -409,8 +516,34 @@ RowBuckets bucketsOf(const std::vector<Frustum>& frusta, int count)
     return b;
 }
 
-// Uncovered stretches of all rows, joined into holes. Lines between the rows may add
-// stretches of no area of their own that join those of the rows around them.
+// The stretches between covered ones; one narrower than a seam is none.
+void uncoveredOf(const std::vector<Stretch>& covered, std::vector<Stretch>& out)
+{
+    out.clear();
+    double cursor = -kPi;
+    for (const Stretch& s : covered) {
+        if (s.from - cursor > kSeam)
+            out.push_back({cursor, s.from});
+        cursor = std::max(cursor, s.to);
+    }
+    if (kPi - cursor > kSeam)
+        out.push_back({cursor, kPi});
+}
+
+// Whether a line has an uncovered stretch that overlaps none of another line's.
+bool hasLoneStretch(const std::vector<Stretch>& line, const std::vector<Stretch>& other)
+{
+    size_t j = 0;
+    for (const Stretch& s : line) {
+        while (j < other.size() && other[j].to <= s.from)
+            ++j;
+        if (j == other.size() || other[j].from >= s.to)
+            return true;
+    }
+    return false;
+}
+
+// Uncovered stretches of all bands, joined into holes.
 class HoleFinder {
 public:
     struct Line {
@@ -418,18 +551,11 @@ public:
         size_t last = 0;
     };
 
-    // The uncovered stretches of one latitude line; row is null for a line between rows.
-    Line addLine(const std::vector<Stretch>& covered, const Row* row)
+    Line addLine(const std::vector<Stretch>& uncovered, const Band& band)
     {
         Line line{runs_.size(), runs_.size()};
-        double cursor = -kPi;
-        for (const Stretch& s : covered) {
-            if (s.from - cursor > kSeam)
-                addRun(cursor, s.from, row);
-            cursor = std::max(cursor, s.to);
-        }
-        if (kPi - cursor > kSeam)
-            addRun(cursor, kPi, row);
+        for (const Stretch& s : uncovered)
+            addRun(s.from, s.to, band);
         line.last = runs_.size();
         // The stretch that starts at -180 goes on at +180.
         if (line.last - line.first >= 2 && runs_[line.first].from <= -kPi && runs_[line.last - 1].to >= kPi)
@@ -437,41 +563,25 @@ public:
         return line;
     }
 
-    // All stretches of the row at a pole meet at the pole.
+    // All stretches of the band at a pole meet at the pole.
     void closePole(const Line& line)
     {
         for (size_t i = line.first + 1; i < line.last; ++i)
             unite(line.first, i);
     }
 
-    struct Loose {
-        bool upper = false;
-        bool lower = false;
-    };
-
-    // Joins the stretches of neighbouring lines that overlap; tells whether a line has
-    // a stretch that overlaps none of the other.
-    Loose join(const Line& upper, const Line& lower)
+    // Joins the stretches of neighbouring lines that overlap.
+    void join(const Line& upper, const Line& lower)
     {
-        matched_.assign(upper.last - upper.first + lower.last - lower.first, 0);
-        const size_t lowerAt = upper.last - upper.first;
         size_t a = upper.first, b = lower.first;
         while (a < upper.last && b < lower.last) {
-            if (std::min(runs_[a].to, runs_[b].to) > std::max(runs_[a].from, runs_[b].from)) {
+            if (std::min(runs_[a].to, runs_[b].to) > std::max(runs_[a].from, runs_[b].from))
                 unite(a, b);
-                matched_[a - upper.first] = matched_[lowerAt + b - lower.first] = 1;
-            }
             if (runs_[a].to < runs_[b].to)
                 ++a;
             else
                 ++b;
         }
-        Loose loose;
-        loose.upper = std::find(matched_.begin(), matched_.begin() + static_cast<std::ptrdiff_t>(lowerAt), 0) !=
-                      matched_.begin() + static_cast<std::ptrdiff_t>(lowerAt);
-        loose.lower = std::find(matched_.begin() + static_cast<std::ptrdiff_t>(lowerAt), matched_.end(), 0) !=
-                      matched_.end();
-        return loose;
     }
 
     QVector<CoverageHole> holes()
@@ -515,16 +625,10 @@ private:
         double area, x, y, z;
     };
 
-    void addRun(double from, double to, const Row* row)
+    void addRun(double from, double to, const Band& band)
     {
-        Run r{from, to, 0, 0, 0, 0};
-        if (row) {
-            r.area = (to - from) * row->weight;
-            r.x = (std::sin(to) - std::sin(from)) * row->cos2;
-            r.y = (std::cos(from) - std::cos(to)) * row->cos2;
-            r.z = (to - from) * row->sinCos;
-        }
-        runs_.push_back(r);
+        runs_.push_back(Run{from, to, (to - from) * band.weight, (std::sin(to) - std::sin(from)) * band.cos2,
+                            (std::cos(from) - std::cos(to)) * band.cos2, (to - from) * band.sinCos});
         parent_.push_back(parent_.size());
     }
 
@@ -541,7 +645,6 @@ private:
 
     std::vector<Run> runs_;
     std::vector<size_t> parent_;
-    std::vector<char> matched_;
 };
 
 // The covered stretches on one latitude line.
@@ -558,31 +661,83 @@ void coverLine(const std::vector<Frustum>& frusta, double latitude, RowArcs& arc
     mergeArcs(arcs, covered);
 }
 
-// Lines between two rows, looked at where both rows have a stretch that overlaps
-// none of the other: a thin gap that runs at a slant is cut by the rows into pieces
-// that only the lines between them join.
-constexpr int kLinesBetweenRows = 4;
+// What one band adds: its covered area, the stretches of its middle line, and per
+// picture the lengths it covers and covers alone.
+struct Slab {
+    Band band;
+    int row = 0;
+    double coveredArea = 0.0;
+    std::vector<Stretch> covered, uncovered;
+    std::vector<double> own;  // per picture of the row's bucket, in its order
+    std::vector<std::pair<int, double>> alone;
+};
 
-void joinThroughBand(HoleFinder& finder, const std::vector<Frustum>& frusta, double upperLatitude,
-                     const HoleFinder::Line& upper, const HoleFinder::Line& lower, RowArcs& arcs,
-                     std::vector<Stretch>& covered)
-{
-    const double step = kPi / kRows / (kLinesBetweenRows + 1);
-    HoleFinder::Line above = upper;
-    for (int j = 1; j <= kLinesBetweenRows; ++j) {
-        coverLine(frusta, upperLatitude - j * step, arcs, covered);
-        const HoleFinder::Line line = finder.addLine(covered, nullptr);
-        finder.join(above, line);
-        above = line;
+class Sampler {
+public:
+    Sampler(const std::vector<Frustum>& frusta, const RowBuckets& buckets) : frusta_(frusta), buckets_(buckets) {}
+
+    // Row k, or a band inside it. Over a whole row, a picture whose edge runs level in
+    // it is taken as it is on average over the row.
+    void sample(int k, const Band& band, bool wholeRow, Slab& out)
+    {
+        out.band = band;
+        out.row = k;
+        const int first = buckets_.begin[static_cast<size_t>(k)];
+        const int last = buckets_.begin[static_cast<size_t>(k) + 1];
+        arcs_.clear(static_cast<size_t>(last - first));
+        out.own.assign(static_cast<size_t>(last - first), 0.0);
+        bool linesKnown = false;
+        for (int b = first; b < last; ++b) {
+            const int shot = buckets_.shots[static_cast<size_t>(b)];
+            const Frustum& f = frusta_[static_cast<size_t>(shot)];
+            const size_t before = arcs_.size();
+            if (wholeRow && (f.levelRow[0] == k || f.levelRow[1] == k || f.levelRow[2] == k)) {
+                if (!linesKnown)
+                    lines_ = levelLinesOf(band.top, band.height);
+                linesKnown = true;
+                appendLevelArcs(f, lines_, shot, arcs_);
+            } else {
+                appendArcs(f, band.tanMiddle, shot, arcs_);
+            }
+            double length = 0;
+            for (size_t i = before; i < arcs_.size(); ++i)
+                length += arcs_.gathered(i).to - arcs_.gathered(i).from;
+            out.own[static_cast<size_t>(b - first)] = length * band.weight;
+        }
+        arcs_.sort();
+        mergeArcs(arcs_, out.covered);
+        out.coveredArea = 0;
+        for (const Stretch& s : out.covered)
+            out.coveredArea += (s.to - s.from) * band.weight;
+        out.alone.clear();
+        addAlone(arcs_, band.weight, out.alone);
+        uncoveredOf(out.covered, out.uncovered);
     }
-    finder.join(above, lower);
+
+private:
+    const std::vector<Frustum>& frusta_;
+    const RowBuckets& buckets_;
+    RowArcs arcs_;
+    LevelLines lines_;
+};
+
+// A row in which a hole begins or ends (an uncovered stretch of its middle line meets
+// none of the row above or below, or one of theirs meets none of its) is looked at
+// along this many lines instead: there one line misjudges how far the hole reaches
+// (the notch between two pictures whose corners meet), and the pieces of a thin gap
+// that runs at a slant meet only between the rows.
+constexpr int kLinesInBoundaryRow = 6;
+
+bool holeBeginsOrEnds(const Slab& row, const Slab& neighbour)
+{
+    return hasLoneStretch(row.uncovered, neighbour.uncovered) || hasLoneStretch(neighbour.uncovered, row.uncovered);
 }
 
 }  // namespace
 
 Coverage computeCoverage(const Plan& plan)
 {
-    Counted counted = countedShots(plan);
+    const Counted counted = countedShots(plan);
     Coverage result;
     result.hfov = plan.lens.hfov;
     result.vfov = plan.lens.vfov;
@@ -591,49 +746,62 @@ Coverage computeCoverage(const Plan& plan)
                                               : CoverageStatus::Ok;
     result.shots = counted.shots;
 
-    const RowBuckets buckets = bucketsOf(counted.frusta, kRows);
-    std::vector<double> own(counted.frusta.size()), once(counted.frusta.size());
-    RowArcs arcs, bandArcs;
-    std::vector<Stretch> covered, bandCovered;
-    HoleFinder finder;
-    HoleFinder::Line previous;
-    double previousLatitude = 0;
+    const RowBuckets buckets = bucketsOf(counted.frusta);
+    Sampler sampler(counted.frusta, buckets);
+    std::vector<double> own(counted.frusta.size()), alone(counted.frusta.size());
     double coveredArea = 0;
-    for (int k = 0; k < kRows; ++k) {
-        const Row row = rowAt(k, kRows);
-        const int first = buckets.begin[static_cast<size_t>(k)];
-        const int last = buckets.begin[static_cast<size_t>(k) + 1];
-        arcs.clear(static_cast<size_t>(last - first));
-        for (int b = first; b < last; ++b) {
-            const int shot = buckets.shots[static_cast<size_t>(b)];
-            appendArcs(counted.frusta[static_cast<size_t>(shot)], row.tanMid, shot, arcs);
-        }
-        arcs.sort();
-        mergeArcs(arcs, covered);
-        for (const Stretch& s : covered)
-            coveredArea += (s.to - s.from) * row.weight;
-        for (const Arc& a : arcs)
-            own[static_cast<size_t>(a.shot)] += (a.to - a.from) * row.weight;
-        addUncoveredByOthers(arcs, row.weight, once);
-        const HoleFinder::Line line = finder.addLine(covered, &row);
-        if (k == 0 || k == kRows - 1)
+    HoleFinder finder;
+    HoleFinder::Line last;
+    bool first = true;
+    auto take = [&](const Slab& slab) {
+        coveredArea += slab.coveredArea;
+        const int* shots = buckets.shots.data() + buckets.begin[static_cast<size_t>(slab.row)];
+        for (size_t i = 0; i < slab.own.size(); ++i)
+            own[static_cast<size_t>(shots[i])] += slab.own[i];
+        for (const auto& a : slab.alone)
+            alone[static_cast<size_t>(a.first)] += a.second;
+        const HoleFinder::Line line = finder.addLine(slab.uncovered, slab.band);
+        if (first)
             finder.closePole(line);
-        if (k > 0) {
-            const HoleFinder::Loose loose = finder.join(previous, line);
-            if (loose.upper && loose.lower)
-                joinThroughBand(finder, counted.frusta, previousLatitude, previous, line, bandArcs, bandCovered);
+        else
+            finder.join(last, line);
+        last = line;
+        first = false;
+    };
+
+    Slab above, here, below, part;
+    sampler.sample(0, rowBand(0), true, here);
+    for (int k = 0; k < kRows; ++k) {
+        if (k + 1 < kRows)
+            sampler.sample(k + 1, rowBand(k + 1), true, below);
+        const bool boundary = (k > 0 && holeBeginsOrEnds(here, above)) || (k + 1 < kRows && holeBeginsOrEnds(here, below));
+        if (boundary) {
+            const double top = kPi / 2 - k * kRowHeight;
+            const double height = kRowHeight / kLinesInBoundaryRow;
+            for (int j = 0; j < kLinesInBoundaryRow; ++j) {
+                sampler.sample(k, bandOf(top - j * height, height), false, part);
+                take(part);
+            }
+        } else {
+            take(here);
         }
-        previous = line;
-        previousLatitude = row.midLatitude;
+        std::swap(above, here);
+        std::swap(here, below);
     }
+    finder.closePole(last);
     result.coveredPercent = std::min(100.0, coveredArea / kSphere * 100);
     result.holes = finder.holes();
 
     for (int i = 0; i < result.shots.size(); ++i) {
         const size_t s = static_cast<size_t>(i);
-        const double percent = s < own.size() && own[s] > 0 ? std::clamp((own[s] - once[s]) / own[s] * 100, 0.0, 100.0) : 0.0;
+        // Own and alone lengths are summed in different orders; what they differ by in
+        // rounding alone is nothing shared.
+        const double mine = s < own.size() ? own[s] : 0.0;
+        const double shared = s < own.size() ? own[s] - alone[s] : 0.0;
+        const double percent = shared > 1e-9 * mine ? std::min(100.0, shared / mine * 100) : 0.0;
         result.sharedPercent.append(percent);
-        if (result.weakest < 0 || percent < result.minSharedPercent) {
+        // Shares that differ only in digits no figure shows are equal: the first is the weakest.
+        if (result.weakest < 0 || std::round(percent * 1000) < std::round(result.minSharedPercent * 1000)) {
             result.weakest = i;
             result.minSharedPercent = percent;
         }

@@ -29,7 +29,7 @@
 #include <vector>
 
 // Height of the rows the sphere is cut into.
-constexpr double kCoverageRowDegrees = 0.5;
+constexpr double kCoverageRowDegrees = 0.75;
 // Holes smaller than this share of the sphere are left out of the list.
 constexpr double kMinHolePercent = 0.01;
 // An imported shot that shares less of its picture with the others cannot be joined.
@@ -67,7 +67,7 @@ struct Coverage {
     // Per counted shot: the share of its picture that at least one other shot covers.
     QVector<double> sharedPercent;
     double minSharedPercent = 0.0;  // 0 without shots
-    int weakest = -1;               // index into shots of the first with the least share, -1 without shots
+    int weakest = -1;               // index into shots of the first with the least share (to 3 places), -1 without shots
 };
 
 Coverage computeCoverage(const Plan& plan);
