@@ -11,6 +11,8 @@ namespace {
 // The X3's lens as the window derives it (FOH and FOV): the widest angles of view, so
 // the most overlap per shot at the largest grid.
 Lens x3Lens() { return Lens{83.97, 67.14, 4000, 3000}; }
+// The AIS camera's (model FC3411), a common source of imported folders.
+Lens aisLens() { return Lens{73.74, 58.71, 5464, 3640}; }
 
 Shot shotAt(int id, double yaw, double pitch)
 {
@@ -39,10 +41,10 @@ Plan largestPlan()
 }
 
 // A folder of imported images: random yaw, pitch between the nadir and 30 up.
-Plan importedPlan(int count)
+Plan importedPlan(int count, const Lens& lens)
 {
     Plan plan;
-    plan.lens = x3Lens();
+    plan.lens = lens;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> yaw(-180, 180), pitch(-90, 30);
     for (int i = 0; i < count; ++i) {
@@ -68,8 +70,14 @@ void computeLoop(benchmark::State& state, const Plan& plan)
 void BM_CoverageLargestPlan(benchmark::State& state) { computeLoop(state, largestPlan()); }
 BENCHMARK(BM_CoverageLargestPlan)->Unit(benchmark::kMillisecond);
 
-void BM_CoverageImported(benchmark::State& state) { computeLoop(state, importedPlan(int(state.range(0)))); }
-BENCHMARK(BM_CoverageImported)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+void BM_CoverageImportedX3(benchmark::State& state) { computeLoop(state, importedPlan(int(state.range(0)), x3Lens())); }
+BENCHMARK(BM_CoverageImportedX3)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_CoverageImportedAIS(benchmark::State& state)
+{
+    computeLoop(state, importedPlan(int(state.range(0)), aisLens()));
+}
+BENCHMARK(BM_CoverageImportedAIS)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The shading the preview draws over its 540 x 270 pixels.
 void BM_UncoveredMaskLargestPlan(benchmark::State& state)

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -56,11 +58,13 @@ double usedPitch(double pitch) { return std::isnan(pitch) ? 0.0 : std::clamp(pit
 bool usableAngle(double degrees) { return degrees > 0 && degrees < 180; }
 bool usableLens(const Lens& lens) { return usableAngle(lens.hfov) && usableAngle(lens.vfov); }
 
-// One of a picture's top and bottom edges as a bound on c = cos(theta) at the
-// latitude whose tangent is t: c >= t * ratio, c <= t * ratio, or, where the edge's
-// plane holds the vertical, a side of the horizon alone (inside while t * ratio <= 0).
+// How one of a picture's top and bottom edges bounds c = cos(theta) at the latitude
+// whose tangent is t: c >= t * ratio, c <= t * ratio, or, where the edge's plane holds
+// the vertical, by the side of the horizon alone (inside while t * ratio <= 0).
+enum class Sense : std::int8_t { Lower, Upper, Horizon };
+
 struct EdgeBound {
-    enum Sense { Lower, Upper, Horizon } sense = Horizon;
+    Sense sense = Sense::Horizon;
     double ratio = 0.0;
 };
 
@@ -68,24 +72,24 @@ struct EdgeBound {
 EdgeBound edgeBound(double coef, double rhs)
 {
     if (coef > 0)
-        return {EdgeBound::Lower, rhs / coef};
+        return {Sense::Lower, rhs / coef};
     if (coef < 0)
-        return {EdgeBound::Upper, rhs / coef};
-    return {EdgeBound::Horizon, rhs};
+        return {Sense::Upper, rhs / coef};
+    return {Sense::Horizon, rhs};
 }
 
 // Narrows [lo, hi]; false when nothing is left.
-bool narrow(const EdgeBound& e, double t, double& lo, double& hi)
+bool narrow(Sense sense, double ratio, double t, double& lo, double& hi)
 {
-    const double bound = t * e.ratio;
-    switch (e.sense) {
-    case EdgeBound::Lower:
+    const double bound = t * ratio;
+    switch (sense) {
+    case Sense::Lower:
         lo = std::max(lo, bound);
         break;
-    case EdgeBound::Upper:
+    case Sense::Upper:
         hi = std::min(hi, bound);
         break;
-    case EdgeBound::Horizon:
+    case Sense::Horizon:
         if (bound > 0)
             return false;
         break;
@@ -93,24 +97,33 @@ bool narrow(const EdgeBound& e, double t, double& lo, double& hi)
     return lo <= hi;
 }
 
+constexpr int kMaxTurns = 5;
+
 // A picture in the terms of one latitude circle. Relative to the picture's yaw, a
 // direction at latitude phi and longitude offset theta (0..pi, the picture is
 // symmetric) is inside when, with c = cos(theta) and t = tan(phi),
 //   (sin p + tanV cos p) c >= t (cos p - tanV sin p)     (top edge)
 //   (tanV cos p - sin p) c >= -t (cos p + tanV sin p)    (bottom edge)
 //   sin(theta - beta) <= t * xScale                      (left and right edge)
-// for the pitch p.
+// for the pitch p. Read for every picture in every row, so kept within a cache line.
 struct Frustum {
     double yaw = 0.0;  // radians in [-pi, pi)
-    EdgeBound top, bottom;
+    double topRatio = 0.0, bottomRatio = 0.0;
     double xScale = 0.0, beta = 0.0;
+    Sense topSense = Sense::Horizon, bottomSense = Sense::Horizon;
+    std::int8_t turns = 0;
+    std::int16_t turnRow[kMaxTurns] = {-1, -1, -1, -1, -1};  // see Extent::turn
+};
+
+// What the rows are planned from.
+struct Extent {
     double latLow = 0.0, latHigh = 0.0;  // radians
-    // Where an edge runs level: the middles of the top and bottom edge, and the peak
-    // of the side edges when they have one inside. There the covered longitudes change
-    // fastest with latitude, and one line through the middle of a row misjudges them.
-    double level[3] = {0.0, 0.0, 0.0};
-    int levels = 0;
-    int levelRow[3] = {-1, -1, -1};
+    // Where the outline turns or runs level: the middles of the top and bottom edge,
+    // the corners, and the peak of the side edges when they have one inside. There the
+    // covered longitudes change fastest or bend with latitude, and one line through
+    // the middle of a row misjudges them.
+    double turn[kMaxTurns] = {};
+    int turns = 0;
 };
 
 // Latitude of the camera-frame direction (x, y, 1).
@@ -122,49 +135,56 @@ double latitudeOf(double x, double y, double sinPitch, double cosPitch)
 // The lowest and highest latitude a picture reaches: along its top and bottom edges
 // latitude changes monotonically from the middle to the corners, along its side
 // edges it may peak once inside; a pole inside the picture is its extreme.
-void setLatitudeRange(Frustum& f, double sinPitch, double cosPitch, double tanH, double tanV)
+Extent extentOf(double sinPitch, double cosPitch, double tanH, double tanV)
 {
+    Extent e;
     double low = kPi, high = -kPi;
     auto take = [&](double x, double y) {
         const double lat = latitudeOf(x, y, sinPitch, cosPitch);
+        e.turn[e.turns++] = lat;
         low = std::min(low, lat);
         high = std::max(high, lat);
     };
-    auto level = [&](double x, double y) {
-        f.level[f.levels++] = latitudeOf(x, y, sinPitch, cosPitch);
-        take(x, y);
-    };
-    level(0, tanV);
-    level(0, -tanV);
+    take(0, tanV);
+    take(0, -tanV);
     take(tanH, tanV);
     take(tanH, -tanV);
     if (sinPitch != 0) {
         const double peak = (1 + tanH * tanH) * cosPitch / sinPitch;
         if (std::abs(peak) <= tanV)
-            level(tanH, peak);
+            take(tanH, peak);
     }
     if (sinPitch > 0 && cosPitch <= tanV * sinPitch)
         high = kPi / 2;
     if (sinPitch < 0 && cosPitch <= -tanV * sinPitch)
         low = -kPi / 2;
-    f.latLow = low - 1e-9;
-    f.latHigh = high + 1e-9;
+    e.latLow = low - 1e-9;
+    e.latHigh = high + 1e-9;
+    return e;
 }
 
-Frustum frustumOf(double yawDegrees, double pitchDegrees, double tanH, double tanV)
+struct Outline {
+    Frustum frustum;
+    Extent extent;
+};
+
+Outline outlineOf(double yawDegrees, double pitchDegrees, double tanH, double tanV)
 {
     const double pitch = pitchDegrees * kRadian;
     const double sp = std::sin(pitch);
     const double cp = std::abs(pitchDegrees) == 90 ? 0.0 : std::cos(pitch);
     Frustum f;
     f.yaw = usedYaw(yawDegrees) * kRadian;
-    f.top = edgeBound(sp + tanV * cp, cp - tanV * sp);
-    f.bottom = edgeBound(tanV * cp - sp, -(cp + tanV * sp));
+    const EdgeBound top = edgeBound(sp + tanV * cp, cp - tanV * sp);
+    const EdgeBound bottom = edgeBound(tanV * cp - sp, -(cp + tanV * sp));
+    f.topSense = top.sense;
+    f.topRatio = top.ratio;
+    f.bottomSense = bottom.sense;
+    f.bottomRatio = bottom.ratio;
     const double r = std::sqrt(1 + tanH * tanH * cp * cp);
     f.xScale = tanH * sp / r;
     f.beta = std::atan2(tanH * cp, 1.0);
-    setLatitudeRange(f, sp, cp, tanH, tanV);
-    return f;
+    return {f, extentOf(sp, cp, tanH, tanV)};
 }
 
 struct Arc {
@@ -183,29 +203,36 @@ public:
 
     void clear(size_t pictures)
     {
-        if (gathered_.size() < pictures * kPerPicture)
+        if (gathered_.size() < pictures * kPerPicture) {
             gathered_.resize(pictures * kPerPicture);
+            keys_.resize(pictures * kPerPicture);
+            sorted_.resize(pictures * kPerPicture);
+        }
         size_ = 0;
+        length_ = 0;
+        buckets_ = std::max<size_t>(16, pictures);
+        perRadian_ = static_cast<double>(buckets_) / kTwoPi;
+        counts_.assign(buckets_ + 1, 0);
     }
-    void push(double from, double to, int shot) { gathered_[size_++] = Arc{from, to, shot}; }
 
-    // A row holds hundreds of arcs whose starts spread over the circle: one counting
-    // pass over longitude buckets leaves few arcs per bucket to put in order, several
-    // times faster than a comparison sort.
+    void push(double from, double to, int shot)
+    {
+        const size_t key = std::min(buckets_ - 1, static_cast<size_t>(std::max(0.0, (from + kPi) * perRadian_)));
+        keys_[size_] = static_cast<std::uint32_t>(key);
+        ++counts_[key + 1];
+        gathered_[size_++] = Arc{from, to, shot};
+        length_ += to - from;
+    }
+
+    // The length pushed since the last call.
+    double takeLength() { return std::exchange(length_, 0.0); }
+
+    // A row holds hundreds of arcs whose starts spread over the circle: counting them
+    // into longitude buckets as they come leaves few arcs per bucket to put in order,
+    // several times faster than a comparison sort.
     void sort()
     {
-        const size_t buckets = std::max<size_t>(16, size_);
-        const double perRadian = static_cast<double>(buckets) / kTwoPi;
-        counts_.assign(buckets + 1, 0);
-        keys_.resize(size_);
-        for (size_t i = 0; i < size_; ++i) {
-            const double at = (gathered_[i].from + kPi) * perRadian;
-            keys_[i] = std::min(buckets - 1, static_cast<size_t>(std::max(0.0, at)));
-            ++counts_[keys_[i] + 1];
-        }
         std::partial_sum(counts_.begin(), counts_.end(), counts_.begin());
-        if (sorted_.size() < size_)
-            sorted_.resize(gathered_.size());
         for (size_t i = 0; i < size_; ++i)
             sorted_[counts_[keys_[i]]++] = gathered_[i];
         for (size_t i = 1; i < size_; ++i) {
@@ -217,9 +244,6 @@ public:
         }
     }
 
-    // The arcs as gathered, before sort().
-    const Arc& gathered(size_t i) const { return gathered_[i]; }
-
     // The arcs in order, after sort().
     const Arc* begin() const { return sorted_.data(); }
     const Arc* end() const { return sorted_.data() + size_; }
@@ -229,9 +253,12 @@ public:
 private:
     std::vector<Arc> gathered_;
     std::vector<Arc> sorted_;
-    std::vector<size_t> keys_;
-    std::vector<size_t> counts_;
+    std::vector<std::uint32_t> keys_;
+    std::vector<std::uint32_t> counts_;
     size_t size_ = 0;
+    size_t buckets_ = 16;
+    double perRadian_ = 0.0;
+    double length_ = 0.0;
 };
 
 void pushWrapped(double start, double length, int shot, RowArcs& out)
@@ -287,7 +314,7 @@ Pieces piecesAt(const Frustum& f, double t)
 {
     Pieces p;
     double lo = -1, hi = 1;
-    if (!narrow(f.top, t, lo, hi) || !narrow(f.bottom, t, lo, hi))
+    if (!narrow(f.topSense, f.topRatio, t, lo, hi) || !narrow(f.bottomSense, f.bottomRatio, t, lo, hi))
         return p;
     const double thetaLow = hi >= 1 ? 0.0 : quickAcos(hi);
     const double thetaHigh = lo <= -1 ? kPi : quickAcos(lo);
@@ -322,34 +349,42 @@ void pushPieces(const Frustum& f, const Pieces& p, int shot, RowArcs& out)
 // whose tangent is t.
 void appendArcs(const Frustum& f, double t, int shot, RowArcs& out) { pushPieces(f, piecesAt(f, t), shot, out); }
 
-// Lines across a row where a picture's edge runs level in it.
-constexpr int kLevelLines = 8;
+bool turnsIn(const Frustum& f, int row)
+{
+    for (int t = 0; t < f.turns; ++t)
+        if (f.turnRow[t] == row)
+            return true;
+    return false;
+}
+
+// Lines across a row in which a picture's outline turns or runs level.
+constexpr int kTurnLines = 4;
 
 // For a row in which one of the picture's edges runs level: each range as wide as it
 // is on average over the row's latitudes, around its mean middle. Where the number of
 // ranges changes inside the row, the row's middle line decides.
 // The tangents of the latitudes of those lines in a row.
-struct LevelLines {
-    double tan[kLevelLines];
+struct TurnLines {
+    double tan[kTurnLines];
     double tanMiddle;
 };
 
-LevelLines levelLinesOf(double top, double height)
+TurnLines turnLinesOf(double top, double height)
 {
-    LevelLines l;
-    for (int j = 0; j < kLevelLines; ++j)
-        l.tan[j] = std::tan(top - (j + 0.5) * height / kLevelLines);
+    TurnLines l;
+    for (int j = 0; j < kTurnLines; ++j)
+        l.tan[j] = std::tan(top - (j + 0.5) * height / kTurnLines);
     l.tanMiddle = std::tan(top - height / 2);
     return l;
 }
 
-void appendLevelArcs(const Frustum& f, const LevelLines& lines, int shot, RowArcs& out)
+void appendTurnArcs(const Frustum& f, const TurnLines& lines, int shot, RowArcs& out)
 {
     double width[2] = {0, 0}, middle[2] = {0, 0};
     int present[2] = {0, 0};
     bool onYaw[2] = {true, true}, onBack[2] = {true, true};
     int size = 0;
-    for (int j = 0; j < kLevelLines; ++j) {
+    for (int j = 0; j < kTurnLines; ++j) {
         const Pieces p = piecesAt(f, lines.tan[j]);
         if (p.size == 0)
             continue;
@@ -370,7 +405,7 @@ void appendLevelArcs(const Frustum& f, const LevelLines& lines, int shot, RowArc
     // on both sides stay one.
     Pieces mean;
     for (int i = 0; i < size; ++i) {
-        const double w = width[i] / kLevelLines;
+        const double w = width[i] / kTurnLines;
         const double m = middle[i] / present[i];
         if (onYaw[i])
             mean.add(0, std::min(kPi, w));
@@ -456,11 +491,12 @@ Band rowBand(int k) { return bandOf(kPi / 2 - k * kRowHeight, kRowHeight); }
 int rowAt(double latitude) { return std::clamp(static_cast<int>(std::floor((kPi / 2 - latitude) / kRowHeight)), 0, kRows - 1); }
 
 // Rows that reach into a picture's latitude range.
-std::pair<int, int> rowsOf(const Frustum& f) { return {rowAt(f.latHigh), rowAt(f.latLow)}; }
+std::pair<int, int> rowsOf(const Extent& e) { return {rowAt(e.latHigh), rowAt(e.latLow)}; }
 
 struct Counted {
     QVector<CoveredShot> shots;
-    std::vector<Frustum> frusta;  // empty when the lens is not usable
+    std::vector<Frustum> frusta;  // both empty when the lens is not usable
+    std::vector<Extent> extents;
 };
 
 Counted countedShots(const Plan& plan)
@@ -480,10 +516,12 @@ Counted countedShots(const Plan& plan)
         shot.pitch = s.pitch;
         c.shots.append(shot);
         if (lens) {
-            Frustum f = frustumOf(s.yaw, usedPitch(s.pitch), tanH, tanV);
-            for (int l = 0; l < f.levels; ++l)
-                f.levelRow[l] = rowAt(f.level[l]);
-            c.frusta.push_back(f);
+            Outline o = outlineOf(s.yaw, usedPitch(s.pitch), tanH, tanV);
+            o.frustum.turns = static_cast<std::int8_t>(o.extent.turns);
+            for (int t = 0; t < o.extent.turns; ++t)
+                o.frustum.turnRow[t] = static_cast<std::int16_t>(rowAt(o.extent.turn[t]));
+            c.frusta.push_back(o.frustum);
+            c.extents.push_back(o.extent);
         }
     }
     return c;
@@ -495,14 +533,14 @@ struct RowBuckets {
     std::vector<int> shots;
 };
 
-RowBuckets bucketsOf(const std::vector<Frustum>& frusta)
+RowBuckets bucketsOf(const std::vector<Extent>& extents)
 {
     RowBuckets b;
     b.begin.assign(static_cast<size_t>(kRows) + 1, 0);
     std::vector<std::pair<int, int>> spans;
-    spans.reserve(frusta.size());
-    for (const Frustum& f : frusta) {
-        const std::pair<int, int> span = rowsOf(f);
+    spans.reserve(extents.size());
+    for (const Extent& e : extents) {
+        const std::pair<int, int> span = rowsOf(e);
         spans.push_back(span);
         for (int k = span.first; k <= span.second; ++k)
             ++b.begin[static_cast<size_t>(k) + 1];
@@ -648,14 +686,14 @@ private:
 };
 
 // The covered stretches on one latitude line.
-void coverLine(const std::vector<Frustum>& frusta, double latitude, RowArcs& arcs, std::vector<Stretch>& covered)
+void coverLine(const Counted& counted, double latitude, RowArcs& arcs, std::vector<Stretch>& covered)
 {
     const double t = std::tan(latitude);
-    arcs.clear(frusta.size());
-    for (size_t i = 0; i < frusta.size(); ++i) {
-        const Frustum& f = frusta[i];
-        if (f.latLow <= latitude && latitude <= f.latHigh)
-            appendArcs(f, t, static_cast<int>(i), arcs);
+    arcs.clear(counted.frusta.size());
+    for (size_t i = 0; i < counted.frusta.size(); ++i) {
+        const Extent& e = counted.extents[i];
+        if (e.latLow <= latitude && latitude <= e.latHigh)
+            appendArcs(counted.frusta[i], t, static_cast<int>(i), arcs);
     }
     arcs.sort();
     mergeArcs(arcs, covered);
@@ -690,19 +728,15 @@ public:
         for (int b = first; b < last; ++b) {
             const int shot = buckets_.shots[static_cast<size_t>(b)];
             const Frustum& f = frusta_[static_cast<size_t>(shot)];
-            const size_t before = arcs_.size();
-            if (wholeRow && (f.levelRow[0] == k || f.levelRow[1] == k || f.levelRow[2] == k)) {
+            if (wholeRow && turnsIn(f, k)) {
                 if (!linesKnown)
-                    lines_ = levelLinesOf(band.top, band.height);
+                    lines_ = turnLinesOf(band.top, band.height);
                 linesKnown = true;
-                appendLevelArcs(f, lines_, shot, arcs_);
+                appendTurnArcs(f, lines_, shot, arcs_);
             } else {
                 appendArcs(f, band.tanMiddle, shot, arcs_);
             }
-            double length = 0;
-            for (size_t i = before; i < arcs_.size(); ++i)
-                length += arcs_.gathered(i).to - arcs_.gathered(i).from;
-            out.own[static_cast<size_t>(b - first)] = length * band.weight;
+            out.own[static_cast<size_t>(b - first)] = arcs_.takeLength() * band.weight;
         }
         arcs_.sort();
         mergeArcs(arcs_, out.covered);
@@ -718,7 +752,7 @@ private:
     const std::vector<Frustum>& frusta_;
     const RowBuckets& buckets_;
     RowArcs arcs_;
-    LevelLines lines_;
+    TurnLines lines_;
 };
 
 // A row in which a hole begins or ends (an uncovered stretch of its middle line meets
@@ -746,7 +780,7 @@ Coverage computeCoverage(const Plan& plan)
                                               : CoverageStatus::Ok;
     result.shots = counted.shots;
 
-    const RowBuckets buckets = bucketsOf(counted.frusta);
+    const RowBuckets buckets = bucketsOf(counted.extents);
     Sampler sampler(counted.frusta, buckets);
     std::vector<double> own(counted.frusta.size()), alone(counted.frusta.size());
     double coveredArea = 0;
@@ -821,7 +855,7 @@ CoverageMask uncoveredMask(const Plan& plan, int width, int height)
     RowArcs arcs;
     std::vector<Stretch> covered;
     for (int y = 0; y < height; ++y) {
-        coverLine(counted.frusta, kPi / 2 - (y + 0.5) * kPi / height, arcs, covered);
+        coverLine(counted, kPi / 2 - (y + 0.5) * kPi / height, arcs, covered);
         std::uint8_t* line = mask.uncovered.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         size_t next = 0;
         for (int x = 0; x < width; ++x) {

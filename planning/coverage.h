@@ -14,11 +14,14 @@
 // read); an infinite pitch is held at +-90, an infinite yaw counts as 0.
 //
 // The sphere is cut into rows of kCoverageRowDegrees of latitude; in each row the
-// longitudes a picture covers are solved exactly at the row's middle latitude and
-// weighed by the row's true area, so the poles weigh no more than the equator.
-// Holes are found from the uncovered stretches of neighbouring rows: they wrap across
-// yaw +-180, and all uncovered stretches of the row at a pole meet at the pole. A gap
-// thinner than a row is seen only where a row's middle line crosses it.
+// longitudes a picture covers are solved exactly on the row's middle line and weighed
+// by the row's true area, so the poles weigh no more than the equator. In a row where
+// a picture's outline turns or runs level (corners, middles of the top and bottom
+// edge) the picture counts as wide as it is on average over the row, and a row in
+// which a hole begins or ends is looked at along several lines. Holes are joined from
+// the uncovered stretches of neighbouring lines: they wrap across yaw +-180, and all
+// uncovered stretches at a pole meet there. A gap thinner than a row is seen only
+// where one of these lines crosses it.
 #include "plan.h"
 
 #include <QByteArray>

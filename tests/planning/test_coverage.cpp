@@ -265,36 +265,177 @@ TEST(Coverage, SharesOfOverlappingNeighboursWorkedByHand)
     EXPECT_NEAR(touching.coveredPercent, 2 * pictureShare(60, 40), 0.05);
 }
 
-TEST(Coverage, AgreesWithADirectTestOfEachDirection)
+// Random folders of images and grid plans whose rows put many edges and corners on
+// the same latitudes, where errors of the row-wise computation would add up.
+using NamedPlans = std::vector<std::pair<const char*, Plan>>;
+
+NamedPlans randomPlans()
 {
-    struct Case {
+    NamedPlans plans;
+    struct Random {
+        const char* name;
         double hfov, vfov;
         int shots;
         double pitchLow, pitchHigh;
     };
-    const Case cases[] = {
-        {70, 50, 12, -90, 30},   // an imported folder
-        {30, 20, 20, -90, 90},   // a long lens, much left open
-        {50, 150, 6, -90, 90},   // tall pictures through the poles
-        {170, 20, 6, -90, 90},   // wide flat pictures
-        {84, 67, 40, -90, 90},   // many overlaps
+    const Random randoms[] = {
+        {"an imported folder", 70, 50, 12, -90, 30},   {"a long lens, much left open", 30, 20, 20, -90, 90},
+        {"tall pictures through the poles", 50, 150, 6, -90, 90}, {"wide flat pictures", 170, 20, 6, -90, 90},
+        {"many overlaps", 84, 67, 40, -90, 90},
     };
     std::mt19937 random(11);
-    for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << k.hfov << " x " << k.vfov << ", " << k.shots << " shots");
-        std::uniform_real_distribution<double> yaw(-180, 180), pitch(k.pitchLow, k.pitchHigh);
+    for (const Random& r : randoms) {
+        std::uniform_real_distribution<double> yaw(-180, 180), pitch(r.pitchLow, r.pitchHigh);
         std::vector<std::pair<double, double>> angles;
-        for (int i = 0; i < k.shots; ++i) {
+        for (int i = 0; i < r.shots; ++i) {
             const double y = yaw(random);
             angles.push_back({y, pitch(random)});
         }
-        const Plan plan = planOf(k.hfov, k.vfov, angles);
-        const Coverage c = computeCoverage(plan);
-        const DirectTest direct = directTest(plan, 400000);
+        plans.push_back({r.name, planOf(r.hfov, r.vfov, angles)});
+    }
+    return plans;
+}
+
+NamedPlans gridPlans()
+{
+    NamedPlans plans;
+    struct Grid {
+        const char* name;
+        double hfov, vfov;
+        int columns;
+        std::vector<double> pitches;
+    };
+    const Grid grids[] = {
+        {"12 x 5 with gaps at the corners", 32, 28, 12, {-60, -30, 0, 30, 60, 90, -90}},
+        {"8 x 3 without zenith", 50, 40, 8, {-45, 0, 45, -90}},
+        {"9 x 3 closing but for small gaps", 41, 46, 9, {-45, 0, 45, 90, -90}},
+        {"16 x 4 with a gap between rows", 30, 30, 16, {-52, -18, 16, 50, 90, -90}},
+    };
+    for (const Grid& g : grids) {
+        std::vector<std::pair<double, double>> angles;
+        for (double pitch : g.pitches)
+            for (int c = 0; c < (std::abs(pitch) == 90 ? 1 : g.columns); ++c)
+                angles.push_back({c * 360.0 / g.columns, pitch});
+        plans.push_back({g.name, planOf(g.hfov, g.vfov, angles)});
+    }
+    return plans;
+}
+
+NamedPlans operator+(NamedPlans a, const NamedPlans& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(Coverage, AgreesWithADirectTestOfEachDirection)
+{
+    for (const auto& named : randomPlans() + gridPlans()) {
+        SCOPED_TRACE(named.first);
+        const Coverage c = computeCoverage(named.second);
+        const DirectTest direct = directTest(named.second, 400000);
         EXPECT_NEAR(c.coveredPercent, direct.coveredPercent, 0.05);
         ASSERT_EQ(c.sharedPercent.size(), direct.sharedPercent.size());
         for (int i = 0; i < c.sharedPercent.size(); ++i)
             EXPECT_NEAR(c.sharedPercent[i], direct.sharedPercent[size_t(i)], 0.5) << "shot " << i + 1;
+    }
+}
+
+// The holes of a map of width x width/2 directions, each tested directly and joined
+// with its four neighbours, across yaw 180 and, in the rows at the poles, all round.
+std::vector<CoverageHole> floodFilledHoles(const Plan& plan, int width)
+{
+    const int height = width / 2;
+    std::vector<char> open(size_t(width) * size_t(height), 1);
+    // Which directions a picture holds, by its camera frame.
+    const double th = std::tan(rad(plan.lens.hfov) / 2), tv = std::tan(rad(plan.lens.vfov) / 2);
+    const double reach = std::atan(std::hypot(th, tv)) * 180 / kPi;  // centre to corner
+    for (const Shot& s : plan.shots) {
+        const double sy = rad(s.yaw), sp = rad(s.pitch);
+        const double f[3] = {std::cos(sp) * std::cos(sy), std::cos(sp) * std::sin(sy), std::sin(sp)};
+        const double r[3] = {-std::sin(sy), std::cos(sy), 0};
+        const double u[3] = {-std::sin(sp) * std::cos(sy), -std::sin(sp) * std::sin(sy), std::cos(sp)};
+        for (int y = 0; y < height; ++y) {
+            if (std::abs(90 - (y + 0.5) * 180.0 / height - s.pitch) > reach + 1)
+                continue;
+            const double lat = rad(90 - (y + 0.5) * 180.0 / height);
+            for (int x = 0; x < width; ++x) {
+                const double lon = rad(-180 + (x + 0.5) * 360.0 / width);
+                const double d[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+                const double z = f[0] * d[0] + f[1] * d[1] + f[2] * d[2];
+                if (z > 0 && std::abs(r[0] * d[0] + r[1] * d[1]) <= th * z &&
+                    std::abs(u[0] * d[0] + u[1] * d[1] + u[2] * d[2]) <= tv * z)
+                    open[size_t(y) * size_t(width) + size_t(x)] = 0;
+            }
+        }
+    }
+    std::vector<char> seen(open.size());
+    std::vector<CoverageHole> holes;
+    double all = 0;
+    for (int y = 0; y < height; ++y)
+        all += std::cos(rad(90 - (y + 0.5) * 180.0 / height)) * width;
+    for (size_t start = 0; start < open.size(); ++start) {
+        if (!open[start] || seen[start])
+            continue;
+        double area = 0, mx = 0, my = 0, mz = 0;
+        std::vector<size_t> stack{start};
+        seen[start] = 1;
+        while (!stack.empty()) {
+            const size_t i = stack.back();
+            stack.pop_back();
+            const int y = int(i / size_t(width)), x = int(i % size_t(width));
+            const double lat = rad(90 - (y + 0.5) * 180.0 / height), lon = rad(-180 + (x + 0.5) * 360.0 / width);
+            const double w = std::cos(lat);
+            area += w;
+            mx += w * std::cos(lat) * std::cos(lon);
+            my += w * std::cos(lat) * std::sin(lon);
+            mz += w * std::sin(lat);
+            auto visit = [&](int vy, int vx) {
+                const size_t j = size_t(vy) * size_t(width) + size_t((vx + width) % width);
+                if (open[j] && !seen[j]) {
+                    seen[j] = 1;
+                    stack.push_back(j);
+                }
+            };
+            visit(y, x - 1);
+            visit(y, x + 1);
+            for (int v : {y - 1, y + 1}) {
+                if (v >= 0 && v < height)
+                    visit(v, x);
+                else
+                    for (int around = 0; around < width; ++around)
+                        visit(y, around);
+            }
+        }
+        holes.push_back({100 * area / all, std::atan2(my, mx) * 180 / kPi, std::atan2(mz, std::hypot(mx, my)) * 180 / kPi});
+    }
+    return holes;
+}
+
+TEST(Coverage, HolesAgreeWithAFloodFillOfDirections)
+{
+    for (const auto& named : gridPlans() + NamedPlans{randomPlans()[1]}) {
+        SCOPED_TRACE(named.first);
+        const Coverage c = computeCoverage(named.second);
+        std::vector<CoverageHole> filled;
+        for (const CoverageHole& h : floodFilledHoles(named.second, 1440))
+            if (h.areaPercent >= kMinHolePercent)
+                filled.push_back(h);
+        ASSERT_EQ(size_t(c.holes.size()), filled.size());
+        // Each hole against the filled one nearest to its centre; the map's own
+        // rounding adds 0.01 points to the stated accuracy.
+        std::vector<char> used(filled.size());
+        for (const CoverageHole& h : c.holes) {
+            size_t best = filled.size();
+            for (size_t i = 0; i < filled.size(); ++i)
+                if (!used[i] && std::abs(filled[i].areaPercent - h.areaPercent) < holeTolerance(h.areaPercent) + 0.01 &&
+                    (best == filled.size() || angleBetween(h.yaw, h.pitch, filled[i].yaw, filled[i].pitch) <
+                                                  angleBetween(h.yaw, h.pitch, filled[best].yaw, filled[best].pitch)))
+                    best = i;
+            ASSERT_LT(best, filled.size()) << "hole of " << h.areaPercent << " % at " << h.yaw << "/" << h.pitch;
+            used[best] = 1;
+            EXPECT_LT(angleBetween(h.yaw, h.pitch, filled[best].yaw, filled[best].pitch), 1.0)
+                << "hole of " << h.areaPercent << " % at " << h.yaw << "/" << h.pitch;
+        }
     }
 }
 
