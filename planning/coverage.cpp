@@ -124,6 +124,7 @@ struct Extent {
     // the middle of a row misjudges them.
     double turn[kMaxTurns] = {};
     int turns = 0;
+    bool holdsNorthPole = false, holdsSouthPole = false;
 };
 
 // Latitude of the camera-frame direction (x, y, 1).
@@ -154,9 +155,11 @@ Extent extentOf(double sinPitch, double cosPitch, double tanH, double tanV)
         if (std::abs(peak) <= tanV)
             take(tanH, peak);
     }
-    if (sinPitch > 0 && cosPitch <= tanV * sinPitch)
+    e.holdsNorthPole = sinPitch > 0 && cosPitch <= tanV * sinPitch;
+    e.holdsSouthPole = sinPitch < 0 && cosPitch <= -tanV * sinPitch;
+    if (e.holdsNorthPole)
         high = kPi / 2;
-    if (sinPitch < 0 && cosPitch <= -tanV * sinPitch)
+    if (e.holdsSouthPole)
         low = -kPi / 2;
     e.latLow = low - 1e-9;
     e.latHigh = high + 1e-9;
@@ -601,7 +604,7 @@ public:
         return line;
     }
 
-    // All stretches of the band at a pole meet at the pole.
+    // All stretches of the band at an open pole meet there.
     void closePole(const Line& line)
     {
         for (size_t i = line.first + 1; i < line.last; ++i)
@@ -787,6 +790,12 @@ Coverage computeCoverage(const Plan& plan)
     HoleFinder finder;
     HoleFinder::Line last;
     bool first = true;
+    // A picture that holds a pole may still leave stretches of the band around it
+    // open; they are apart when the pole between them is covered.
+    const bool northHeld = std::any_of(counted.extents.begin(), counted.extents.end(),
+                                       [](const Extent& e) { return e.holdsNorthPole; });
+    const bool southHeld = std::any_of(counted.extents.begin(), counted.extents.end(),
+                                       [](const Extent& e) { return e.holdsSouthPole; });
     auto take = [&](const Slab& slab) {
         coveredArea += slab.coveredArea;
         const int* shots = buckets.shots.data() + buckets.begin[static_cast<size_t>(slab.row)];
@@ -795,9 +804,9 @@ Coverage computeCoverage(const Plan& plan)
         for (const auto& a : slab.alone)
             alone[static_cast<size_t>(a.first)] += a.second;
         const HoleFinder::Line line = finder.addLine(slab.uncovered, slab.band);
-        if (first)
+        if (first && !northHeld)
             finder.closePole(line);
-        else
+        if (!first)
             finder.join(last, line);
         last = line;
         first = false;
@@ -822,7 +831,8 @@ Coverage computeCoverage(const Plan& plan)
         std::swap(above, here);
         std::swap(here, below);
     }
-    finder.closePole(last);
+    if (!southHeld)
+        finder.closePole(last);
     result.coveredPercent = std::min(100.0, coveredArea / kSphere * 100);
     result.holes = finder.holes();
 

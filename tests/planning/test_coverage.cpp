@@ -183,6 +183,29 @@ TEST(Coverage, RingOfTouchingPicturesAtTheHorizonLeavesTwoCapsCentredOnThePoles)
     }
 }
 
+TEST(Coverage, LunesBetweenMeridianStripsMeetAtThePoles)
+{
+    // Four strips 10 wide from the horizon up to 0.3 short of either pole cut the sphere
+    // into four lunes that meet only around the poles: one hole.
+    const Coverage c = computeCoverage(planOf(10, 179.4, {{0, 0}, {90, 0}, {180, 0}, {270, 0}}));
+    EXPECT_NEAR(c.coveredPercent, 4 * pictureShare(10, 179.4), 0.05);
+    ASSERT_EQ(c.holes.size(), 1);
+    EXPECT_NEAR(c.holes[0].areaPercent, 100 - 4 * pictureShare(10, 179.4), 0.05);
+}
+
+TEST(Coverage, ABandThroughThePolesSplitsTheSphereInTwo)
+{
+    // Tall pictures half a degree wide along the meridian of yaw 0 and 180, the zenith
+    // and nadir ones included, close a ring through both poles: east and west stay
+    // apart, also in the rows at the poles, which the band cuts in two.
+    const Coverage c = computeCoverage(planOf(0.5, 100, {{0, 0}, {180, 0}, {0, 90}, {0, -90}}));
+    ASSERT_EQ(c.holes.size(), 2);
+    EXPECT_NEAR(c.holes[0].areaPercent, (100 - c.coveredPercent) / 2, 0.05);
+    EXPECT_NEAR(c.holes[1].areaPercent, (100 - c.coveredPercent) / 2, 0.05);
+    EXPECT_LT(angleBetween(c.holes[0].yaw, c.holes[0].pitch, c.holes[0].yaw > 0 ? 90 : -90, 0), 1.0);
+    EXPECT_LT(angleBetween(c.holes[0].yaw, c.holes[0].pitch, -c.holes[1].yaw, 0), 1.0);
+}
+
 TEST(Coverage, ZenithAndNadirPicturesCloseTheCaps)
 {
     struct Case {
