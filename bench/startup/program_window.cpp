@@ -1,0 +1,51 @@
+// The program's start-up as app/main.cpp does it, ending at the first finished paint.
+// Keep it in step with app/main.cpp.
+#include "clock.h"
+#include "dialogs.h"
+#include "first_paint.h"
+#include "folderscan.h"
+#include "mainwindow.h"
+#include "metadata.h"
+#include "platform_facts.h"
+#include "startup.h"
+#include "theme_platform.h"
+
+#include <QApplication>
+
+#include <iostream>
+
+static void registerImages() { Q_INIT_RESOURCE(image_rc); }
+
+int main(int argc, char** argv)
+{
+    const PlatformFacts facts = systemPlatformFacts();
+    const QString mydocs = documentsFolderFor(facts.homeDir);
+    prepareDocumentsFolder(mydocs, std::cerr);
+
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+
+    QApplication app(argc, argv);
+    registerImages();
+    FirstPaintExit firstPaint;
+    app.installEventFilter(&firstPaint);
+
+    SystemClock clock;
+    QtDialogs dialogs;
+    SystemThemePlatform themePlatform;
+    Exiv2MetadataReader metadata;
+    SystemFileFacts fileFacts(facts.platformName);
+
+    WindowServices services;
+    services.clock = &clock;
+    services.dialogs = &dialogs;
+    services.facts = facts;
+    services.themePlatform = &themePlatform;
+    services.metadata = &metadata;
+    services.fileFacts = &fileFacts;
+    services.mydocs = mydocs;
+
+    MainWindow window(services);
+    window.show();
+    return app.exec();
+}
