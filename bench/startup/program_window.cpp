@@ -1,5 +1,5 @@
-// The program's start-up as app/main.cpp does it, ending at the first finished paint.
-// Keep it in step with app/main.cpp.
+// The program's start-up as app/main.cpp does it (less the Windows-only scaling switch),
+// ending at the first finished paint. Keep it in step with app/main.cpp.
 #include "clock.h"
 #include "dialogs.h"
 #include "first_paint.h"
