@@ -45,11 +45,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
            + runtimeVersionText(services_.facts) + QStringLiteral(" QT ") + QStringLiteral(QT_VERSION_STR));
 
     xoffset = widget->x();
-    yoffset = widget->y() + yoffsetmenu + toolBar->height();
-    state.XOFFSET = xoffset;
-    state.YOFFSET = yoffset;
+    yoffset = previewYOffset();
     state.SCALE = widget->width() / 360.0;
-    state.SX = widget->width();
 
     setWindowTitle(QStringLiteral("zorvane ") + state.VERSION + QStringLiteral(" ") + services_.facts.platformName
                    + QStringLiteral(" ") + services_.facts.hostName + QStringLiteral(" ")
@@ -61,6 +58,10 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
     h = height();
     tw = textEdit->width();
     th = textEdit->height();
+    widget->setSource(PreviewWidget::Source{&state, &grafik, &pen, &brush, [this] {
+                                                yoffset = previewYOffset();
+                                                return PreviewFrame{xoffset, yoffset, fs};
+                                            }});
 
     onHelp();
     spinBoxCut->setValue(30);
@@ -144,16 +145,17 @@ void MainWindow::get()
     if (camIdx >= 0 && camIdx < static_cast<int>(CAM.size()))
         state.KAMERA = QString::fromLatin1(CAM[static_cast<size_t>(camIdx)].code);
 
-    if (isInterchangeableLens(state.KAMERA)) {
+    const CameraTraits traits = cameraTraits(state.KAMERA);
+    if (traits.lens == LensKind::Interchangeable) {
         comboBox_F->setEnabled(true);
         state.FOCAL = lensFocal();
     } else {
         comboBox_F->setEnabled(false);
     }
 
-    checkBox_MavP->setEnabled(state.KAMERA == QLatin1String("MAV"));
+    checkBox_MavP->setEnabled(traits.portrait);
 
-    if (isZoomCamera(state.KAMERA)) {
+    if (traits.lens == LensKind::Zoom) {
         verticalSlider_ZO->setEnabled(true);
         label_ZO->setEnabled(true);
         label_ZO->setText(num::intText(verticalSlider_ZO->value()) + QStringLiteral("mm"));
@@ -283,7 +285,7 @@ void MainWindow::kamerachange2()
 {
     if (state.GRID_DIRECTION == QLatin1String("GENERIC"))
         return;
-    state.pts = {ShotPoint{0.0, 0.0}};
+    state.plan = Plan{};
     get();
     optimize();
 }
@@ -308,7 +310,7 @@ void MainWindow::loadGo4(Go4Entry entry)
     verticalSlider_MG->setValue(info.tilt);
     verticalSlider_MG->setEnabled(false);
     label_MG->setText(num::intText(verticalSlider_MG->value()) + QStringLiteral("°"));
-    buildGo4Document(state, *services_.clock, entry, xoffset, yoffset);
+    buildGo4Document(state, *services_.clock, entry);
     showDocument(QStringLiteral("Courier New"), 10 + fs);
     if (entry == Go4Entry::Mavic2Zoom) {
         verticalSlider_ZO->setEnabled(false);

@@ -107,6 +107,9 @@ private:
     bool writeTextFile(const QString& path, const QString& text, bool asDeclaredXml);
     double lensFocal() const;
     QString startFolder() const;
+    // The preview's top offset as the window has always counted it, the menu bar's
+    // height only on Windows: the drawing's pixel grid and the SVG are anchored at it.
+    int previewYOffset() const;
 
     WindowServices services_;
 };

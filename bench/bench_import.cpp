@@ -127,10 +127,10 @@ int main(int argc, char** argv)
     const SystemFileFacts facts(s.PLATFORM);
     const SystemClock clock;
     timer.restart();
-    const ImportOutcome outcome = runImport(s, dir.path(), host, reader, facts, clock, 0, 0);
+    const ImportOutcome outcome = runImport(s, dir.path(), host, reader, facts, clock);
     const double importSeconds = timer.nsecsElapsed() / 1e9;
     const long hwmAfter = procStatusKb("VmHWM");
-    if (outcome != ImportOutcome::Succeeded || s.pts.size() != count) {
+    if (outcome != ImportOutcome::Succeeded || s.plan.shots.size() != count) {
         std::fprintf(stderr, "import did not succeed: %s\n", qPrintable(host.last));
         return 1;
     }

@@ -104,10 +104,16 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
             host.status(kFehler + path + QStringLiteral(": ") + error);
             return QString();
         }
-        const ShotValues shot = computeShot(tags, s.KAMERA);
-        QString entry = xml_lineR(QString(), shot.yaw, shot.pitch, id, aeb, xmlCharactersOnly(date));
-        s.pts2.append(shot.point);
-        s.COOR = shot.COOR;
+        const ShotValues values = computeShot(tags, s.KAMERA);
+        QString entry = xml_lineR(values.yaw, values.pitch, id, aeb, xmlCharactersOnly(date));
+        Shot shot;
+        shot.pictures = {Picture{id, importedBracket(id, aeb)}};
+        shot.yaw = values.yaw;
+        shot.pitch = values.pitch;
+        shot.point = values.point;
+        shot.file = path;
+        s.plan.shots.append(shot);
+        s.COOR = values.COOR;
         return entry;
     } catch (const std::exception& e) {
         host.status(kFehler + path + QStringLiteral(": ") + describe(e));
@@ -116,7 +122,7 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
 }
 
 ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, MetadataReader& reader,
-                        const FileFacts& facts, const Clock& clock, int xoffset, int yoffset)
+                        const FileFacts& facts, const Clock& clock)
 {
     // A folder that vanished after it was chosen, or that may not be read, would
     // otherwise pass for an empty one.
@@ -128,8 +134,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, M
     }
 
     s.LASTFILE = folder;
-    s.pts.clear();
-    s.pts2.clear();
+    s.plan = Plan{};
     s.GRID_DIRECTION = QStringLiteral("GENERIC");
     s.XMLTEXT.clear();
     int counter = 1;
@@ -192,20 +197,19 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, M
         s.LD = xmlCharactersOnly(date);
         s.XMLFILE = s.mydocs + QStringLiteral("/") + s.KAMERA + QStringLiteral("-GENERIC-") + stampText(clock.now()) +
                     QStringLiteral(".xml");
-        for (const ShotPoint& p : qAsConst(s.pts2))
-            s.pts.append(ShotPoint{p.x + xoffset, p.y + yoffset});
+        s.plan.lens = Lens{s.FOH, s.FOV, s.PIXH, s.PIXV};
         s.XMLTEXT += QString::fromLatin1(xmlcomment::CLOSING);
         // Without a single readable image the position of an earlier import would
         // describe another place.
         const QString coor = anyRead ? s.COOR : QString();
-        s.XMLTEXT = xmlheaderG(s, QString(), xmlCharactersOnly(model), xmlCharactersOnly(focal), count, coor) + s.XMLTEXT;
+        s.XMLTEXT = xmlheaderG(s, xmlCharactersOnly(model), xmlCharactersOnly(focal), count, coor) + s.XMLTEXT;
         host.status(QStringLiteral("Create generic xml from image folder with xmp-exif data, ") + model +
                     QStringLiteral(" ") + focal + QStringLiteral("mm, ") + num::intText(count) +
                     QStringLiteral(" images"));
         return ImportOutcome::Succeeded;
     }
 
-    s.pts = {ShotPoint{0.0, 0.0}};
+    s.plan = Plan{};
     host.status(QStringLiteral("No valid XMP Exif data found!"));
     s.XMLTEXT = importtext::failureNote(folder);
     return ImportOutcome::Failed;

@@ -30,7 +30,7 @@ enum class ImportOutcome {
     // A document is in XMLTEXT; the window sets the Courier New font, shows XMLTEXT,
     // sets the tilt slider to MAXGIMB, repaints and clears GRID_DIRECTION.
     Succeeded,
-    // The failure note is in XMLTEXT and pts is the placeholder; the window sets the
+    // The failure note is in XMLTEXT and the plan has no shots; the window sets the
     // Arial font, shows XMLTEXT, repaints and clears GRID_DIRECTION.
     Failed,
     // The folder holds cloud placeholders: the refusal box was shown and
@@ -53,15 +53,14 @@ struct ExifTexts {
 ExifTexts getExifDNG(const QString& path, MetadataReader& reader, ImportHost& host);
 
 // Orientation read of one image: its shot entry, or the empty text when the image
-// cannot be read (reported as above). On success the preview point is appended to
-// s.pts2 and s.COOR is set.
+// cannot be read (reported as above). On success its shot is appended to the plan
+// and s.COOR is set.
 QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, MetadataReader& reader,
                ImportHost& host);
 
 // The import of `folder` (the path as the folder dialog gave it) into s.
-// xoffset/yoffset: the preview origin in window pixels.
 ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, MetadataReader& reader,
-                        const FileFacts& facts, const Clock& clock, int xoffset, int yoffset);
+                        const FileFacts& facts, const Clock& clock);
 
 // A text from an image made fit for an XML document: characters that XML 1.0 does
 // not allow anywhere (controls other than tab, line feed and carriage return, lone

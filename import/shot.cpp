@@ -1,5 +1,6 @@
 #include "shot.h"
 
+#include "camera.h"
 #include "numbers.h"
 
 #include <algorithm>
@@ -74,14 +75,7 @@ QString recognitionModelText(const QString& model)
     return model;
 }
 
-bool isGimbalCamera(const QString& kamera)
-{
-    static const char* const gimbal[] = {"X7", "X5", "X5S", "HAS", "ZOO", "OSM"};
-    for (const char* code : gimbal)
-        if (kamera == QLatin1String(code))
-            return true;
-    return false;
-}
+bool isGimbalCamera(const QString& kamera) { return cameraTraits(kamera).gimbalYaw; }
 
 double osmoPitch(double gimbalPitch)
 {
@@ -136,7 +130,7 @@ ShotValues computeShot(const TagMap& tags, const QString& kamera)
     ShotValues shot;
     if (isGimbalCamera(kamera)) {
         shot.yaw = gimbalYaw;
-        shot.pitch = kamera == QLatin1String("OSM") ? osmoPitch(gimbalPitch) : gimbalPitch;
+        shot.pitch = cameraTraits(kamera).handHeldPitch ? osmoPitch(gimbalPitch) : gimbalPitch;
     } else {
         shot.yaw = flightYaw;
         shot.pitch = (gimbalPitch == 0.0 && flightPitch > 30) ? flightPitch : gimbalPitch;

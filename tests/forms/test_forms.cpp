@@ -128,7 +128,7 @@ const WidgetRow kWidgets[] = {
     {"checkBox_O", "QCheckBox", {610, 150, 81, 20}, "OSMO", "OSMO gimbal"},
     {"commandLinkButton", "QCommandLinkButton", {740, 0, 84, 84}, "", ""},
     {"comboBox_F", "QComboBox", {480, 20, 81, 28}, nullptr, "Select focal length"},
-    {"widget", "QWidget", {20, 100, 540, 270}, nullptr, ""},
+    {"widget", "PreviewWidget", {20, 100, 540, 270}, nullptr, ""},
     {"textEdit", "QTextEdit", {20, 380, 791, 201}, nullptr, ""},
     {"spinBoxCut", "QSpinBox", {610, 290, 111, 25}, nullptr, "Enter the picture overlapping"},
     {"pushButtonOpt", "QPushButton", {610, 330, 111, 30}, "Optimize", "Optimize the grid structure"},
@@ -277,8 +277,9 @@ void checkAllTexts(const Ui_MainWindow& ui, const QMainWindow& window, const Exp
         const QWidget* w = ui.centralwidget->findChild<QWidget*>(u8(row.name), Qt::FindDirectChildrenOnly);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->toolTip(), *row.toolTip ? expect(row.toolTip) : QString());
-        if (row.text)
+        if (row.text) {
             EXPECT_EQ(w->property("text").toString(), *row.text ? expect(row.text) : QString());
+        }
     }
 
     for (const ComboRow& combo : kCombos) {

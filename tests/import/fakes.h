@@ -183,8 +183,23 @@ struct FakeFolder {
         reader.images.insert(path, image);
         return path;
     }
-    ImportOutcome run(PlanState& s, int xoffset = 0, int yoffset = 0)
-    {
-        return runImport(s, facts.folder(), host, reader, facts, clock, xoffset, yoffset);
-    }
+    ImportOutcome run(PlanState& s) { return runImport(s, facts.folder(), host, reader, facts, clock); }
 };
+
+// The imported shots' preview points, from the preview's top-left corner.
+inline QVector<ShotPoint> points(const PlanState& s)
+{
+    QVector<ShotPoint> out;
+    for (const Shot& shot : s.plan.shots)
+        out.append(shot.point);
+    return out;
+}
+
+// The same where a window with the preview at (x, y) shows them.
+inline QVector<ShotPoint> shownAt(const PlanState& s, int x, int y)
+{
+    QVector<ShotPoint> out;
+    for (const ShotPoint& p : points(s))
+        out.append(ShotPoint{p.x + x, p.y + y});
+    return out;
+}

@@ -39,7 +39,7 @@ PlanState startState()
     s.CSVTEXT = QStringLiteral("csv of the last plan");
     s.JAVTEXT = QStringLiteral("js of the last plan");
     s.XMLTEXT = QStringLiteral("xml of the last plan");
-    s.pts = {ShotPoint{1, 2}, ShotPoint{3, 4}};
+    s.plan.shots = {Shot{}, Shot{}};
     return s;
 }
 
@@ -125,7 +125,7 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kNow);
 
-    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 10, 20), ImportOutcome::Succeeded);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
 
     const QString expected =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
@@ -170,8 +170,24 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     EXPECT_EQ(s.COOR, QStringLiteral("-8.5\u00b0 -47.375\u00b0 50.2m"));
     EXPECT_EQ(s.XMLFILE, QStringLiteral("/home/u/Documents/zorvane/AIS-GENERIC-2024-06-01_12h00m00s.xml"));
     // (0+180)*1.5, (90-0)*1.5; round(225.6)*1.5, 120*1.5; round(9.6)*1.5, 82.5 to even.
-    EXPECT_EQ(s.pts2, (QVector<ShotPoint>{{270, 135}, {339, 180}, {15, 82}}));
-    EXPECT_EQ(s.pts, (QVector<ShotPoint>{{280, 155}, {349, 200}, {25, 102}}));
+    EXPECT_EQ(points(s), (QVector<ShotPoint>{{270, 135}, {339, 180}, {15, 82}}));
+    EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{280, 155}, {349, 200}, {25, 102}}));
+    // The shot list keeps the angles as read, not as the document truncates them.
+    ASSERT_EQ(s.plan.shots.size(), 3);
+    const struct {
+        const char* name;
+        double yaw, pitch;
+    } read[] = {{"DJI_0001.JPG", 0, 0}, {"DJI_0002.JPG", 45.6, -30}, {"DJI_0003.JPG", -170.4, 35}};
+    for (int i = 0; i < 3; ++i) {
+        const Shot& shot = s.plan.shots[i];
+        EXPECT_EQ(shot.pictures, (QVector<Picture>{{i + 1, 1}})) << i;
+        EXPECT_EQ(shot.yaw, read[i].yaw) << i;
+        EXPECT_EQ(shot.pitch, read[i].pitch) << i;
+        EXPECT_EQ(shot.file, dir.filePath(QLatin1String(read[i].name)));
+    }
+    EXPECT_EQ(s.plan.lens.hfov, s.FOH);
+    EXPECT_EQ(s.plan.lens.vfov, s.FOV);
+    EXPECT_EQ(s.plan.lens.width, 5464) << "the recognised camera's image size";
     EXPECT_EQ(s.GRID_DIRECTION, QStringLiteral("GENERIC")) << "the window clears it after its own steps";
     ASSERT_FALSE(host.statuses.isEmpty());
     EXPECT_EQ(host.statuses.last(),
@@ -288,8 +304,7 @@ TEST(ImportFailures, CloudPlaceholderRefusesTheFolder)
     EXPECT_EQ(s.GRID_DIRECTION, QString());
     EXPECT_EQ(s.LASTFILE, f.facts.folder());
     EXPECT_TRUE(s.XMLTEXT.isEmpty());
-    EXPECT_TRUE(s.pts.isEmpty());
-    EXPECT_TRUE(s.pts2.isEmpty());
+    EXPECT_TRUE(s.plan.shots.isEmpty());
     EXPECT_EQ(s.KAMERA, QStringLiteral("MAV"));
 }
 
@@ -339,7 +354,7 @@ TEST(ImportFailures, UnreadableImagesUseUpTheirShotIds)
     EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 9, "t8", -2, 8)));
     // The last image failed both reads: the end time is its empty date.
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<endTime></endTime>")));
-    EXPECT_EQ(s.pts2.size(), 7);
+    EXPECT_EQ(s.plan.shots.size(), 7);
     EXPECT_EQ(s.COOR, QStringLiteral("0\u00b0 0\u00b0 10.0m"));
     for (const QString& path : broken)
         EXPECT_TRUE(f.host.statuses.contains(QStringLiteral("XMP/EXIF Fehler bei ") + path +
@@ -388,14 +403,13 @@ TEST(ImportFailures, FewerThanTwoHandledImagesGiveTheFailureNote)
                   "Could not create xml file\n"
                   "The folder must content JPG files with DJI in the picture name\n"
                   "Adobe developped RAW files as JPG files works fine");
-        EXPECT_EQ(s.pts, (QVector<ShotPoint>{ShotPoint{0, 0}}));
+        EXPECT_TRUE(s.plan.shots.isEmpty());
         EXPECT_EQ(f.host.statuses.last(), QStringLiteral("No valid XMP Exif data found!"));
         EXPECT_EQ(s.LD, s.FD) << "no end time is taken";
         EXPECT_EQ(s.XMLFILE, QString());
         if (images == 1) {
             EXPECT_EQ(s.KAMERA, QStringLiteral("MMI")) << "FC3582 is the Mavic Mini, not MMI3";
             EXPECT_EQ(f.host.rows, QList<int>{findCameraRow(QStringLiteral("MMI"))});
-            EXPECT_EQ(s.pts2.size(), 1);
         }
     }
 }
@@ -420,14 +434,14 @@ TEST(ImportFailures, UnlistableFolderIsNamedAndChangesNothing)
     MapReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kNow);
-    ASSERT_EQ(runImport(s, gone, host, reader, facts, clock, 0, 0), ImportOutcome::FolderUnreadable);
+    ASSERT_EQ(runImport(s, gone, host, reader, facts, clock), ImportOutcome::FolderUnreadable);
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].kind, QStringLiteral("warning"));
     EXPECT_TRUE(host.boxes[0].text.contains(gone));
     EXPECT_EQ(s.GRID_DIRECTION, QString());
     EXPECT_EQ(s.LASTFILE, before.LASTFILE);
     EXPECT_EQ(s.XMLTEXT, before.XMLTEXT);
-    EXPECT_EQ(s.pts, before.pts);
+    EXPECT_EQ(points(s), points(before));
     EXPECT_EQ(s.KAMERA, before.KAMERA);
     EXPECT_TRUE(host.statuses.isEmpty());
     EXPECT_TRUE(reader.calls.isEmpty());
@@ -449,7 +463,7 @@ TEST(ImportFailures, NoReadableImageLeavesThePositionLineEmpty)
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("    <gps></gps>\n")));
     EXPECT_EQ(s.COOR, QStringLiteral("1.0\u00b0 2.0\u00b0 3.0m")) << "COOR keeps the last position";
     EXPECT_EQ(countOf(s.XMLTEXT, QStringLiteral("<pict ")), 0);
-    EXPECT_TRUE(s.pts.isEmpty());
+    EXPECT_TRUE(s.plan.shots.isEmpty());
 }
 
 TEST(ImportSafety, OutsideTextsCannotBreakTheDocument)
@@ -471,7 +485,7 @@ TEST(ImportSafety, OutsideTextsCannotBreakTheDocument)
     EXPECT_TRUE(wellFormed(s.XMLTEXT, &problem)) << qPrintable(problem) << "\n" << s.XMLTEXT.toStdString();
     EXPECT_FALSE(s.XMLTEXT.contains(QLatin1String("nan")));
     EXPECT_FALSE(s.XMLTEXT.contains(QLatin1String("inf")));
-    for (const ShotPoint& p : qAsConst(s.pts))
+    for (const ShotPoint& p : points(s))
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     // The model in the status message is the text as read.
     EXPECT_TRUE(f.host.statuses.last().contains(QStringLiteral("FC</title>")));
@@ -497,7 +511,7 @@ TEST(ImportSafety, BrokenFilesAmongGoodOnesAreReportedAndSkipped)
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kNow);
-    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Succeeded);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
     EXPECT_TRUE(wellFormed(s.XMLTEXT));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral(" 6 pictures</title>")));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("id=\"1\"")));
@@ -540,7 +554,7 @@ TEST(ImportSafety, ANameTheSystemEncodingCannotShowIsReportedNotTakenForACloudFi
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kNow);
-    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Succeeded);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
     EXPECT_TRUE(host.boxes.isEmpty());  // no "not synchronized with the cloud" warning
     EXPECT_TRUE(std::any_of(host.statuses.begin(), host.statuses.end(), [](const QString& m) {
         return m.startsWith(QStringLiteral("Error with image DJI_0002")) && m.contains(QStringLiteral("encoding"));
@@ -559,7 +573,7 @@ TEST(ImportSafety, EmptyImageFileOnLinuxCountsAsCloudPlaceholder)
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kNow);
-    EXPECT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Refused);
+    EXPECT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Refused);
 }
 
 }  // namespace

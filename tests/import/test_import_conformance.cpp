@@ -42,8 +42,7 @@ PlanState freshState()
     s.XMLTEXT = QStringLiteral("old xml");
     s.XMLFILE = QStringLiteral("old-file.xml");
     s.COOR = QStringLiteral("old coor");
-    s.pts = {ShotPoint{5, 6}};
-    s.pts2 = {ShotPoint{7, 8}};
+    s.plan.shots = {Shot{}, Shot{}};
     return s;
 }
 
@@ -74,7 +73,7 @@ FakeImage image(const TagMap& t)
 // Every run imports the same fake folder at the same moment.
 struct ImportRun : FakeFolder {
     ImportRun() : FakeFolder(kFolder, kAt) {}
-    ImportOutcome go(PlanState& s, int xo = 0, int yo = 0) { return run(s, xo, yo); }
+    ImportOutcome go(PlanState& s) { return run(s); }
 };
 
 QString pict(int bracket, int id, const QString& time, int pitch, int yaw)
@@ -508,8 +507,7 @@ TEST(ConfImport, RefusalOfACloudFolder)
     EXPECT_EQ(s.LASTFILE, kFolder);
     EXPECT_EQ(s.GRID_DIRECTION, QString());
     EXPECT_EQ(s.XMLTEXT, QString());
-    EXPECT_TRUE(s.pts.isEmpty());
-    EXPECT_TRUE(s.pts2.isEmpty());
+    EXPECT_TRUE(s.plan.shots.isEmpty());
     EXPECT_EQ(s.KAMERA, QStringLiteral("X3"));
     EXPECT_EQ(s.LD, QStringLiteral("start-ld"));
     EXPECT_EQ(s.XMLFILE, QStringLiteral("old-file.xml"));
@@ -545,7 +543,7 @@ TEST(ConfImport, GenericDocumentLineByLine)
         s.RATIO = QStringLiteral("4:3");
         s.MAXGIMB = 99;  // whatever calc leaves, the import sets the row's tilt after it
     };
-    ASSERT_EQ(r.go(s, 10, 20), ImportOutcome::Succeeded);
+    ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
     EXPECT_EQ(kameraAtCalc, QStringLiteral("MAV"));
     EXPECT_EQ(r.host.calcs, 1);
     EXPECT_EQ(r.host.rows, QList<int>{5});
@@ -599,8 +597,8 @@ TEST(ConfImport, GenericDocumentLineByLine)
 
     // x: round(360)*1.5, round(539.9)*1.5, round(179.5)*1.5; y: 270, round(66.75), round(146.25)
     const QVector<ShotPoint> pts2{{540, 270}, {810, 67}, {270, 146}};
-    EXPECT_EQ(s.pts2, pts2);
-    EXPECT_EQ(s.pts, (QVector<ShotPoint>{{550, 290}, {820, 87}, {280, 166}}));
+    EXPECT_EQ(points(s), pts2);
+    EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{550, 290}, {820, 87}, {280, 166}}));
     ASSERT_FALSE(r.host.statuses.isEmpty());
     EXPECT_EQ(r.host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC220 rev 26mm, 3 images"));
@@ -681,7 +679,7 @@ TEST(ConfImport, MessagesIdsAndCounts)
     const QString shots = pict(1, 1, QStringLiteral("d1"), -10, 10) + pict(1, 2, QString(), -10, 20) +
                           pict(1, 5, QStringLiteral("d6"), -10, 60) + QStringLiteral("</shoot>\n</papywizard>\n");
     EXPECT_TRUE(s.XMLTEXT.endsWith(QStringLiteral("<shoot>\n") + shots)) << s.XMLTEXT.toStdString();
-    EXPECT_EQ(s.pts2.size(), 3);
+    EXPECT_EQ(s.plan.shots.size(), 3);
     EXPECT_EQ(s.LD, QStringLiteral("d6"));
 }
 
@@ -827,7 +825,7 @@ TEST(ConfImport, FewerThanTwoHandledImagesFail)
         PlanState s = freshState();
         ASSERT_EQ(r.go(s), ImportOutcome::Failed);
         EXPECT_EQ(s.XMLTEXT, note);
-        EXPECT_TRUE(isPlaceholder(s.pts));
+        EXPECT_TRUE(s.plan.shots.isEmpty());
         EXPECT_EQ(r.host.statuses.last(), QStringLiteral("No valid XMP Exif data found!"));
         EXPECT_EQ(r.host.events.mid(r.host.events.size() - 2),
                   (QStringList{QStringLiteral("warning"), QStringLiteral("status")}));
@@ -848,7 +846,7 @@ TEST(ConfImport, FewerThanTwoHandledImagesFail)
         EXPECT_EQ(s.KAMERA, QStringLiteral("X3"));
         EXPECT_EQ(r.host.statuses, QStringList{QStringLiteral("No valid XMP Exif data found!")});
         EXPECT_TRUE(r.host.boxes.isEmpty());
-        EXPECT_TRUE(s.pts2.isEmpty());
+        EXPECT_TRUE(s.plan.shots.isEmpty());
         EXPECT_EQ(s.COOR, QStringLiteral("old coor"));
     }
 }
@@ -883,7 +881,7 @@ TEST(ConfImportFiles, RealFolderWithExiv2)
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kAt);
-    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Succeeded);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
 
     EXPECT_EQ(s.KAMERA, QStringLiteral("X5S"));
     const QString shots = pict(1, 1, QStringLiteral("2025:03:03 08:00:00"), -27, -179) +
@@ -895,7 +893,7 @@ TEST(ConfImportFiles, RealFolderWithExiv2)
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>mm model  CAM X5S 4 pictures</title>")))
         << s.XMLTEXT.toStdString();
     EXPECT_EQ(s.LD, QString());
-    EXPECT_EQ(s.pts2, (QVector<ShotPoint>{{0, 176}, {273, 136}, {270, 135}}));
+    EXPECT_EQ(points(s), (QVector<ShotPoint>{{0, 176}, {273, 136}, {270, 135}}));
     // The position of the last image read: no XMP block, no GPS.
     EXPECT_EQ(s.COOR, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 0m"));
     const QString bad = dir.filePath(QStringLiteral("DJI_0004.JPG"));
@@ -925,7 +923,7 @@ TEST(ConfImportFiles, GpsFromRealExifIsLongitudeFirst)
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kAt);
-    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Succeeded);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
     const QString coor = QStringLiteral("8.5") + deg() + QStringLiteral(" 47.375") + deg() + QStringLiteral(" 12.3m");
     EXPECT_EQ(s.COOR, coor);
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <gps>") + coor + QStringLiteral("</gps>\n")));
@@ -950,7 +948,7 @@ TEST(ConfImportFiles, SubFolderNamedLikeAnImageUsesAShotId)
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kAt);
-    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Succeeded);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
     const QString sub = dir.filePath(QStringLiteral("DJI_SET.jpg"));
     ASSERT_EQ(host.statuses.size(), 3);
     EXPECT_TRUE(host.statuses[0].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + sub + QStringLiteral(": ")));

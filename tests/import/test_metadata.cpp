@@ -214,7 +214,7 @@ TEST_F(Exiv2Reading, BrokenInputFailsWithADescription)
 
     // A truncated good file: either what survived is read or the read fails, but
     // the reader always returns.
-    for (int cut : {4, 20, 200, good.size() / 2, good.size() - 3}) {
+    for (int cut : {4, 20, 200, int(good.size() / 2), int(good.size() - 3)}) {
         const QString file = path(QStringLiteral("DJI_cut_%1.jpg").arg(cut));
         ASSERT_TRUE(fixture::writeFile(file, good.left(cut)));
         reader.readXmpAndExif(file, tags, error);
