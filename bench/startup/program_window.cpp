@@ -22,8 +22,10 @@ int main(int argc, char** argv)
     const QString mydocs = documentsFolderFor(facts.homeDir);
     prepareDocumentsFolder(mydocs, std::cerr);
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+#endif
 
     QApplication app(argc, argv);
     registerImages();
