@@ -1,6 +1,7 @@
 // The program's start-up as app/main.cpp does it (less the Windows-only scaling switch),
 // ending at the first finished paint. Keep it in step with app/main.cpp.
 #include "clock.h"
+#include "command_line.h"
 #include "dialogs.h"
 #include "first_paint.h"
 #include "folderscan.h"
@@ -16,8 +17,20 @@
 
 static void registerImages() { Q_INIT_RESOURCE(image_rc); }
 
+// The command line as the system handed it over, before Qt takes its own arguments out.
+static QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> status = runCommandLine(argumentsOf(argc, argv), std::cout))
+        return *status;
+
     const PlatformFacts facts = systemPlatformFacts();
     const QString mydocs = documentsFolderFor(facts.homeDir);
     prepareDocumentsFolder(mydocs, std::cerr);
@@ -28,6 +41,7 @@ int main(int argc, char** argv)
 #endif
 
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));
     registerImages();
     FirstPaintExit firstPaint;
     app.installEventFilter(&firstPaint);
