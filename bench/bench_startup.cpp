@@ -1,7 +1,8 @@
 // Start-up time of the program's window next to an empty Qt Widgets window: each run is
 // one new process on the offscreen platform, timed from just before it is started to
 // the end of its first paint. The two kinds take turns, so that both see the same
-// machine load; the first run of each is a warm-up and is not counted.
+// machine load; the first run of each is a warm-up and is not counted. Beside the median
+// the fastest run is shown, which moves less when other work shares the machine.
 //
 //   bench_startup [runs]          (default 15)
 #include <QCoreApplication>
@@ -77,9 +78,12 @@ int main(int argc, char** argv)
 
     const double bare = median(times[0]);
     const double program = median(times[1]);
-    std::printf("start-up to first finished paint, offscreen, median of %d runs\n", runs);
-    std::printf("  %-28s %8.1f ms\n", "bare Qt Widgets window", bare);
-    std::printf("  %-28s %8.1f ms\n", "zorvane main window", program);
-    std::printf("  %-28s %8.2f\n", "ratio zorvane / bare", program / bare);
+    const double bareFastest = *std::min_element(times[0].begin(), times[0].end());
+    const double programFastest = *std::min_element(times[1].begin(), times[1].end());
+    std::printf("start-up to first finished paint, offscreen, %d runs each\n", runs);
+    std::printf("  %-28s %10s %10s\n", "", "median", "fastest");
+    std::printf("  %-28s %7.1f ms %7.1f ms\n", "bare Qt Widgets window", bare, bareFastest);
+    std::printf("  %-28s %7.1f ms %7.1f ms\n", "zorvane main window", program, programFastest);
+    std::printf("  %-28s %10.2f %10.2f\n", "ratio zorvane / bare", program / bare, programFastest / bareFastest);
     return 0;
 }
