@@ -92,6 +92,8 @@ void MainWindow::connectHandlers()
     actionSave_JavaScript->setEnabled(false);
     connect(actionLoad_Pano, &QAction::triggered, this, &MainWindow::openPano);
     connect(actionSave_CSV, &QAction::triggered, this, &MainWindow::saveCSV);
+    connect(actionSave_Hugin, &QAction::triggered, this, &MainWindow::saveHugin);
+    actionSave_Hugin->setEnabled(false);
     connect(actionReadme, &QAction::triggered, this, &MainWindow::onHelp);
     connect(actionMavic, &QAction::triggered, this, &MainWindow::load_Mavic);
     connect(actionMavic_Air, &QAction::triggered, this, &MainWindow::load_Mavic_Air);
@@ -129,6 +131,8 @@ void MainWindow::connectHandlers()
 }
 
 void MainWindow::status(const QString& text) { statusbar->showMessage(text); }
+
+void MainWindow::updatePlanCommands() { actionSave_Hugin->setEnabled(!state.plan.shots.isEmpty()); }
 
 void MainWindow::showDocument(const QString& family, int points)
 {
@@ -274,6 +278,7 @@ void MainWindow::create()
     }
 
     status(QStringLiteral("XML file created in your home folder"));
+    updatePlanCommands();
     showDocument(QStringLiteral("Courier New"), 10 + fs);
     update();
     status(simulateStatus(state));
@@ -294,6 +299,7 @@ void MainWindow::kamerachange2()
     if (state.GRID_DIRECTION == QLatin1String("GENERIC"))
         return;
     state.plan = Plan{};
+    updatePlanCommands();
     get();
     optimize();
 }
@@ -319,6 +325,7 @@ void MainWindow::loadGo4(Go4Entry entry)
     verticalSlider_MG->setEnabled(false);
     label_MG->setText(num::intText(verticalSlider_MG->value()) + QStringLiteral("°"));
     buildGo4Document(state, *services_.clock, entry);
+    updatePlanCommands();
     showDocument(QStringLiteral("Courier New"), 10 + fs);
     if (entry == Go4Entry::Mavic2Zoom) {
         verticalSlider_ZO->setEnabled(false);

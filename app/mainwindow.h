@@ -72,6 +72,7 @@ public slots:
     void saveJavaScript();
     void openPano();
     void paintsvg();
+    void saveHugin();
 
     // Image folder import.
     void exif();
@@ -103,6 +104,8 @@ private:
     void connectHandlers();
     void status(const QString& text);
     void showDocument(const QString& family, int points);
+    // Commands that need a plan with shots follow the plan held.
+    void updatePlanCommands();
     void loadGo4(Go4Entry entry);
     bool writeTextFile(const QString& path, const QString& text, bool asDeclaredXml);
     double lensFocal() const;
