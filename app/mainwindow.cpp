@@ -10,8 +10,10 @@
 #include "help.h"
 #include "mission.h"
 #include "numbers.h"
+#include "shortcuts.h"
 #include "zorvane_config.h"
 
+#include <QApplication>
 #include <QUrl>
 
 MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainWindow(parent), services_(services)
@@ -28,6 +30,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
     theme->apply_time_theme();
 
     connectHandlers();
+    assignShortcuts(*this);
 
     grafik = QImage(QStringLiteral(":/pano.jpg"));
 
@@ -45,11 +48,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
            + runtimeVersionText(services_.facts) + QStringLiteral(" QT ") + QStringLiteral(QT_VERSION_STR));
 
     xoffset = widget->x();
-    yoffset = widget->y() + yoffsetmenu + toolBar->height();
-    state.XOFFSET = xoffset;
-    state.YOFFSET = yoffset;
+    yoffset = previewYOffset();
     state.SCALE = widget->width() / 360.0;
-    state.SX = widget->width();
 
     setWindowTitle(QStringLiteral("zorvane ") + state.VERSION + QStringLiteral(" ") + services_.facts.platformName
                    + QStringLiteral(" ") + services_.facts.hostName + QStringLiteral(" ")
@@ -61,12 +61,19 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
     h = height();
     tw = textEdit->width();
     th = textEdit->height();
+    widget->setSource(PreviewWidget::Source{&state, &grafik, &pen, &brush, [this] {
+                                                yoffset = previewYOffset();
+                                                return PreviewFrame{xoffset, yoffset, fs};
+                                            }});
 
     onHelp();
     spinBoxCut->setValue(30);
     get();
     optimize();
     label_ZO->setEnabled(false);
+    // The controls sit at fixed places; a smaller window would put the preview over the
+    // status bar and hide the text area's scroll bars.
+    setMinimumSize(size());
 }
 
 MainWindow::~MainWindow() = default;
@@ -85,6 +92,8 @@ void MainWindow::connectHandlers()
     actionSave_JavaScript->setEnabled(false);
     connect(actionLoad_Pano, &QAction::triggered, this, &MainWindow::openPano);
     connect(actionSave_CSV, &QAction::triggered, this, &MainWindow::saveCSV);
+    connect(actionSave_Hugin, &QAction::triggered, this, &MainWindow::saveHugin);
+    actionSave_Hugin->setEnabled(false);
     connect(actionReadme, &QAction::triggered, this, &MainWindow::onHelp);
     connect(actionMavic, &QAction::triggered, this, &MainWindow::load_Mavic);
     connect(actionMavic_Air, &QAction::triggered, this, &MainWindow::load_Mavic_Air);
@@ -98,6 +107,8 @@ void MainWindow::connectHandlers()
     connect(actionDroneBlocks, &QAction::triggered, this, &MainWindow::DroneBlocksAPP);
     connect(actionEqui_2_Cube, &QAction::triggered, this, &MainWindow::Equi2Cube);
     connect(actionCube_2_Equi, &QAction::triggered, this, &MainWindow::Cube2Equi);
+    // Every window, the mission dialog too: closing only this one would leave it running.
+    connect(actionQuit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
 
     const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
     connect(comboBox_D, indexChanged, this, &MainWindow::kamerachange2);
@@ -120,6 +131,8 @@ void MainWindow::connectHandlers()
 }
 
 void MainWindow::status(const QString& text) { statusbar->showMessage(text); }
+
+void MainWindow::updatePlanCommands() { actionSave_Hugin->setEnabled(!state.plan.shots.isEmpty()); }
 
 void MainWindow::showDocument(const QString& family, int points)
 {
@@ -144,16 +157,17 @@ void MainWindow::get()
     if (camIdx >= 0 && camIdx < static_cast<int>(CAM.size()))
         state.KAMERA = QString::fromLatin1(CAM[static_cast<size_t>(camIdx)].code);
 
-    if (isInterchangeableLens(state.KAMERA)) {
+    const CameraTraits traits = cameraTraits(state.KAMERA);
+    if (traits.lens == LensKind::Interchangeable) {
         comboBox_F->setEnabled(true);
         state.FOCAL = lensFocal();
     } else {
         comboBox_F->setEnabled(false);
     }
 
-    checkBox_MavP->setEnabled(state.KAMERA == QLatin1String("MAV"));
+    checkBox_MavP->setEnabled(traits.portrait);
 
-    if (isZoomCamera(state.KAMERA)) {
+    if (traits.lens == LensKind::Zoom) {
         verticalSlider_ZO->setEnabled(true);
         label_ZO->setEnabled(true);
         label_ZO->setText(num::intText(verticalSlider_ZO->value()) + QStringLiteral("mm"));
@@ -264,6 +278,7 @@ void MainWindow::create()
     }
 
     status(QStringLiteral("XML file created in your home folder"));
+    updatePlanCommands();
     showDocument(QStringLiteral("Courier New"), 10 + fs);
     update();
     status(simulateStatus(state));
@@ -283,7 +298,8 @@ void MainWindow::kamerachange2()
 {
     if (state.GRID_DIRECTION == QLatin1String("GENERIC"))
         return;
-    state.pts = {ShotPoint{0.0, 0.0}};
+    state.plan = Plan{};
+    updatePlanCommands();
     get();
     optimize();
 }
@@ -308,7 +324,8 @@ void MainWindow::loadGo4(Go4Entry entry)
     verticalSlider_MG->setValue(info.tilt);
     verticalSlider_MG->setEnabled(false);
     label_MG->setText(num::intText(verticalSlider_MG->value()) + QStringLiteral("°"));
-    buildGo4Document(state, *services_.clock, entry, xoffset, yoffset);
+    buildGo4Document(state, *services_.clock, entry);
+    updatePlanCommands();
     showDocument(QStringLiteral("Courier New"), 10 + fs);
     if (entry == Go4Entry::Mavic2Zoom) {
         verticalSlider_ZO->setEnabled(false);

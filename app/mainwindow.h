@@ -28,7 +28,7 @@ struct WindowServices {
     Dialogs* dialogs = nullptr;
     PlatformFacts facts;
     const ThemePlatform* themePlatform = nullptr;
-    MetadataReader* metadata = nullptr;
+    const MetadataReader* metadata = nullptr;
     const FileFacts* fileFacts = nullptr;
     QString mydocs;
 };
@@ -72,6 +72,7 @@ public slots:
     void saveJavaScript();
     void openPano();
     void paintsvg();
+    void saveHugin();
 
     // Image folder import.
     void exif();
@@ -103,10 +104,15 @@ private:
     void connectHandlers();
     void status(const QString& text);
     void showDocument(const QString& family, int points);
+    // Commands that need a plan with shots follow the plan held.
+    void updatePlanCommands();
     void loadGo4(Go4Entry entry);
     bool writeTextFile(const QString& path, const QString& text, bool asDeclaredXml);
     double lensFocal() const;
     QString startFolder() const;
+    // The preview's top offset as the window has always counted it, the menu bar's
+    // height only on Windows: the drawing's pixel grid and the SVG are anchored at it.
+    int previewYOffset() const;
 
     WindowServices services_;
 };

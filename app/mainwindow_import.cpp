@@ -35,7 +35,7 @@ void MainWindow::exif()
 
     WindowImportHost host(*this, *services_.dialogs);
     const ImportOutcome outcome = runImport(state, folder, host, *services_.metadata, *services_.fileFacts,
-                                            *services_.clock, xoffset, yoffset);
+                                            *services_.clock);
     switch (outcome) {
     case ImportOutcome::Succeeded:
         textEdit->setFont(QFont(QStringLiteral("Courier New"), 10 + fs));
@@ -49,6 +49,7 @@ void MainWindow::exif()
         state.GRID_DIRECTION.clear();
         return;
     }
+    updatePlanCommands();
     textEdit->setPlainText(state.XMLTEXT);
     update();
     state.GRID_DIRECTION.clear();

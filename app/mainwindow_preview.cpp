@@ -3,17 +3,13 @@
 #include "mainwindow.h"
 #include "preview.h"
 
-#include <QPainter>
+
+int MainWindow::previewYOffset() const { return widget->y() + yoffsetmenu + toolBar->height(); }
 
 void MainWindow::paintEvent(QPaintEvent* event)
 {
     QMainWindow::paintEvent(event);
-    yoffset = widget->y() + yoffsetmenu + toolBar->height();
-    state.YOFFSET = yoffset;
-    {
-        QPainter painter(this);
-        paintScreenPreview(painter, state, PreviewFrame{xoffset, yoffset, fs}, grafik, pen, brush);
-    }
+    yoffset = previewYOffset();
     // The text area takes up what the window grew by, and keeps it when the window shrinks back.
     const int grown = height() - h;
     if (grown > 0)

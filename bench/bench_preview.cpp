@@ -29,10 +29,7 @@ PlanState planned(bool rowWise, int columns, int rowSteps)
     s.mydocs = QDir::tempPath();
     s.PLATFORM = QStringLiteral("Linux");
     s.FD = s.LD = QStringLiteral("2026-03-01_14h00m00s");
-    s.XOFFSET = 0;
-    s.YOFFSET = 0;
     s.SCALE = 1.5;
-    s.SX = 540;
     s.KAMERA = QStringLiteral("X3");
     s.GRID_DIRECTION = rowWise ? QStringLiteral("tarvioSpherical") : QStringLiteral("Litchi");
     s.RASTER = rowWise ? QStringLiteral("spherical") : QStringLiteral("linear");
@@ -79,8 +76,8 @@ void paintLoop(benchmark::State& state, PlanState s, const QImage& background)
         p.end();
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.SetItemsProcessed(state.iterations() * s.pts.size());
-    state.counters["shots"] = double(s.pts.size());
+    state.SetItemsProcessed(state.iterations() * s.plan.shots.size());
+    state.counters["shots"] = double(s.plan.shots.size());
 }
 
 // Column-wise plans from the smallest grid to the largest the sliders allow.
@@ -102,9 +99,12 @@ void BM_PaintSpread(benchmark::State& state)
 {
     PlanState s = planned(false, 6, 3);
     const int n = int(state.range(0));
-    s.pts.clear();
-    for (int i = 0; i < n; ++i)
-        s.pts.append({(i * 37) % 540 + 0.5, double((i * 53) % 271)});
+    s.plan.shots.clear();
+    for (int i = 0; i < n; ++i) {
+        Shot shot;
+        shot.point = {(i * 37) % 540 + 0.5, double((i * 53) % 271)};
+        s.plan.shots.append(shot);
+    }
     paintLoop(state, s, panorama(540, 270));
 }
 BENCHMARK(BM_PaintSpread)->RangeMultiplier(2)->Range(8, 1024)->Unit(benchmark::kMicrosecond);
@@ -113,7 +113,7 @@ BENCHMARK(BM_PaintSpread)->RangeMultiplier(2)->Range(8, 1024)->Unit(benchmark::k
 void BM_PaintPlaceholder(benchmark::State& state)
 {
     PlanState s = planned(false, 6, 3);
-    s.pts = {ShotPoint{0, 0}};
+    s.plan.shots.clear();
     paintLoop(state, s, panorama(540, 270));
 }
 BENCHMARK(BM_PaintPlaceholder)->Unit(benchmark::kMicrosecond);
@@ -135,7 +135,7 @@ void BM_ExportSvgLargestPlan(benchmark::State& state)
         if (!exportSvgPreview(path, s, PreviewFrame{0, 0, 4}, background))
             state.SkipWithError("SVG not written");
     }
-    state.SetItemsProcessed(state.iterations() * s.pts.size());
+    state.SetItemsProcessed(state.iterations() * s.plan.shots.size());
 }
 BENCHMARK(BM_ExportSvgLargestPlan)->Unit(benchmark::kMillisecond);
 

@@ -81,33 +81,49 @@ QString xmlCharactersOnly(const QString& text)
     return out;
 }
 
-ExifTexts getExifDNG(const QString& path, MetadataReader& reader, ImportHost& host)
+namespace {
+
+void reportUnreadable(const QString& path, const ImageMetadata& image, ImportHost& host)
 {
-    TagMap tags;
-    QString error;
-    if (!reader.readExif(path, tags, error)) {
-        host.status(kFehler + path + QStringLiteral(": ") + error);
-        return {};
-    }
-    return ExifTexts{check_key(tags, QStringLiteral("Exif.Image.Model")),
-                     check_key(tags, QStringLiteral("Exif.Photo.FocalLengthIn35mmFilm")),
-                     check_key(tags, QStringLiteral("Exif.Image.DateTime"))};
+    host.status(kFehler + path + QStringLiteral(": ") + image.error);
 }
 
-QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, MetadataReader& reader,
+}  // namespace
+
+ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost& host)
+{
+    if (!image.readable) {
+        reportUnreadable(path, image, host);
+        return {};
+    }
+    return ExifTexts{check_key(image.tags, QLatin1String(tagkey::MODEL)),
+                     check_key(image.tags, QLatin1String(tagkey::FOCAL_35MM)),
+                     check_key(image.tags, QLatin1String(tagkey::DATE_TIME))};
+}
+
+QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, const ImageMetadata& image,
                ImportHost& host)
 {
     try {
-        TagMap tags;
-        QString error;
-        if (!reader.readXmpAndExif(path, tags, error)) {
-            host.status(kFehler + path + QStringLiteral(": ") + error);
+        // Reported again: the EXIF texts and the orientation each say when they have
+        // nothing, though both come from the same read.
+        if (!image.readable) {
+            reportUnreadable(path, image, host);
             return QString();
         }
-        const ShotValues shot = computeShot(tags, s.KAMERA);
-        QString entry = xml_lineR(QString(), shot.yaw, shot.pitch, id, aeb, xmlCharactersOnly(date));
-        s.pts2.append(shot.point);
-        s.COOR = shot.COOR;
+        const ShotValues values = computeShot(image.tags, s.KAMERA);
+        QString entry = xml_lineR(values.yaw, values.pitch, id, aeb, xmlCharactersOnly(date));
+        Shot shot;
+        shot.pictures = {Picture{id, importedBracket(id, aeb)}};
+        shot.yaw = values.yaw;
+        shot.pitch = values.pitch;
+        shot.roll = values.roll;
+        shot.point = values.point;
+        shot.file = path;
+        shot.width = image.pixelWidth;
+        shot.height = image.pixelHeight;
+        s.plan.shots.append(shot);
+        s.COOR = values.COOR;
         return entry;
     } catch (const std::exception& e) {
         host.status(kFehler + path + QStringLiteral(": ") + describe(e));
@@ -115,8 +131,8 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
     }
 }
 
-ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, MetadataReader& reader,
-                        const FileFacts& facts, const Clock& clock, int xoffset, int yoffset)
+ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, const MetadataReader& reader,
+                        const FileFacts& facts, const Clock& clock)
 {
     // A folder that vanished after it was chosen, or that may not be read, would
     // otherwise pass for an empty one.
@@ -128,8 +144,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, M
     }
 
     s.LASTFILE = folder;
-    s.pts.clear();
-    s.pts2.clear();
+    s.plan = Plan{};
     s.GRID_DIRECTION = QStringLiteral("GENERIC");
     s.XMLTEXT.clear();
     int counter = 1;
@@ -158,7 +173,8 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, M
                 sync = false;
                 continue;
             }
-            const ExifTexts texts = getExifDNG(path, reader, host);
+            const ImageMetadata image = reader.read(path);
+            const ExifTexts texts = getExifDNG(path, image, host);
             model = texts.model;
             focal = texts.focal35;
             date = texts.date;
@@ -174,7 +190,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, M
                 }
             }
 
-            const QString entry = xmpDNG(s, path, counter, date, s.AEB, reader, host);
+            const QString entry = xmpDNG(s, path, counter, date, s.AEB, image, host);
             if (!entry.isEmpty())
                 anyRead = true;
             s.XMLTEXT += entry;
@@ -192,20 +208,19 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, M
         s.LD = xmlCharactersOnly(date);
         s.XMLFILE = s.mydocs + QStringLiteral("/") + s.KAMERA + QStringLiteral("-GENERIC-") + stampText(clock.now()) +
                     QStringLiteral(".xml");
-        for (const ShotPoint& p : qAsConst(s.pts2))
-            s.pts.append(ShotPoint{p.x + xoffset, p.y + yoffset});
+        s.plan.lens = Lens{s.FOH, s.FOV, s.PIXH, s.PIXV};
         s.XMLTEXT += QString::fromLatin1(xmlcomment::CLOSING);
         // Without a single readable image the position of an earlier import would
         // describe another place.
         const QString coor = anyRead ? s.COOR : QString();
-        s.XMLTEXT = xmlheaderG(s, QString(), xmlCharactersOnly(model), xmlCharactersOnly(focal), count, coor) + s.XMLTEXT;
+        s.XMLTEXT = xmlheaderG(s, xmlCharactersOnly(model), xmlCharactersOnly(focal), count, coor) + s.XMLTEXT;
         host.status(QStringLiteral("Create generic xml from image folder with xmp-exif data, ") + model +
                     QStringLiteral(" ") + focal + QStringLiteral("mm, ") + num::intText(count) +
                     QStringLiteral(" images"));
         return ImportOutcome::Succeeded;
     }
 
-    s.pts = {ShotPoint{0.0, 0.0}};
+    s.plan = Plan{};
     host.status(QStringLiteral("No valid XMP Exif data found!"));
     s.XMLTEXT = importtext::failureNote(folder);
     return ImportOutcome::Failed;

@@ -30,7 +30,7 @@ enum class ImportOutcome {
     // A document is in XMLTEXT; the window sets the Courier New font, shows XMLTEXT,
     // sets the tilt slider to MAXGIMB, repaints and clears GRID_DIRECTION.
     Succeeded,
-    // The failure note is in XMLTEXT and pts is the placeholder; the window sets the
+    // The failure note is in XMLTEXT and the plan has no shots; the window sets the
     // Arial font, shows XMLTEXT, repaints and clears GRID_DIRECTION.
     Failed,
     // The folder holds cloud placeholders: the refusal box was shown and
@@ -48,20 +48,20 @@ struct ExifTexts {
     QString date;
 };
 
-// EXIF read of one image. On failure reports "XMP/EXIF Fehler bei <path>: <error>"
-// and gives three empty texts.
-ExifTexts getExifDNG(const QString& path, MetadataReader& reader, ImportHost& host);
+// The EXIF texts of one image from its read. When the read failed, reports
+// "XMP/EXIF Fehler bei <path>: <error>" and gives three empty texts.
+ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost& host);
 
-// Orientation read of one image: its shot entry, or the empty text when the image
-// cannot be read (reported as above). On success the preview point is appended to
-// s.pts2 and s.COOR is set.
-QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, MetadataReader& reader,
+// The orientation of one image from its read: its shot entry, or the empty text when
+// the read failed (reported as above, once more). On success its shot, with the roll
+// and the picture size of the read, is appended to the plan and s.COOR is set.
+QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, const ImageMetadata& image,
                ImportHost& host);
 
-// The import of `folder` (the path as the folder dialog gave it) into s.
-// xoffset/yoffset: the preview origin in window pixels.
-ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, MetadataReader& reader,
-                        const FileFacts& facts, const Clock& clock, int xoffset, int yoffset);
+// The import of `folder` (the path as the folder dialog gave it) into s. Each image
+// is read once, through `reader`.
+ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, const MetadataReader& reader,
+                        const FileFacts& facts, const Clock& clock);
 
 // A text from an image made fit for an XML document: characters that XML 1.0 does
 // not allow anywhere (controls other than tab, line feed and carriage return, lone

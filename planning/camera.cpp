@@ -5,29 +5,52 @@
 
 #include <cmath>
 
+namespace {
+
+const CameraTraits PLAIN{};
+const CameraTraits PORTRAIT{LensKind::Fixed, true};
+const CameraTraits GIMBAL{LensKind::Fixed, false, true};
+const CameraTraits ZOOM{LensKind::Zoom};
+const CameraTraits ZOOM_GIMBAL{LensKind::Zoom, false, true};
+const CameraTraits INTERCHANGEABLE_GIMBAL{LensKind::Interchangeable, false, true};
+const CameraTraits INTERCHANGEABLE_GIMBAL_X5S{LensKind::Interchangeable, false, true, false, false, 130};
+const CameraTraits DOWNWARD{LensKind::Fixed, false, false, false, true};
+
+struct ImportOnlyCamera {
+    const char* code;
+    CameraTraits traits;
+};
+
+// Cameras that images are recognised from but that have no catalogue row.
+const ImportOnlyCamera IMPORT_ONLY[] = {
+    {"OSM", CameraTraits{LensKind::Fixed, false, true, true}},
+};
+
+}  // namespace
+
 const std::array<CameraSpec, 22> CAM = {{
-    {"X3", 6.17, 4.55, 4000, 3000, 20.0, "4:3", 30},
-    {"X4S", 13.2, 8.8, 5477, 3612, 24.0, "3:2", 25},
-    {"X5", 17.3, 13.0, 4618, 3464, 30.0, "4:3", 30},
-    {"X5S", 17.3, 13.0, 5164, 3874, 15.0, "4:3", 30},
-    {"X7", 23.52, 15.67, 6016, 4008, 24.0, "3:2", 30},
-    {"MAV", 6.17, 4.55, 4000, 3000, 28.0, "4:3", 20},
-    {"AIR", 6.17, 4.55, 4056, 3040, 24.0, "4:3", 15},
-    {"HAS", 13.2, 8.8, 5472, 3648, 28.0, "3:2", 25},
-    {"ZOO", 6.17, 4.55, 4000, 3000, 24.0, "4:3", 25},
-    {"SPA", 6.17, 4.55, 3968, 2976, 25.0, "4:3", 0},
-    {"FUL", 36.0, 24.0, 9504, 6336, 50.0, "3:2", 30},
-    {"MMI", 6.17, 4.55, 4000, 3000, 24.0, "4:3", 20},
-    {"AI2", 6.4, 4.8, 4000, 3000, 24.0, "4:3", 30},
-    {"AIS", 6.4, 4.8, 5464, 3640, 24.0, "4:3", 30},
-    {"HAS2", 13.2, 8.8, 5280, 3956, 24.0, "4:3", 30},
-    {"MMI3", 9.6, 7.2, 4032, 3024, 24.0, "4:3", 60},
-    {"M3E", 13.2, 8.8, 5280, 3956, 24.0, "4:3", 30},
-    {"MMI4", 9.6, 7.2, 4032, 3024, 24.0, "4:3", 60},
-    {"AI3", 13.2, 8.8, 4032, 3024, 24.0, "4:3", 30},
-    {"AI3T", 13.2, 8.8, 4032, 3024, 70.0, "4:3", 30},
-    {"M4P", 17.3, 13.0, 6144, 4096, 28.0, "3:2", 70},
-    {"M4PT", 9.6, 7.2, 4032, 3024, 70.0, "4:3", 70},
+    {"X3", 6.17, 4.55, 4000, 3000, 20.0, "4:3", 30, PLAIN},
+    {"X4S", 13.2, 8.8, 5477, 3612, 24.0, "3:2", 25, PLAIN},
+    {"X5", 17.3, 13.0, 4618, 3464, 30.0, "4:3", 30, INTERCHANGEABLE_GIMBAL},
+    {"X5S", 17.3, 13.0, 5164, 3874, 15.0, "4:3", 30, INTERCHANGEABLE_GIMBAL_X5S},
+    {"X7", 23.52, 15.67, 6016, 4008, 24.0, "3:2", 30, ZOOM_GIMBAL},
+    {"MAV", 6.17, 4.55, 4000, 3000, 28.0, "4:3", 20, PORTRAIT},
+    {"AIR", 6.17, 4.55, 4056, 3040, 24.0, "4:3", 15, PLAIN},
+    {"HAS", 13.2, 8.8, 5472, 3648, 28.0, "3:2", 25, GIMBAL},
+    {"ZOO", 6.17, 4.55, 4000, 3000, 24.0, "4:3", 25, ZOOM_GIMBAL},
+    {"SPA", 6.17, 4.55, 3968, 2976, 25.0, "4:3", 0, DOWNWARD},
+    {"FUL", 36.0, 24.0, 9504, 6336, 50.0, "3:2", 30, ZOOM},
+    {"MMI", 6.17, 4.55, 4000, 3000, 24.0, "4:3", 20, PLAIN},
+    {"AI2", 6.4, 4.8, 4000, 3000, 24.0, "4:3", 30, PLAIN},
+    {"AIS", 6.4, 4.8, 5464, 3640, 24.0, "4:3", 30, PLAIN},
+    {"HAS2", 13.2, 8.8, 5280, 3956, 24.0, "4:3", 30, PLAIN},
+    {"MMI3", 9.6, 7.2, 4032, 3024, 24.0, "4:3", 60, PLAIN},
+    {"M3E", 13.2, 8.8, 5280, 3956, 24.0, "4:3", 30, PLAIN},
+    {"MMI4", 9.6, 7.2, 4032, 3024, 24.0, "4:3", 60, PLAIN},
+    {"AI3", 13.2, 8.8, 4032, 3024, 24.0, "4:3", 30, PLAIN},
+    {"AI3T", 13.2, 8.8, 4032, 3024, 70.0, "4:3", 30, PLAIN},
+    {"M4P", 17.3, 13.0, 6144, 4096, 28.0, "3:2", 70, PLAIN},
+    {"M4PT", 9.6, 7.2, 4032, 3024, 70.0, "4:3", 70, PLAIN},
 }};
 
 const std::array<int, 5> I_F_DEFAULT = {12, 15, 17, 25, 45};
@@ -40,20 +63,34 @@ int findCameraRow(const QString& code)
     return -1;
 }
 
-double get_cam::alpha(double d, double f) const { return 2 * std::atan(d / 2 / f) * 180 / M_PI; }
+double get_cam::alpha(double d, double f) { return 2 * std::atan(d / 2 / f) * 180 / M_PI; }
 
-int get_cam::anzb_mos(double pbreite, double winkel, double schnitt) const
+int get_cam::anzb_mos(double pbreite, double winkel, double schnitt)
 {
     return static_cast<int>(num::truncToInt((pbreite - winkel) / (winkel - winkel * schnitt / 100) + 0.99));
 }
 
-double get_cam::winkel_cut_korr(double px, double wx, double ax) const { return num::roundTo((px - wx) / ax, 2); }
+double get_cam::winkel_cut_korr(double px, double wx, double ax) { return num::roundTo((px - wx) / ax, 2); }
 
-bool isInterchangeableLens(const QString& code) { return code == QLatin1String("X5") || code == QLatin1String("X5S"); }
-
-bool isZoomCamera(const QString& code)
+CameraTraits cameraTraits(const QString& code)
 {
-    return code == QLatin1String("ZOO") || code == QLatin1String("FUL") || code == QLatin1String("X7");
+    const int row = findCameraRow(code);
+    if (row >= 0)
+        return CAM[static_cast<size_t>(row)].traits;
+    for (const ImportOnlyCamera& camera : IMPORT_ONLY)
+        if (code == QLatin1String(camera.code))
+            return camera.traits;
+    return PLAIN;
+}
+
+double verticalSpan(const PlanState& s, double vfov, SpanUse use)
+{
+    const CameraTraits traits = cameraTraits(s.KAMERA);
+    if (traits.downwardRows)
+        return 85 + vfov;
+    if (use == SpanUse::Estimate && traits.estimateSpan > 0 && s.GRID_DIRECTION != QLatin1String("Litchi"))
+        return traits.estimateSpan + vfov;
+    return 90 + s.MAXGIMB + vfov;
 }
 
 namespace {
@@ -86,12 +123,17 @@ void deriveLens(PlanState& s, double lensFocal, int zoom)
         return;
     const CameraSpec& row = CAM[static_cast<size_t>(idx)];
     s.CROP = num::roundTo(36 / row.sensorWidth, 3);
-    if (isInterchangeableLens(s.KAMERA))
+    switch (row.traits.lens) {
+    case LensKind::Interchangeable:
         s.FOCAL = lensFocal;
-    else if (isZoomCamera(s.KAMERA))
+        break;
+    case LensKind::Zoom:
         s.FOCAL = num::roundTo(zoom / s.CROP, 3);
-    else
+        break;
+    case LensKind::Fixed:
         s.FOCAL = num::roundTo(row.focal35 / s.CROP, 3);
+        break;
+    }
     applySensorOptions(s, row);
     s.MAXGIMB = row.maxTilt;
 }
@@ -103,16 +145,16 @@ void deriveLensForCreate(PlanState& s, int zoom)
         return;
     const CameraSpec& row = CAM[static_cast<size_t>(idx)];
     s.CROP = num::roundTo(36 / row.sensorWidth, 3);
-    if (!isInterchangeableLens(s.KAMERA) && s.KAMERA != QLatin1String("X7"))
-        s.FOCAL = num::roundTo(row.focal35 / s.CROP, 3);
-    if (isZoomCamera(s.KAMERA))
+    // Interchangeable lenses keep the focal length the last read-out took from the lens combo.
+    if (row.traits.lens == LensKind::Zoom)
         s.FOCAL = num::roundTo(zoom / s.CROP, 3);
+    else if (row.traits.lens == LensKind::Fixed)
+        s.FOCAL = num::roundTo(row.focal35 / s.CROP, 3);
     applySensorOptions(s, row);
 }
 
 void deriveFieldOfView(PlanState& s)
 {
-    const get_cam cam;
-    s.FOH = num::roundTo(cam.alpha(s.CCDB, s.FOCAL), 2);
-    s.FOV = num::roundTo(cam.alpha(s.CCDH, s.FOCAL), 2);
+    s.FOH = num::roundTo(get_cam::alpha(s.CCDB, s.FOCAL), 2);
+    s.FOV = num::roundTo(get_cam::alpha(s.CCDH, s.FOCAL), 2);
 }

@@ -5,6 +5,26 @@
 
 struct PlanState;
 
+// Where a camera's focal length comes from.
+enum class LensKind {
+    Fixed,           // the row's 35 mm focal length
+    Zoom,            // the zoom slider, read as a 35 mm focal length
+    Interchangeable  // the lens combo, real focal lengths
+};
+
+// What a camera does differently from the others.
+struct CameraTraits {
+    LensKind lens = LensKind::Fixed;
+    bool portrait = false;      // the portrait option may be chosen
+    bool gimbalYaw = false;     // its images are placed by the gimbal's yaw, not the aircraft's
+    bool handHeldPitch = false; // a hand-held gimbal that counts its pitch the other way round
+    // The gimbal cannot look up: rows every 30 degrees from the horizon down and the
+    // nadir shot at -85, with a vertical span of 85 plus the picture height.
+    bool downwardRows = false;
+    // Vertical span the estimate uses outside the Litchi modes, 0 for the usual one.
+    int estimateSpan = 0;
+};
+
 struct CameraSpec {
     const char* code;
     double sensorWidth;   // mm
@@ -13,7 +33,8 @@ struct CameraSpec {
     int pixelHeight;
     double focal35;  // mm, 35 mm equivalent
     const char* ratio;
-    int maxTilt;  // degrees
+    int maxTilt;  // degrees: the gimbal's upward tilt limit
+    CameraTraits traits;
 };
 
 // Same order as the camera combo: a row's index is its combo index.
@@ -22,22 +43,30 @@ extern const std::array<CameraSpec, 22> CAM;
 // Index of the first row whose code equals `code`, or -1.
 int findCameraRow(const QString& code);
 
+// Traits of a camera code: its catalogue row's, those of a camera that images are
+// recognised from but no plan is made for (the hand-held OSMO), or the plain ones.
+CameraTraits cameraTraits(const QString& code);
+
+// Which caller asks for the vertical span: the estimate has one exception more.
+enum class SpanUse { Estimate, Generator };
+
+// Vertical span in degrees that the rows must cover for pictures vfov degrees high:
+// from the tilt limit up (MAXGIMB above the horizon) down to the nadir.
+double verticalSpan(const PlanState& s, double vfov, SpanUse use);
+
 // Real focal lengths (mm) of the interchangeable-lens combo, by combo index.
 extern const std::array<int, 5> I_F_DEFAULT;
 
-// Stateless lens geometry.
-class get_cam {
-public:
-    // Field-of-view angle in degrees of a sensor extent d behind a lens of focal length f (mm).
-    double alpha(double d, double f) const;
-    // Picture steps needed to cover pbreite degrees with winkel-degree pictures overlapping schnitt percent.
-    int anzb_mos(double pbreite, double winkel, double schnitt) const;
-    // Angular step, rounded to 2 places, when ax steps cover px degrees with wx-degree pictures.
-    double winkel_cut_korr(double px, double wx, double ax) const;
-};
+// Lens geometry.
+namespace get_cam {
+// Field-of-view angle in degrees of a sensor extent d behind a lens of focal length f (mm).
+double alpha(double d, double f);
+// Picture steps needed to cover pbreite degrees with winkel-degree pictures overlapping schnitt percent.
+int anzb_mos(double pbreite, double winkel, double schnitt);
+// Angular step, rounded to 2 places, when ax steps cover px degrees with wx-degree pictures.
+double winkel_cut_korr(double px, double wx, double ax);
+}  // namespace get_cam
 
-bool isInterchangeableLens(const QString& code);  // X5, X5S
-bool isZoomCamera(const QString& code);           // ZOO, FUL, X7
 
 // Lens derivation as the read-out and the estimate run it (sets MAXGIMB to the row's
 // tilt). lensFocal is I_F at the lens combo's index, zoom the zoom slider's value.

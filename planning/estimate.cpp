@@ -4,21 +4,11 @@
 #include "numbers.h"
 #include "planstate.h"
 
-double verticalSpan(const PlanState& s)
-{
-    if (s.KAMERA == QLatin1String("SPA"))
-        return 85 + s.FOV;
-    if (s.KAMERA == QLatin1String("X5S") && s.GRID_DIRECTION != QLatin1String("Litchi"))
-        return 130 + s.FOV;
-    return 90 + s.MAXGIMB + s.FOV;
-}
-
 GridEstimate estimateGrid(const PlanState& s)
 {
-    const get_cam cam;
     GridEstimate e;
-    e.columns = cam.anzb_mos(360, s.FOH, s.CUT) + 1;
-    e.rows = cam.anzb_mos(verticalSpan(s), s.FOV, s.CUT);
+    e.columns = get_cam::anzb_mos(360, s.FOH, s.CUT) + 1;
+    e.rows = get_cam::anzb_mos(verticalSpan(s, s.FOV, SpanUse::Estimate), s.FOV, s.CUT);
     return e;
 }
 

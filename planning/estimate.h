@@ -9,9 +9,6 @@ struct GridEstimate {
     int rows = 0;
 };
 
-// Vertical span in degrees that the rows must cover.
-double verticalSpan(const PlanState& s);
-
 // Columns and rows from FOH, FOV and CUT (before the sliders clamp them).
 GridEstimate estimateGrid(const PlanState& s);
 

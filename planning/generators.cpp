@@ -11,7 +11,8 @@
 
 namespace {
 
-bool isSpark(const PlanState& s) { return s.KAMERA == QLatin1String("SPA"); }
+// The Spark's gimbal cannot look up: its rows and nadir shot follow rules of their own.
+bool hasDownwardRows(const PlanState& s) { return cameraTraits(s.KAMERA).downwardRows; }
 bool isLitchi(const PlanState& s) { return s.GRID_DIRECTION == QLatin1String("Litchi"); }
 bool isOsmo(const PlanState& s) { return s.GIMBAL == QLatin1String("osmo"); }
 
@@ -34,17 +35,15 @@ struct Grid {
 
 Grid deriveGrid(const PlanState& s, int h, int v)
 {
-    const get_cam cam;
     Grid g;
-    g.wb = num::roundTo(cam.alpha(s.CCDB, s.FOCAL), 2);
-    g.wh = num::roundTo(cam.alpha(s.CCDH, s.FOCAL), 2);
+    g.wb = num::roundTo(get_cam::alpha(s.CCDB, s.FOCAL), 2);
+    g.wh = num::roundTo(get_cam::alpha(s.CCDH, s.FOCAL), 2);
     const double PB = 360;
-    // The Spark's gimbal cannot look up, so its rows only need to reach 85 below the horizon.
-    g.PH = isSpark(s) ? 85 + g.wh : 90 + s.MAXGIMB + g.wh;
+    g.PH = verticalSpan(s, g.wh, SpanUse::Generator);
     g.aho = h;
     g.ave = v + 1;
-    g.wbc = cam.winkel_cut_korr(PB, g.wb, h - 1);
-    g.whc = isSpark(s) ? 30 : cam.winkel_cut_korr(g.PH, g.wh, v);
+    g.wbc = get_cam::winkel_cut_korr(PB, g.wb, h - 1);
+    g.whc = hasDownwardRows(s) ? 30 : get_cam::winkel_cut_korr(g.PH, g.wh, v);
     g.cut_h_real = static_cast<int>(truncated((1 - g.wbc / g.wb) * 100));
     g.cut_v_real = static_cast<int>(truncated((1 - g.whc / g.wh) * 100));
     g.step_tm = num::roundTo(360.0 / g.aho, 2);
@@ -73,28 +72,35 @@ QString baseName(const PlanState& s, const Clock& clock, const Grid& g, const QS
         + QStringLiteral(" zenith=") + num::intText(s.ZENIT) + fileStampText(clock.now());
 }
 
-// Appends each shot to the three outputs that describe the plan.
+// Appends each shot to the outputs that describe the plan: the texts and the shot list.
 class PlanWriter {
 public:
-    PlanWriter(PlanState& s, const Clock& clock) : s_(s), clock_(clock) { }
+    PlanWriter(PlanState& s, const Clock& clock, double hfov, double vfov) : s_(s), clock_(clock)
+    {
+        s_.plan = Plan{Lens{hfov, vfov, s.PIXH, s.PIXV}, {}};
+    }
 
     void comment(const char* line) { s_.XMLTEXT += QLatin1String(line); }
 
-    // A shot of the grid itself takes the next id; the first one drops the previous plan's points.
+    // A shot of the grid itself takes the next id.
     void gridShot(double xmlYaw, double csvYaw, double pitch, ShotPoint point)
     {
         ++counter;
-        if (counter == 1)
-            s_.pts.clear();
         shot(xmlYaw, csvYaw, pitch, counter, point);
     }
 
     void shot(double xmlYaw, double csvYaw, double pitch, int id, ShotPoint point)
     {
         // Appending to the texts held keeps a plan linear in its number of shots.
-        s_.XMLTEXT += xml_line(s_, clock_, QString(), xmlYaw, pitch, id);
-        s_.CSVTEXT += csv_line(QString(), csvYaw, pitch);
-        s_.pts.append(point);
+        s_.XMLTEXT += xml_line(s_, clock_, xmlYaw, pitch, id);
+        s_.CSVTEXT += csv_line(csvYaw, pitch);
+        Shot shot;
+        shot.pictures = plannedPictures(s_.AEB, id);
+        shot.yaw = xmlYaw;
+        shot.pitch = pitch;
+        shot.roll = s_.ROLL;
+        shot.point = point;
+        s_.plan.shots.append(shot);
     }
 
     int counter = 0;
@@ -104,20 +110,20 @@ private:
     const Clock& clock_;
 };
 
-ShotPoint point(const PlanState& s, double x, double y) { return ShotPoint{s.XOFFSET + x, s.YOFFSET + y}; }
+ShotPoint point(double x, double y) { return ShotPoint{x, y}; }
 
 // Zenith blocks of the drone: both generators number them alike and differ only in
 // where the ring starts and where its CSV yaws start.
 void droneZenith(PlanWriter& w, const PlanState& s, double xw, double csvRingStart, double twoZenithCsvYaw)
 {
     const double S = s.SCALE;
-    const double px = s.XOFFSET + static_cast<double>(truncated(xw * S));
+    const double px = static_cast<double>(truncated(xw * S));
     if (s.ZENITH == 1) {
         w.comment(xmlcomment::ZENITH_2);
         ++w.counter;
-        w.shot(xw, twoZenithCsvYaw, 90, w.counter, ShotPoint{px, double(s.YOFFSET)});
+        w.shot(xw, twoZenithCsvYaw, 90, w.counter, ShotPoint{px, 0.0});
         ++w.counter;
-        w.shot(xw + 90, xw + 90, 90, w.counter, ShotPoint{px + 90 * S, double(s.YOFFSET)});
+        w.shot(xw + 90, xw + 90, 90, w.counter, ShotPoint{px + 90 * S, 0.0});
     } else if (s.ZENITH == 2 || s.ZENITH == 3) {
         const bool five = s.ZENITH == 2;
         w.comment(five ? xmlcomment::ZENITH_5 : xmlcomment::ZENITH_9);
@@ -127,35 +133,35 @@ void droneZenith(PlanWriter& w, const PlanState& s, double xw, double csvRingSta
         ++w.counter;
         for (int i = 0; i < ring; ++i) {
             w.shot(xw + step * i, csvRingStart + step * i, pitch, w.counter,
-                   ShotPoint{px + step * i * S, s.YOFFSET + (90 - pitch) * S});
+                   ShotPoint{px + step * i * S, (90 - pitch) * S});
             ++w.counter;
         }
-        w.shot(xw, xw, 90, w.counter, ShotPoint{px, double(s.YOFFSET)});
+        w.shot(xw, xw, 90, w.counter, ShotPoint{px, 0.0});
     }
 }
 
 }  // namespace
 
-QString csv_line(const QString& csv, double x, double y)
+QString csv_line(double x, double y)
 {
-    return csv + num::intText(truncated(x)) + QStringLiteral(";") + num::intText(truncated(y)) + QStringLiteral("\n");
+    return num::intText(truncated(x)) + QStringLiteral(";") + num::intText(truncated(y)) + QStringLiteral("\n");
 }
 
 void Shooting_up_down(PlanState& s, const Clock& clock, int h, int v)
 {
     const Grid g = deriveGrid(s, h, v);
     const double S = s.SCALE;
-    const bool spark = isSpark(s);
+    const bool spark = hasDownwardRows(s);
     const bool osmo = isOsmo(s);
     const bool tarvioLinear = s.GRID_DIRECTION == QLatin1String("tarvioLinear");
-    PlanWriter w(s, clock);
+    PlanWriter w(s, clock, g.wb, g.wh);
 
     const QString base = baseName(s, clock, g, QStringLiteral(" up down "));
     s.XMLFILE = base + QStringLiteral(".xml");
     s.CSVFILE = base + QStringLiteral(".csv");
     s.SVGFILE = base + QStringLiteral(".svg");
 
-    s.XMLTEXT = xmlheader(s, QString(), g.aho, g.ave, g.cut_h_real, g.cut_v_real);
+    s.XMLTEXT = xmlheader(s, g.aho, g.ave, g.cut_h_real, g.cut_v_real);
     s.CSVTEXT = csvTitle(s, g, QStringLiteral(" up down "));
 
     double xw = 0;
@@ -168,17 +174,17 @@ void Shooting_up_down(PlanState& s, const Clock& clock, int h, int v)
                 // The hand-held gimbal starts 30 below the horizon and tilts up.
                 yw = yw - 30;
                 if (yw != 90)
-                    w.gridShot(xw, xw, yw, point(s, px, static_cast<double>(truncated((90 - yw) * S))));
+                    w.gridShot(xw, xw, yw, point(px, static_cast<double>(truncated((90 - yw) * S))));
                 continue;
             }
             const bool inBounds = spark ? (5 < yw && yw < 175) : (0 < yw && yw < 179);
             // tarvio thins the ring next to the nadir to every other column.
             const bool kept = y < g.ave - 2 || (y == g.ave - 2 && x % 2 == 0) || isLitchi(s);
             if (inBounds && kept)
-                w.gridShot(xw, xw, 90 - yw, point(s, px, static_cast<double>(truncated(yw * S))));
+                w.gridShot(xw, xw, 90 - yw, point(px, static_cast<double>(truncated(yw * S))));
             if (tarvioLinear && x == 0 && y == g.ave - 1 && s.NADIR) {
                 w.comment(xmlcomment::NADIR);
-                w.gridShot(xw, xw, spark ? -85 : -90, point(s, px, (spark ? 175 : 180) * S));
+                w.gridShot(xw, xw, spark ? -85 : -90, point(px, (spark ? 175 : 180) * S));
             }
         }
         xw = xw + g.step_tm;
@@ -190,16 +196,16 @@ void Shooting_up_down(PlanState& s, const Clock& clock, int h, int v)
         if (s.NADIR && !tarvioLinear) {
             w.comment(xmlcomment::NADIR);
             if (spark)
-                w.shot(0, 0, -85, w.counter, point(s, 0, 175 * S));
+                w.shot(0, 0, -85, w.counter, point(0, 175 * S));
             else
-                w.shot(-180, -180, -90, w.counter, point(s, static_cast<double>(truncated(-180 * S)), 180 * S));
+                w.shot(-180, -180, -90, w.counter, point(static_cast<double>(truncated(-180 * S)), 180 * S));
         }
         droneZenith(w, s, 0, 0, g.step_tm / 2);
     } else if (s.ZENITH == 1) {
         w.comment(xmlcomment::ZENITH_OSMO);
-        w.shot(0, 0, 90, w.counter, point(s, 0, 0));
+        w.shot(0, 0, 90, w.counter, point(0, 0));
         ++w.counter;
-        w.shot(90, 90, 90, w.counter, point(s, static_cast<double>(truncated(90 * S)), 0));
+        w.shot(90, 90, 90, w.counter, point(static_cast<double>(truncated(90 * S)), 0));
     }
 
     s.XMLTEXT += QLatin1String(xmlcomment::CLOSING);
@@ -207,18 +213,15 @@ void Shooting_up_down(PlanState& s, const Clock& clock, int h, int v)
 
 void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v)
 {
-    // Turning direction by row number: 0 left to right, 1 right to left.
-    static const int lr[16] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
-
     s.XMLTEXT.clear();
     s.CSVTEXT.clear();
     s.JAVTEXT = QStringLiteral("var yaw_angle;\n");
 
     const Grid g = deriveGrid(s, h, v);
     const double S = s.SCALE;
-    const bool spark = isSpark(s);
+    const bool spark = hasDownwardRows(s);
     const bool litchi = isLitchi(s);
-    PlanWriter w(s, clock);
+    PlanWriter w(s, clock, g.wb, g.wh);
     auto addJs = [&s](const QString& line) { s.JAVTEXT += line + QLatin1Char('\n'); };
 
     const QString base = baseName(s, clock, g, QStringLiteral(" "));
@@ -227,7 +230,7 @@ void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v)
     s.CSVFILE = base + QStringLiteral(".csv");
     s.SVGFILE = base + QStringLiteral(".svg");
 
-    s.XMLTEXT = xmlheader(s, QString(), g.aho, g.ave, g.cut_h_real, g.cut_v_real);
+    s.XMLTEXT = xmlheader(s, g.aho, g.ave, g.cut_h_real, g.cut_v_real);
     s.CSVTEXT = csvTitle(s, g, QStringLiteral(" "));
 
     const double start = 90 - s.MAXGIMB;
@@ -244,7 +247,8 @@ void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v)
         aho_tm = std::max(aho_tm, 1);
         const double step_tm = num::roundTo(360.0 / aho_tm, 2);
         double xw = litchi ? num::roundTo(step_tm / 2, 2) : 0;
-        const bool leftToRight = lr[y] == 0;
+        // Rows turn alternately, the first one left to right.
+        const bool leftToRight = y % 2 == 0;
 
         if (yw < 180) {
             const QString p = num::intText(90 - truncated(yw));
@@ -271,10 +275,10 @@ void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v)
                 a = a - 360;
             if (spark ? yw < 175 : yw < 179) {
                 if (leftToRight)
-                    w.gridShot(split ? a - 180 : a, a, 90 - yw, point(s, static_cast<double>(truncated(a * S)), py));
+                    w.gridShot(split ? a - 180 : a, a, 90 - yw, point(static_cast<double>(truncated(a * S)), py));
                 else
                     w.gridShot(split ? 360 - a + 180 : 360 - a, 360 - a, 90 - yw,
-                               point(s, (360 - static_cast<double>(truncated(a))) * S, py));
+                               point((360 - static_cast<double>(truncated(a))) * S, py));
             }
             xw = xw + step_tm;
         }
@@ -286,7 +290,7 @@ void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v)
     if (s.NADIR) {
         w.comment(xmlcomment::NADIR);
         w.shot(xw, xw, spark ? -85 : -90, w.counter,
-               point(s, static_cast<double>(truncated(xw * S)), (spark ? 175 : 180) * S));
+               point(static_cast<double>(truncated(xw * S)), (spark ? 175 : 180) * S));
         addJs(spark ? QStringLiteral("pitchGimbal(-85);") : QStringLiteral("pitchGimbal(-90);"));
         addJs(QStringLiteral("takePhoto();"));
         addJs(QStringLiteral("pitchGimbal(0);"));

@@ -1,6 +1,6 @@
 #pragma once
-// The two grid generators. Both rebuild the plan's texts, proposed paths and preview
-// points in PlanState from the lens values that plan generation has just set.
+// The two grid generators. Both rebuild the plan's texts, proposed paths and shot
+// list in PlanState from the lens values that plan generation has just set.
 #include <QString>
 
 class Clock;
@@ -12,5 +12,5 @@ void Shooting_up_down(PlanState& s, const Clock& clock, int h, int v);
 // Row by row (the left-right modes); also writes the JavaScript mission.
 void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v);
 
-// Appends one CSV shot line "yaw;pitch" (both truncated).
-QString csv_line(const QString& csv, double x, double y);
+// One CSV shot line "yaw;pitch" (both truncated).
+QString csv_line(double x, double y);

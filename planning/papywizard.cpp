@@ -38,9 +38,9 @@ QString headerLines(const PlanState& s, const QString& title, const QString& gps
     out += QStringLiteral("    <title>") + title + QStringLiteral("</title>\n");
     out += QStringLiteral("    <gps>") + gps + QStringLiteral("</gps>\n");
     // The maker label and notice are build settings; a "&" in them must not break the document.
-    out += QStringLiteral("    <comment>generated from ") + xmlEscaped(QStringLiteral(ZORVANE_MAKER_LABEL))
+    out += QStringLiteral("    <comment>generated from ") + QStringLiteral(ZORVANE_MAKER_LABEL).toHtmlEscaped()
         + QStringLiteral(" zorvane Pro ") + s.VERSION + QStringLiteral(" ")
-        + xmlEscaped(QStringLiteral(ZORVANE_COPYRIGHT)) + QStringLiteral(" on platform ") + s.PLATFORM
+        + QStringLiteral(ZORVANE_COPYRIGHT).toHtmlEscaped() + QStringLiteral(" on platform ") + s.PLATFORM
         + QStringLiteral("</comment>\n");
     out += QStringLiteral("</general>\n");
     out += QStringLiteral("<shooting mode=\"preset\">\n");
@@ -51,8 +51,8 @@ QString headerLines(const PlanState& s, const QString& title, const QString& gps
     out += QStringLiteral("    <counter>10</counter>\n");
     // LD holds the capture date of the last imported image after an import, so it is
     // outside text like the other image values.
-    out += QStringLiteral("    <startTime>") + xmlEscaped(s.FD) + QStringLiteral("</startTime>\n");
-    out += QStringLiteral("    <endTime>") + xmlEscaped(s.LD) + QStringLiteral("</endTime>\n");
+    out += QStringLiteral("    <startTime>") + s.FD.toHtmlEscaped() + QStringLiteral("</startTime>\n");
+    out += QStringLiteral("    <endTime>") + s.LD.toHtmlEscaped() + QStringLiteral("</endTime>\n");
     out += QStringLiteral("</shooting>\n");
     out += QStringLiteral("<camera>\n");
     out += QStringLiteral("    <timeValue>1</timeValue>\n");
@@ -83,32 +83,7 @@ QString yawText(double x) { return num::intText(num::truncToInt(num::flooredMod(
 
 }  // namespace
 
-QString xmlEscaped(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-QString xmlheader(const PlanState& s, const QString& xml, int aho, int ave, int cut_h_real, int cut_v_real)
+QString xmlheader(const PlanState& s, int aho, int ave, int cut_h_real, int cut_v_real)
 {
     QString title = s.GRID_DIRECTION + QStringLiteral(" ") + s.KAMERA;
     const bool shortTitle
@@ -120,47 +95,52 @@ QString xmlheader(const PlanState& s, const QString& xml, int aho, int ave, int 
             + equivalentFocalText(s) + QStringLiteral("mm CUTH ") + num::intText(cut_h_real) + QStringLiteral("% CUTV ")
             + num::intText(cut_v_real) + QStringLiteral("%");
     }
-    return xml
-        + headerLines(s, title, QStringLiteral(" generic coordinates "), num::decimalText(num::roundTo(s.CROP, 1)),
+    return headerLines(s, title, QStringLiteral(" generic coordinates "), num::decimalText(num::roundTo(s.CROP, 1)),
                       num::intText(num::truncToInt(s.FOCAL + 0.5)));
 }
 
-QString xmlheaderG(const PlanState& s, const QString& xml, const QString& model, const QString& lens, int count,
+QString xmlheaderG(const PlanState& s, const QString& model, const QString& lens, int count,
                    const QString& COOR)
 {
-    const QString lensText = xmlEscaped(lens);
-    const QString title = lensText + QStringLiteral("mm model ") + xmlEscaped(model) + QStringLiteral(" CAM ")
+    const QString lensText = lens.toHtmlEscaped();
+    const QString title = lensText + QStringLiteral("mm model ") + model.toHtmlEscaped() + QStringLiteral(" CAM ")
         + s.KAMERA + QStringLiteral(" ") + num::intText(count) + QStringLiteral(" pictures");
-    return xml + headerLines(s, title, xmlEscaped(COOR), QStringLiteral("1"), lensText);
+    return headerLines(s, title, COOR.toHtmlEscaped(), QStringLiteral("1"), lensText);
 }
 
-QString xml_line(const PlanState& s, const Clock& clock, const QString& xml, double x, double y, double counter)
+QVector<Picture> plannedPictures(bool aeb, int id)
+{
+    if (!aeb)
+        return {Picture{id, 1}};
+    // Hugin refuses a pict whose id is below its position in the list, so the three
+    // exposures of a shot get ids of their own.
+    QVector<Picture> out;
+    for (int bracket = 1; bracket <= 3; ++bracket)
+        out.append(Picture{(id - 1) * 3 + bracket, bracket});
+    return out;
+}
+
+QString xml_line(const PlanState& s, const Clock& clock, double x, double y, int id)
 {
     const QString yaw = yawText(x);
     const QString pitch = num::intText(num::truncToInt(y));
     const QString roll = num::intText(s.ROLL);
-    const long long id = num::truncToInt(counter);
-
-    QString out = xml;
-    out += pictLines(1, s.AEB ? (id - 1) * 3 + 1 : id, stampText(clock.now()), pitch, roll, yaw);
-    if (s.AEB) {
-        // Hugin refuses a pict whose id is below its position in the list, so the
-        // three exposures of a shot get ids of their own.
-        for (int bracket = 2; bracket <= 3; ++bracket)
-            out += pictLines(bracket, (id - 1) * 3 + bracket, stampText(clock.now()), pitch, roll, yaw);
-    }
+    QString out;
+    for (const Picture& picture : plannedPictures(s.AEB, id))
+        out += pictLines(picture.bracket, picture.id, stampText(clock.now()), pitch, roll, yaw);
     return out;
 }
 
-QString xml_lineR(const QString& xml, double x, double y, int counter, bool AEB, const QString& date)
+int importedBracket(int counter, bool aeb)
 {
-    int bracket = 1;
-    if (AEB) {
-        bracket = counter % 3;
-        if (bracket == 0)
-            bracket = 3;
-    }
-    return xml
-        + pictLines(bracket, counter, xmlEscaped(date), num::intText(num::truncToInt(y)), QStringLiteral("0"),
-                    yawText(x));
+    if (!aeb)
+        return 1;
+    const int bracket = counter % 3;
+    return bracket == 0 ? 3 : bracket;
+}
+
+QString xml_lineR(double x, double y, int counter, bool AEB, const QString& date)
+{
+    return pictLines(importedBracket(counter, AEB), counter, date.toHtmlEscaped(), num::intText(num::truncToInt(y)),
+                     QStringLiteral("0"), yawText(x));
 }

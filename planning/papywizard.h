@@ -1,29 +1,35 @@
 #pragma once
-// Writers of the Papywizard preset XML that the stitchers read. Each takes the text
-// built so far and returns it with its complete lines appended.
+// Writers of the Papywizard preset XML that the stitchers read. Each returns complete
+// lines, each ended by a line feed.
+#include "plan.h"
+
 #include <QString>
+#include <QVector>
 
 class Clock;
 struct PlanState;
 
 // Header of a generated plan (grids and GO4 patterns). ave is the number of rows plus one.
-QString xmlheader(const PlanState& s, const QString& xml, int aho, int ave, int cut_h_real, int cut_v_real);
+QString xmlheader(const PlanState& s, int aho, int ave, int cut_h_real, int cut_v_real);
 
 // Header of a generic mission built from imported images. model, lens and COOR come
 // from the images and are escaped, as are the start and end times.
-QString xmlheaderG(const PlanState& s, const QString& xml, const QString& model, const QString& lens, int count,
+QString xmlheaderG(const PlanState& s, const QString& model, const QString& lens, int count,
                    const QString& COOR);
 
-// Entry of one planned shot, yaw normalised to [-180, 180) and everything truncated.
-// With s.AEB on it writes three entries, brackets 1-3, with the ids
-// (counter - 1) * 3 + bracket, so every picture keeps an id of its own.
-QString xml_line(const PlanState& s, const Clock& clock, const QString& xml, double x, double y, double counter);
+// The document entries of planned shot number id: with AEB three, brackets 1-3, with
+// the ids (id - 1) * 3 + bracket, so every picture keeps an id of its own.
+QVector<Picture> plannedPictures(bool aeb, int id);
+
+// Entries of one planned shot (its plannedPictures), yaw normalised to [-180, 180) and
+// everything truncated.
+QString xml_line(const PlanState& s, const Clock& clock, double x, double y, int id);
+
+// Bracket number of imported image number counter: 1-3 in turn with AEB, else 1.
+int importedBracket(int counter, bool aeb);
 
 // Entry of one imported image; the brackets cycle 1-3 with AEB, date is escaped.
-QString xml_lineR(const QString& xml, double x, double y, int counter, bool AEB, const QString& date);
-
-// Escapes & < > " so outside texts keep the document well-formed.
-QString xmlEscaped(const QString& text);
+QString xml_lineR(double x, double y, int counter, bool AEB, const QString& date);
 
 // Comment and closing lines of the shot list (each ends in a line feed).
 namespace xmlcomment {

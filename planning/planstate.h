@@ -2,15 +2,9 @@
 // The one record that holds the planning state of a run. The main window owns the
 // only instance; handlers, generators, the import, the painter and the file
 // commands read and replace its fields directly.
-#include <QString>
-#include <QVector>
+#include "plan.h"
 
-// A shot's centre on the preview, in window pixels.
-struct ShotPoint {
-    double x = 0.0;
-    double y = 0.0;
-    bool operator==(const ShotPoint& o) const { return x == o.x && y == o.y; }
-};
+#include <QString>
 
 struct PlanState {
     QString VERSION = QStringLiteral("2.6.0");
@@ -59,15 +53,9 @@ struct PlanState {
     QString LD;
     QString COOR;
 
-    // Preview points of the current plan; one point (0, 0) alone means "no plan".
-    QVector<ShotPoint> pts{ShotPoint{0.0, 0.0}};
-    QVector<ShotPoint> pts2;
+    // The shots of the plan shown; none means "no plan".
+    Plan plan;
 
-    // Preview geometry in window pixels.
-    int XOFFSET = 0;
-    int YOFFSET = 0;
+    // Preview pixels per degree.
     double SCALE = 1.0;
-    int SX = 540;
 };
-
-inline bool isPlaceholder(const QVector<ShotPoint>& pts) { return pts.size() == 1 && pts[0] == ShotPoint{0.0, 0.0}; }

@@ -87,21 +87,33 @@ QVector<QPoint> polyF12(double a, double b, double FOH, double FOV, double SCALE
     return out;
 }
 
-QVector<ShotPoint> transpose(const QVector<ShotPoint>& pts, int xoffset, int SX)
+QVector<ShotPoint> transpose(const QVector<ShotPoint>& pts, int xoffset)
 {
     QVector<ShotPoint> out;
     out.reserve(pts.size());
     for (const ShotPoint& pt : pts)
-        out.append({preview::halfTurnX(pt.x, xoffset, SX), pt.y});
+        out.append({preview::halfTurnX(pt.x, xoffset), pt.y});
     return out;
 }
 
-QVector<ShotPoint> transpose2(const QVector<ShotPoint>& pts, int xoffset, int yoffset, int SX)
+QVector<ShotPoint> transpose2(const QVector<ShotPoint>& pts, int xoffset, int yoffset)
 {
     QVector<ShotPoint> out;
     out.reserve(pts.size());
     for (const ShotPoint& pt : pts)
-        out.append({preview::halfTurnX(pt.x - xoffset, 0, SX), pt.y - yoffset});
+        out.append({preview::halfTurnX(pt.x - xoffset, 0), pt.y - yoffset});
+    return out;
+}
+
+QVector<ShotPoint> windowPoints(const Plan& plan, int xoffset, int yoffset)
+{
+    // Without a plan one point stands for it at the window's corner.
+    if (plan.shots.isEmpty())
+        return {ShotPoint{0.0, 0.0}};
+    QVector<ShotPoint> out;
+    out.reserve(plan.shots.size());
+    for (const Shot& shot : plan.shots)
+        out.append({shot.point.x + xoffset, shot.point.y + yoffset});
     return out;
 }
 
@@ -224,13 +236,12 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
 
 }  // namespace
 
-void paintScreenPreview(QPainter& p, PlanState& s, const PreviewFrame& f, const QImage& background, const QPen& pen,
-                        QBrush& brush)
+void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, const QImage& background,
+                        const QPen& pen, QBrush& brush)
 {
-    if (s.pts.isEmpty())
-        s.pts = {ShotPoint{0.0, 0.0}};
+    const QVector<ShotPoint> pts = windowPoints(s.plan, f.xoffset, f.yoffset);
     const Target screen{f.xoffset, f.yoffset, 8 + f.fs, 7 + f.fs, true, false, false};
-    drawPreview(p, s, s.pts, poly(transpose(s.pts, f.xoffset, s.SX)), screen, background, pen, brush);
+    drawPreview(p, s, pts, poly(transpose(pts, f.xoffset)), screen, background, pen, brush);
 }
 
 bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background)
@@ -252,14 +263,15 @@ bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFram
         if (!p.begin(&generator))
             return false;
 
+        const QVector<ShotPoint> pts = windowPoints(s.plan, f.xoffset, f.yoffset);
         QVector<ShotPoint> moved;
-        moved.reserve(s.pts.size());
-        for (const ShotPoint& pt : s.pts)
+        moved.reserve(pts.size());
+        for (const ShotPoint& pt : pts)
             moved.append({pt.x - f.xoffset, pt.y - f.yoffset});
 
         const Target file{0, 0, 8, 8, false, true, true};
         QBrush brush;
-        drawPreview(p, s, moved, poly(transpose2(s.pts, f.xoffset, f.yoffset, s.SX)), file, background,
+        drawPreview(p, s, moved, poly(transpose2(pts, f.xoffset, f.yoffset)), file, background,
                     QPen(Qt::black, 1), brush);
         if (!p.end())
             return false;

@@ -16,8 +16,10 @@ class QImage;
 class QPainter;
 class QPen;
 
-// Where the preview sits in window pixels and how much larger the screen fonts are
-// (0 on Windows, 4 elsewhere).
+// Where the drawing's pixel grid is anchored and how much larger the screen fonts are
+// (0 on Windows, 4 elsewhere). Positions are truncated as measured from the window's
+// corner, so the preview keeps its pixels when it is drawn with the window's offsets
+// of its top-left corner, wherever the device that shows it sits.
 struct PreviewFrame {
     int xoffset;
     int yoffset;
@@ -56,10 +58,14 @@ QColor shotFill(int n, double b);
 // b: 15 pixel points, the first repeated at the end.
 QVector<QPoint> polyF12(double a, double b, double FOH, double FOV, double SCALE, int OX, int OY);
 
+// The plan's preview points moved to the window: by the preview's top-left corner;
+// without a plan the one point (0, 0).
+QVector<ShotPoint> windowPoints(const Plan& plan, int xoffset, int yoffset);
+
 // The path points shifted by half a turn, in window pixels.
-QVector<ShotPoint> transpose(const QVector<ShotPoint>& pts, int xoffset, int SX);
+QVector<ShotPoint> transpose(const QVector<ShotPoint>& pts, int xoffset);
 // The same, relative to the preview's top-left corner.
-QVector<ShotPoint> transpose2(const QVector<ShotPoint>& pts, int xoffset, int yoffset, int SX);
+QVector<ShotPoint> transpose2(const QVector<ShotPoint>& pts, int xoffset, int yoffset);
 QPolygonF poly(const QVector<ShotPoint>& pts);
 
 // The two caption lines. The SVG names the lens's own focal length, the screen the
@@ -67,10 +73,9 @@ QPolygonF poly(const QVector<ShotPoint>& pts);
 QString planFiguresLine1(const PlanState& s, bool forSvg);
 QString planFiguresLine2(const PlanState& s);
 
-// Paints the preview on the main window (or any paint device laid out like it).
-// An empty point list is replaced in the state by the placeholder point; `brush`
-// ends holding the fill of the last drawn shot.
-void paintScreenPreview(QPainter& p, PlanState& s, const PreviewFrame& f, const QImage& background, const QPen& pen,
+// Paints the preview on the main window (or any paint device laid out like it);
+// `brush` ends holding the fill of the last drawn shot.
+void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, const QImage& background, const QPen& pen,
                         QBrush& brush);
 
 // Writes the preview as a 540 x 270 SVG file with its origin at the preview's corner.

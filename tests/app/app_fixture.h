@@ -6,6 +6,7 @@
 #include "folderscan.h"
 #include "metadata.h"
 #include "mainwindow.h"
+#include "preview.h"
 #include "theme_platform.h"
 
 #include <QDateTime>
@@ -54,6 +55,7 @@ struct FakeThemePlatform : ThemePlatform {
     QString platformName() const override { return name; }
     std::optional<quint32> appsUseLightTheme() const override { return std::nullopt; }
     std::optional<int> runDefaultsReadAppleInterfaceStyle() const override { return std::nullopt; }
+    std::optional<quint32> portalColorScheme() const override { return std::nullopt; }
     bool nativeWindowHandle(QWidget*, quintptr&) const override { return false; }
     void setWindowAttribute(quintptr, int, const qint32*, int) const override {}
 };
@@ -76,6 +78,9 @@ inline QString makeCloudFolder(const QTemporaryDir& home, const QString& name)
 }
 
 // The embedded images, as the program registers them at start-up.
+// The plan's preview points where the window shows them; without a plan the one point (0, 0).
+inline QVector<ShotPoint> shown(const MainWindow& w) { return windowPoints(w.state.plan, w.xoffset, w.yoffset); }
+
 inline void registerWindowImages() { Q_INIT_RESOURCE(image_rc); }
 
 class AppFixture {

@@ -11,12 +11,12 @@ TEST(Cascades, SelectingMavicProReEstimatesThroughNestedReadOuts)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    f.s().pts = {ShotPoint{1, 2}, ShotPoint{3, 4}};
+    f.s().plan.shots = {Shot{}, Shot{}};
     const QString textBefore = w.textEdit->toPlainText();
 
     w.comboBox_D->setCurrentIndex(5);
 
-    EXPECT_TRUE(isPlaceholder(f.s().pts));
+    EXPECT_TRUE(f.s().plan.shots.isEmpty());
     EXPECT_EQ(w.horizontalSlider_H->value(), 8);
     EXPECT_EQ(w.verticalSlider_V->value(), 4);
     EXPECT_EQ(w.verticalSlider_MG->value(), 20);

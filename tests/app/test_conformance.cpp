@@ -246,7 +246,7 @@ TEST(ConformanceCascades, CameraChangeNestsTheReadOutsInSliderOrderThenTheTilt)
     AppFixture f;
     MainWindow& w = f.w();
     w.actionCreate_XML->trigger();  // a plan on the preview
-    ASSERT_FALSE(isPlaceholder(f.s().pts));
+    ASSERT_FALSE(f.s().plan.shots.isEmpty());
     const QString doc = w.textEdit->toPlainText();
 
     // What each nested run has left when the slider's own signal has been handled.
@@ -272,7 +272,7 @@ TEST(ConformanceCascades, CameraChangeNestsTheReadOutsInSliderOrderThenTheTilt)
     const QString camMav = cam(QStringLiteral("MAV"), QStringLiteral("tarvioSpherical"));
     EXPECT_EQ(log.messages, (QStringList{camMav, camMav, camMav,
                                          QStringLiteral("Optimize camera MAV, estimated size 21994x10644, FOH 65.47° FOV 50.73°")}));
-    EXPECT_TRUE(isPlaceholder(f.s().pts));
+    EXPECT_TRUE(f.s().plan.shots.isEmpty());
     EXPECT_EQ(w.textEdit->toPlainText(), doc);
 }
 
@@ -282,7 +282,7 @@ TEST(ConformanceCascades, TheDistortionBoxResetsThePreviewAndReEstimatesWithoutA
     MainWindow& w = f.w();
     w.comboBox_D->setCurrentIndex(5);
     w.actionCreate_XML->trigger();
-    ASSERT_FALSE(isPlaceholder(f.s().pts));
+    ASSERT_FALSE(f.s().plan.shots.isEmpty());
     const QString doc = f.s().XMLTEXT;
 
     StatusLog log(w.statusbar);
@@ -290,7 +290,7 @@ TEST(ConformanceCascades, TheDistortionBoxResetsThePreviewAndReEstimatesWithoutA
     const QString camMav = cam(QStringLiteral("MAV"), QStringLiteral("tarvioSpherical"));
     EXPECT_EQ(log.messages, (QStringList{camMav, camMav,
                                          QStringLiteral("Optimize camera MAV, estimated size 28385x10644, FOH 50.73° FOV 50.73°")}));
-    EXPECT_TRUE(isPlaceholder(f.s().pts));
+    EXPECT_TRUE(f.s().plan.shots.isEmpty());
     EXPECT_EQ(f.s().XMLTEXT, doc);
     EXPECT_EQ(w.horizontalSlider_H->value(), 10);
     EXPECT_EQ(w.verticalSlider_V->value(), 4);
@@ -400,7 +400,7 @@ TEST(ConformanceCascades, PlainControlsRunOneReadOutAndTheTiltAndOverlapNone)
     EXPECT_EQ(w.label_MG->text(), QStringLiteral("45°"));
     EXPECT_EQ(f.s().CUT, 30.0);  // the overlap waits for the next calc or estimate
     EXPECT_EQ(f.s().XMLTEXT, doc);
-    EXPECT_TRUE(isPlaceholder(f.s().pts));
+    EXPECT_TRUE(f.s().plan.shots.isEmpty());
 
     // The next read-out takes the new overlap but keeps the sliders and the tilt.
     w.horizontalSlider_H->setValue(10);
@@ -465,7 +465,7 @@ TEST(ConformanceCascades, AGo4EntryForAnotherCameraEstimatesFirstAndReportsLast)
     w.actionMavic->trigger();  // same camera: no read-out, no estimate
     EXPECT_EQ(log.messages, QStringList{QStringLiteral("DJI GO4")});
     EXPECT_EQ(w.horizontalSlider_H->value(), 20);
-    EXPECT_EQ(f.s().pts.size(), 34);
+    EXPECT_EQ(f.s().plan.shots.size(), 34);
 }
 
 TEST(ConformanceCascades, Go4EntriesTakeZenithAndPortraitFromTheLastReadOut)
@@ -479,9 +479,9 @@ TEST(ConformanceCascades, Go4EntriesTakeZenithAndPortraitFromTheLastReadOut)
     EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/MAV-GO4-ZENITH-3.xml"));
     EXPECT_EQ(f.s().XMLTEXT.count(QStringLiteral("<pict ")), 34);
     EXPECT_EQ(f.s().XMLTEXT.count(QStringLiteral(" roll=\"90\" ")), 34);
-    ASSERT_EQ(f.s().pts.size(), 34);
-    EXPECT_EQ(f.s().pts[0], (ShotPoint{double(w.xoffset), w.yoffset + 270.0}));
-    EXPECT_EQ(f.s().pts[31], (ShotPoint{w.xoffset + 480.0, w.yoffset + 175.5}));
+    ASSERT_EQ(f.s().plan.shots.size(), 34);
+    EXPECT_EQ(shown(w)[0], (ShotPoint{double(w.xoffset), w.yoffset + 270.0}));
+    EXPECT_EQ(shown(w)[31], (ShotPoint{w.xoffset + 480.0, w.yoffset + 175.5}));
 }
 
 // ---- enabled states ------------------------------------------------------------
@@ -503,10 +503,12 @@ TEST(ConformanceEnabled, LensControlsFollowTheSelectedCamera)
         EXPECT_EQ(w.checkBox_MavP->isEnabled(), code == QLatin1String("MAV"));
         EXPECT_EQ(w.verticalSlider_ZO->isEnabled(), zoom);
         EXPECT_EQ(w.label_ZO->isEnabled(), zoom);
-        if (zoom)
+        if (zoom) {
             EXPECT_EQ(w.label_ZO->text(), QStringLiteral("30mm"));
-        if (lens)
+        }
+        if (lens) {
             EXPECT_EQ(f.s().FOCAL, 12.0);
+        }
     }
 }
 
@@ -577,7 +579,7 @@ TEST(ConformanceEnabled, AnImportSelectsTheCameraWithoutAReadOut)
     EXPECT_EQ(w.verticalSlider_MG->value(), 25);
     EXPECT_EQ(f.s().MAXGIMBOVER, 25);  // the tilt slider's handler ran
     EXPECT_EQ(w.label_MG->text(), QStringLiteral("25°"));
-    EXPECT_EQ(f.s().pts.size(), 2);
+    EXPECT_EQ(f.s().plan.shots.size(), 2);
 
     w.horizontalSlider_H->setValue(7);
     EXPECT_TRUE(w.verticalSlider_ZO->isEnabled());
@@ -597,7 +599,7 @@ TEST(ConformanceCreate, AfterAnImportTheEmptyModeWordShowsTheImportAgain)
     w.exif();
     ASSERT_EQ(f.s().GRID_DIRECTION, QString());
     const QString doc = f.s().XMLTEXT;
-    const auto pts = f.s().pts;
+    const auto pts = shown(w);
     const QString xmlFile = f.s().XMLFILE;
     w.textEdit->setPlainText(QStringLiteral("edited"));
 
@@ -606,7 +608,7 @@ TEST(ConformanceCreate, AfterAnImportTheEmptyModeWordShowsTheImportAgain)
     EXPECT_EQ(log.messages, (QStringList{kCreate, kCreated, QStringLiteral("Simulate camera HAS  No AEB")}));
     EXPECT_EQ(f.s().XMLTEXT, doc);
     EXPECT_EQ(w.textEdit->toPlainText(), doc);
-    EXPECT_EQ(f.s().pts, pts);
+    EXPECT_EQ(shown(w), pts);
     EXPECT_EQ(f.s().XMLFILE, xmlFile);
     EXPECT_FALSE(w.actionSave_JavaScript->isEnabled());
     EXPECT_EQ(w.textEdit->font().family(), QStringLiteral("Courier New"));
@@ -617,7 +619,7 @@ TEST(ConformanceCreate, WhileTheWordIsGenericTheComboHandlersStayQuiet)
     AppFixture f;
     MainWindow& w = f.w();
     w.comboBox_P->setCurrentIndex(2);
-    const auto pts = f.s().pts;
+    const auto pts = shown(w);
     const QString doc = f.s().XMLTEXT;
     f.s().GRID_DIRECTION = QStringLiteral("GENERIC");
     StatusLog log(w.statusbar);
@@ -628,14 +630,14 @@ TEST(ConformanceCreate, WhileTheWordIsGenericTheComboHandlersStayQuiet)
     w.checkBox_dis->setChecked(true);
     w.verticalSlider_ZO->setValue(50);
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(f.s().pts, pts);
+    EXPECT_EQ(shown(w), pts);
     EXPECT_EQ(f.s().KAMERA, QStringLiteral("X3"));
     EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("GENERIC"));
 
     w.actionCreate_XML->trigger();  // no generator for this word
     EXPECT_EQ(log.messages, (QStringList{kCreate, kCreated, QStringLiteral("Simulate camera X3 GENERIC No AEB")}));
     EXPECT_EQ(f.s().XMLTEXT, doc);
-    EXPECT_EQ(f.s().pts, pts);
+    EXPECT_EQ(shown(w), pts);
 }
 
 TEST(ConformanceCreate, AnImportedCameraWithoutACatalogueRowLeavesCreateSilent)
@@ -669,7 +671,7 @@ TEST(ConformanceCreate, LeftRightModesWithTheOsmoGimbalKeepThePreviousPlan)
     AppFixture f;
     MainWindow& w = f.w();
     w.comboBox_P->setCurrentIndex(0);  // an up-down plan
-    const auto pts = f.s().pts;
+    const auto pts = shown(w);
     const QString doc = f.s().XMLTEXT;
     const QString csv = f.s().CSVFILE;
     ASSERT_GT(pts.size(), 1);
@@ -677,7 +679,7 @@ TEST(ConformanceCreate, LeftRightModesWithTheOsmoGimbalKeepThePreviousPlan)
     for (int app : {1, 3, 4}) {
         w.comboBox_P->setCurrentIndex(app);
         SCOPED_TRACE(app);
-        EXPECT_EQ(f.s().pts, pts);
+        EXPECT_EQ(shown(w), pts);
         EXPECT_EQ(f.s().XMLTEXT, doc);
         EXPECT_EQ(f.s().CSVFILE, csv);
         EXPECT_EQ(w.textEdit->toPlainText(), doc);
@@ -739,7 +741,7 @@ TEST(ConformanceCreate, AnUnreadableFirstImageLeavesTheCameraUnnamed)
     // The aircraft yaw, since no gimbal camera was recognised.
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("yaw=\"12\"")));
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("yaw=\"13\"")));
-    EXPECT_EQ(f.s().pts.size(), 2);
+    EXPECT_EQ(f.s().plan.shots.size(), 2);
 
     log.messages.clear();
     w.actionCreate_XML->trigger();
@@ -748,18 +750,18 @@ TEST(ConformanceCreate, AnUnreadableFirstImageLeavesTheCameraUnnamed)
     EXPECT_EQ(log.last(), QStringLiteral("Optimize camera , estimated size 17148x8042, FOH 83.97° FOV 67.14°"));
 }
 
-TEST(ConformanceCreate, AnEmptiedPreviewListIsRefilledByTheNextRepaint)
+TEST(ConformanceCreate, WithoutAPlanTheWindowShowsThePlaceholder)
 {
     AppFixture f;
     MainWindow& w = f.w();
     const QString folder = makeCloudFolder(f.home, QStringLiteral("cloud"));
     f.dialogs.fileAnswers.push_back(folder);
     w.exif();
-    ASSERT_TRUE(f.s().pts.isEmpty());
+    ASSERT_TRUE(f.s().plan.shots.isEmpty());
     QImage shot(w.size(), QImage::Format_ARGB32);
     w.render(&shot);
-    EXPECT_TRUE(isPlaceholder(f.s().pts));
-    EXPECT_EQ(f.s().YOFFSET, 100 + w.toolBar->height());
+    EXPECT_EQ(shown(w), (QVector<ShotPoint>{ShotPoint{0, 0}}));
+    EXPECT_EQ(w.yoffset, 100 + w.toolBar->height());
 }
 
 // ---- file commands -------------------------------------------------------------
@@ -773,7 +775,7 @@ TEST(ConformanceFiles, SaveXmlStartsInTheLastFolderThatStillExists)
     f.dialogs.fileAnswers.push_back(folder);
     w.exif();
     ASSERT_EQ(f.s().LASTFILE, folder);
-    EXPECT_TRUE(f.s().pts.isEmpty());  // until the next repaint
+    EXPECT_TRUE(f.s().plan.shots.isEmpty());
     ASSERT_TRUE(f.s().XMLFILE.isEmpty());
 
     w.save();  // cancelled

@@ -23,7 +23,7 @@ TEST(Go4Window, MavicProSelectsTheCameraFixesTheTiltAndShowsThePattern)
     EXPECT_EQ(f.s().MAXGIMBOVER, 15);
     EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/MAV-GO4-ZENITH-0.xml"));
     EXPECT_EQ(entries(f.s().XMLTEXT), 34);
-    EXPECT_EQ(f.s().pts.size(), 34);
+    EXPECT_EQ(f.s().plan.shots.size(), 34);
     EXPECT_EQ(w.textEdit->toPlainText(), f.s().XMLTEXT);
     EXPECT_EQ(w.textEdit->font().family(), QStringLiteral("Courier New"));
     EXPECT_EQ(w.textEdit->font().pointSize(), 14);

@@ -44,14 +44,14 @@ TEST(ImportWindow, TwoMavic2ProImagesBecomeAGenericDocument)
     // A gimbal camera is placed by the gimbal yaw.
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"-30\" roll=\"0\" yaw=\"45\"/></pict>")));
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"0\" roll=\"0\" yaw=\"-90\"/></pict>")));
-    ASSERT_EQ(f.s().pts.size(), 2);
-    EXPECT_EQ(f.s().pts[0].x, w.xoffset + 226 * 1.5);  // round(45.5 + 180) = 226 (ties to even)
-    EXPECT_EQ(f.s().pts[0].y, w.yoffset + 180);
+    ASSERT_EQ(f.s().plan.shots.size(), 2);
+    EXPECT_EQ(shown(w)[0].x, w.xoffset + 226 * 1.5);  // round(45.5 + 180) = 226 (ties to even)
+    EXPECT_EQ(shown(w)[0].y, w.yoffset + 180);
 
     // The camera combo reacts again once the import is over.
     w.comboBox_D->setCurrentIndex(0);
     EXPECT_TRUE(f.statusText().startsWith(QStringLiteral("Optimize camera X3")));
-    EXPECT_TRUE(isPlaceholder(f.s().pts));
+    EXPECT_TRUE(f.s().plan.shots.isEmpty());
 }
 
 TEST(ImportWindow, CancelAndRefusedFolders)
@@ -91,6 +91,6 @@ TEST(ImportWindow, AFolderWithoutImagesShowsTheFailureNote)
     EXPECT_TRUE(f.w().textEdit->toPlainText().startsWith(QStringLiteral("No valid XMP Exif data in this folder found\n\nFolder  ") + folder));
     EXPECT_EQ(f.w().textEdit->font().family(), QStringLiteral("Arial"));
     EXPECT_EQ(f.w().textEdit->font().pointSize(), 13);
-    EXPECT_TRUE(isPlaceholder(f.s().pts));
+    EXPECT_TRUE(f.s().plan.shots.isEmpty());
     EXPECT_EQ(f.s().GRID_DIRECTION, QString());
 }

@@ -63,14 +63,13 @@ TEST(StartUp, WindowStateAfterConstruction)
     EXPECT_EQ(s.MAXGIMBOVER, 30);
     EXPECT_EQ(s.FOH, 83.97);
     EXPECT_EQ(s.FOV, 67.14);
-    EXPECT_EQ(s.XOFFSET, 20);
-    EXPECT_EQ(s.YOFFSET, 100 + w.toolBar->height());
+    EXPECT_EQ(w.xoffset, 20);
+    EXPECT_EQ(w.yoffset, 100 + w.toolBar->height());
     EXPECT_EQ(s.SCALE, 1.5);
-    EXPECT_EQ(s.SX, 540);
     EXPECT_EQ(s.FD, QStringLiteral("2026-03-01_14h05m09s"));
     EXPECT_EQ(s.LD, s.FD);
     EXPECT_EQ(s.mydocs, f.home.path() + QStringLiteral("/Documents/zorvane"));
-    EXPECT_TRUE(isPlaceholder(s.pts));
+    EXPECT_TRUE(s.plan.shots.isEmpty());
     EXPECT_EQ(w.I_F, (std::array<int, 5>{12, 15, 17, 25, 45}));
     EXPECT_EQ(w.fs, 4);
     EXPECT_EQ(w.yoffsetmenu, 0);

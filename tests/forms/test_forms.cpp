@@ -128,7 +128,7 @@ const WidgetRow kWidgets[] = {
     {"checkBox_O", "QCheckBox", {610, 150, 81, 20}, "OSMO", "OSMO gimbal"},
     {"commandLinkButton", "QCommandLinkButton", {740, 0, 84, 84}, "", ""},
     {"comboBox_F", "QComboBox", {480, 20, 81, 28}, nullptr, "Select focal length"},
-    {"widget", "QWidget", {20, 100, 540, 270}, nullptr, ""},
+    {"widget", "PreviewWidget", {20, 100, 540, 270}, nullptr, ""},
     {"textEdit", "QTextEdit", {20, 380, 791, 201}, nullptr, ""},
     {"spinBoxCut", "QSpinBox", {610, 290, 111, 25}, nullptr, "Enter the picture overlapping"},
     {"pushButtonOpt", "QPushButton", {610, 330, 111, 30}, "Optimize", "Optimize the grid structure"},
@@ -207,7 +207,7 @@ struct ActionRow {
     const char* name;
     const char* text;
     const char* toolTip; // nullptr: none set, Qt derives it from the text
-    const char* icon;
+    const char* icon;    // nullptr: none
 };
 
 const ActionRow kActions[] = {
@@ -236,6 +236,8 @@ const ActionRow kActions[] = {
      ":/exif.png"},
     {"actionEqui_2_Cube", "Equi 2 Cube", "Equirectangular to 6 cubes", ":/E2C.png"},
     {"actionCube_2_Equi", "Cube 2 Equi", "Cube to Equirectangular", ":/C2E.png"},
+    {"actionQuit", "Quit", nullptr, nullptr},
+    {"actionSave_Hugin", "Save Hugin project ...", nullptr, nullptr},
 };
 
 struct MenuRow {
@@ -249,7 +251,7 @@ const std::vector<MenuRow>& menus()
     static const std::vector<MenuRow> rows = {
         {"menuAbout", "File",
          toList({"actionVersion", "-", "actionCreate_XML", "actionCreate_XML_from_Exif", "actionSave_XML",
-                 "actionSave_SVG", "actionSave_CSV", "-", "actionLoad_Pano"})},
+                 "actionSave_SVG", "actionSave_CSV", "actionSave_Hugin", "-", "actionLoad_Pano", "-", "actionQuit"})},
         {"menuDroneBlocks", "DroneBlocks", toList({"actionMission", "-", "actionTarvio"})},
         {"menuKorvelo", "JavaScript", toList({"actionSave_JavaScript"})},
         {"menuDJI_GO4", "DJI GO4",
@@ -277,8 +279,9 @@ void checkAllTexts(const Ui_MainWindow& ui, const QMainWindow& window, const Exp
         const QWidget* w = ui.centralwidget->findChild<QWidget*>(u8(row.name), Qt::FindDirectChildrenOnly);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->toolTip(), *row.toolTip ? expect(row.toolTip) : QString());
-        if (row.text)
+        if (row.text) {
             EXPECT_EQ(w->property("text").toString(), *row.text ? expect(row.text) : QString());
+        }
     }
 
     for (const ComboRow& combo : kCombos) {
@@ -496,6 +499,8 @@ TEST_F(MainForm, MenusListTheirEntriesInOrder)
         EXPECT_EQ(entryNames(menu->actions()), row.entries);
     }
     EXPECT_EQ(ui.menubar->objectName(), u8("menubar"));
+    // On macOS Quit moves into the application menu, where users look for it.
+    EXPECT_EQ(ui.actionQuit->menuRole(), QAction::QuitRole);
 }
 
 TEST_F(MainForm, ToolBarSitsOnTopWithTextUnderIcons)
@@ -524,7 +529,10 @@ TEST_F(MainForm, ActionsAreCreatedInOrderWithTheirIcons)
         SCOPED_TRACE(row.name);
         const QAction* action = window->findChild<QAction*>(u8(row.name), Qt::FindDirectChildrenOnly);
         ASSERT_NE(action, nullptr);
-        EXPECT_TRUE(showsImage(action->icon(), row.icon));
+        if (row.icon)
+            EXPECT_TRUE(showsImage(action->icon(), row.icon));
+        else
+            EXPECT_TRUE(action->icon().isNull());
         EXPECT_TRUE(action->isEnabled());
     }
 }

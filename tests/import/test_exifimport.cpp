@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -39,7 +40,7 @@ PlanState startState()
     s.CSVTEXT = QStringLiteral("csv of the last plan");
     s.JAVTEXT = QStringLiteral("js of the last plan");
     s.XMLTEXT = QStringLiteral("xml of the last plan");
-    s.pts = {ShotPoint{1, 2}, ShotPoint{3, 4}};
+    s.plan.shots = {Shot{}, Shot{}};
     return s;
 }
 
@@ -125,7 +126,7 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kNow);
 
-    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 10, 20), ImportOutcome::Succeeded);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
 
     const QString expected =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
@@ -170,8 +171,24 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     EXPECT_EQ(s.COOR, QStringLiteral("-8.5\u00b0 -47.375\u00b0 50.2m"));
     EXPECT_EQ(s.XMLFILE, QStringLiteral("/home/u/Documents/zorvane/AIS-GENERIC-2024-06-01_12h00m00s.xml"));
     // (0+180)*1.5, (90-0)*1.5; round(225.6)*1.5, 120*1.5; round(9.6)*1.5, 82.5 to even.
-    EXPECT_EQ(s.pts2, (QVector<ShotPoint>{{270, 135}, {339, 180}, {15, 82}}));
-    EXPECT_EQ(s.pts, (QVector<ShotPoint>{{280, 155}, {349, 200}, {25, 102}}));
+    EXPECT_EQ(points(s), (QVector<ShotPoint>{{270, 135}, {339, 180}, {15, 82}}));
+    EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{280, 155}, {349, 200}, {25, 102}}));
+    // The shot list keeps the angles as read, not as the document truncates them.
+    ASSERT_EQ(s.plan.shots.size(), 3);
+    const struct {
+        const char* name;
+        double yaw, pitch;
+    } read[] = {{"DJI_0001.JPG", 0, 0}, {"DJI_0002.JPG", 45.6, -30}, {"DJI_0003.JPG", -170.4, 35}};
+    for (int i = 0; i < 3; ++i) {
+        const Shot& shot = s.plan.shots[i];
+        EXPECT_EQ(shot.pictures, (QVector<Picture>{{i + 1, 1}})) << i;
+        EXPECT_EQ(shot.yaw, read[i].yaw) << i;
+        EXPECT_EQ(shot.pitch, read[i].pitch) << i;
+        EXPECT_EQ(shot.file, dir.filePath(QLatin1String(read[i].name)));
+    }
+    EXPECT_EQ(s.plan.lens.hfov, s.FOH);
+    EXPECT_EQ(s.plan.lens.vfov, s.FOV);
+    EXPECT_EQ(s.plan.lens.width, 5464) << "the recognised camera's image size";
     EXPECT_EQ(s.GRID_DIRECTION, QStringLiteral("GENERIC")) << "the window clears it after its own steps";
     ASSERT_FALSE(host.statuses.isEmpty());
     EXPECT_EQ(host.statuses.last(),
@@ -181,12 +198,49 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     EXPECT_EQ(s.JAVTEXT, QStringLiteral("js of the last plan"));
 }
 
+// Roll and picture size go with the shots; the document and the status have no place
+// for them and stay as they are without them.
+TEST(ImportDocument, RollAndPictureSizeOfTheReadGoWithTheShots)
+{
+    const auto run = [](bool rolled) {
+        auto f = std::make_unique<FakeFolder>();
+        for (int i = 1; i <= 3; ++i) {
+            FakeImage image{shotTags("FC220", QStringLiteral("t%1").arg(i), "+1", "-10", "+5")};
+            if (rolled) {
+                image.tags.insert(QLatin1String(tagkey::DJI_FIRST.gimbalRoll), QStringLiteral("+%1.50").arg(i));
+                image.width = 4000 + i;
+                image.height = 3000 + i;
+            }
+            f->add(QStringLiteral("DJI_%1.JPG").arg(i), image);
+        }
+        return f;
+    };
+    PlanState plain = startState();
+    PlanState rolled = startState();
+    auto f0 = run(false);
+    auto f1 = run(true);
+    ASSERT_EQ(f0->run(plain), ImportOutcome::Succeeded);
+    ASSERT_EQ(f1->run(rolled), ImportOutcome::Succeeded);
+    ASSERT_EQ(rolled.plan.shots.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const Shot& shot = rolled.plan.shots[i];
+        EXPECT_EQ(shot.roll, i + 1.5) << i;
+        EXPECT_EQ(shot.width, 4001 + i) << i;
+        EXPECT_EQ(shot.height, 3001 + i) << i;
+        EXPECT_EQ(plain.plan.shots[i].roll, 0.0) << i;
+        EXPECT_EQ(plain.plan.shots[i].width, 0) << i;
+    }
+    EXPECT_EQ(rolled.XMLTEXT, plain.XMLTEXT);
+    EXPECT_EQ(f1->host.statuses, f0->host.statuses);
+    EXPECT_EQ(points(rolled), points(plain));
+}
+
 TEST(ImportDocument, BracketNumbersFollowTheShotIds)
 {
     FakeFolder f;
     for (int i = 1; i <= 5; ++i)
         f.add(QStringLiteral("DJI_%1.JPG").arg(i),
-              FakeImage{shotTags("FC220", QStringLiteral("t%1").arg(i), "0", "-10", "+5"), true, true, false});
+              FakeImage{shotTags("FC220", QStringLiteral("t%1").arg(i), "0", "-10", "+5")});
     PlanState s = startState();
     s.AEB = true;
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
@@ -198,8 +252,8 @@ TEST(ImportDocument, BracketNumbersFollowTheShotIds)
 TEST(ImportRecognition, TwoImagesOfL1D20cSelectTheHasselbladGimbal)
 {
     FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("L1D-20c", "a", "+100.00", "-20", "+5"), true, true, false});
-    f.add("DJI_0002.JPG", FakeImage{shotTags("L1D-20c", "b", "-100.00", "-25", "+5"), true, true, false});
+    f.add("DJI_0001.JPG", FakeImage{shotTags("L1D-20c", "a", "+100.00", "-20", "+5")});
+    f.add("DJI_0002.JPG", FakeImage{shotTags("L1D-20c", "b", "-100.00", "-25", "+5")});
     PlanState s = startState();
     connectCalc(f.host, s);
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
@@ -218,8 +272,8 @@ TEST(ImportRecognition, TwoImagesOfL1D20cSelectTheHasselbladGimbal)
 TEST(ImportRecognition, CameraWithoutCatalogueRowKeepsComboLensAndTilt)
 {
     FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("FC6310", "a", "+100", "-20", "+5"), true, true, false});
-    f.add("DJI_0002.JPG", FakeImage{shotTags("FC6310", "b", "+100", "-20", "+6"), true, true, false});
+    f.add("DJI_0001.JPG", FakeImage{shotTags("FC6310", "a", "+100", "-20", "+5")});
+    f.add("DJI_0002.JPG", FakeImage{shotTags("FC6310", "b", "+100", "-20", "+6")});
     PlanState s = startState();
     connectCalc(f.host, s);
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
@@ -238,9 +292,9 @@ TEST(ImportRecognition, OnlyTheFirstHandledImageIsRecognised)
     FakeFolder f;
     // A six-character model with a NUL is not cut, so nothing is recognised...
     f.add("DJI_0001.JPG",
-          FakeImage{shotTags(QString::fromUtf8("FC220\0", 6), "a", "+100", "-20", "+5"), true, true, false});
+          FakeImage{shotTags(QString::fromUtf8("FC220\0", 6), "a", "+100", "-20", "+5")});
     // ...and recognition does not run again for a model it would know.
-    f.add("DJI_0002.JPG", FakeImage{shotTags("L1D-20c", "b", "+100", "-20", "+6"), true, true, false});
+    f.add("DJI_0002.JPG", FakeImage{shotTags("L1D-20c", "b", "+100", "-20", "+6")});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     EXPECT_EQ(s.KAMERA, QString());
@@ -254,9 +308,9 @@ TEST(ImportRecognition, LongModelIsCutAtItsNulForRecognitionOnly)
 {
     FakeFolder f;
     f.add("DJI_0001.JPG",
-          FakeImage{shotTags(QString::fromUtf8("FC2204\0\0", 8), "a", "+100", "-20", "+5"), true, true, false});
+          FakeImage{shotTags(QString::fromUtf8("FC2204\0\0", 8), "a", "+100", "-20", "+5")});
     f.add("DJI_0002.JPG",
-          FakeImage{shotTags(QString::fromUtf8("FC2204\0\0", 8), "b", "+101", "-20", "+5"), true, true, false});
+          FakeImage{shotTags(QString::fromUtf8("FC2204\0\0", 8), "b", "+101", "-20", "+5")});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     EXPECT_EQ(s.KAMERA, QStringLiteral("ZOO"));
@@ -269,7 +323,7 @@ TEST(ImportRecognition, LongModelIsCutAtItsNulForRecognitionOnly)
 TEST(ImportFailures, CloudPlaceholderRefusesTheFolder)
 {
     FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "2", "3"), true, true, false});
+    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "2", "3")});
     f.add("DJI_0002.JPG", FakeImage{}, FakeEntry{true, 0, 0});  // an empty file: not local
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Refused);
@@ -288,19 +342,18 @@ TEST(ImportFailures, CloudPlaceholderRefusesTheFolder)
     EXPECT_EQ(s.GRID_DIRECTION, QString());
     EXPECT_EQ(s.LASTFILE, f.facts.folder());
     EXPECT_TRUE(s.XMLTEXT.isEmpty());
-    EXPECT_TRUE(s.pts.isEmpty());
-    EXPECT_TRUE(s.pts2.isEmpty());
+    EXPECT_TRUE(s.plan.shots.isEmpty());
     EXPECT_EQ(s.KAMERA, QStringLiteral("MAV"));
 }
 
 TEST(ImportFailures, ImageNotLocalDuringTheLoopIsSkippedWithAWarning)
 {
     FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3"), true, true, false});
+    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3")});
     // Not a regular file, so the folder test passes it by; empty, so the loop does not.
-    f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4"), true, true, false},
+    f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4")},
           FakeEntry{false, 0, 0});
-    f.add("DJI_0003.JPG", FakeImage{shotTags("FC220", "c", "1", "-2", "5"), true, true, false});
+    f.add("DJI_0003.JPG", FakeImage{shotTags("FC220", "c", "1", "-2", "5")});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     ASSERT_EQ(f.host.boxes.size(), 1);
@@ -322,7 +375,7 @@ TEST(ImportFailures, UnreadableImagesUseUpTheirShotIds)
         const bool bad = i == 0 || i == 4 || i == 9;
         const QString path = f.add(name, FakeImage{shotTags("FC220", QStringLiteral("t%1").arg(i), "1", "-2",
                                                             QString::number(i)),
-                                                   !bad, !bad, false});
+                                                   !bad});
         if (bad)
             broken.append(path);
     }
@@ -339,7 +392,7 @@ TEST(ImportFailures, UnreadableImagesUseUpTheirShotIds)
     EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 9, "t8", -2, 8)));
     // The last image failed both reads: the end time is its empty date.
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<endTime></endTime>")));
-    EXPECT_EQ(s.pts2.size(), 7);
+    EXPECT_EQ(s.plan.shots.size(), 7);
     EXPECT_EQ(s.COOR, QStringLiteral("0\u00b0 0\u00b0 10.0m"));
     for (const QString& path : broken)
         EXPECT_TRUE(f.host.statuses.contains(QStringLiteral("XMP/EXIF Fehler bei ") + path +
@@ -347,25 +400,12 @@ TEST(ImportFailures, UnreadableImagesUseUpTheirShotIds)
             << qPrintable(path);
 }
 
-TEST(ImportFailures, ExifFailureStillRunsTheOrientationRead)
-{
-    FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("L1D-20c", "a", "+40", "-20", "+5"), false, true, false});
-    f.add("DJI_0002.JPG", FakeImage{shotTags("L1D-20c", "b", "+41", "-20", "+6"), true, true, false});
-    PlanState s = startState();
-    ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
-    EXPECT_EQ(s.KAMERA, QString()) << "the first image's model read failed";
-    // Empty date for the first entry, aircraft yaw for both.
-    EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 1, "", -20, 5)));
-    EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 2, "b", -20, 6)));
-}
-
 TEST(ImportFailures, FailureTheReadsDoNotCatchSkipsTheImage)
 {
     FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3"), true, true, false});
-    f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4"), true, true, true});
-    f.add("DJI_0003.JPG", FakeImage{shotTags("FC220", "c", "1", "-2", "5"), true, true, false});
+    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3")});
+    f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4"), true, true});
+    f.add("DJI_0003.JPG", FakeImage{shotTags("FC220", "c", "1", "-2", "5")});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     EXPECT_TRUE(f.host.statuses.contains(QStringLiteral("Error with image DJI_0002.JPG: out of memory")));
@@ -378,7 +418,7 @@ TEST(ImportFailures, FewerThanTwoHandledImagesGiveTheFailureNote)
     for (int images : {0, 1}) {
         FakeFolder f;
         if (images == 1)
-            f.add("DJI_0001.JPG", FakeImage{shotTags("FC3582", "a", "1", "-2", "3"), true, true, false});
+            f.add("DJI_0001.JPG", FakeImage{shotTags("FC3582", "a", "1", "-2", "3")});
         f.add("notes.txt", FakeImage{});
         PlanState s = startState();
         connectCalc(f.host, s);
@@ -388,14 +428,13 @@ TEST(ImportFailures, FewerThanTwoHandledImagesGiveTheFailureNote)
                   "Could not create xml file\n"
                   "The folder must content JPG files with DJI in the picture name\n"
                   "Adobe developped RAW files as JPG files works fine");
-        EXPECT_EQ(s.pts, (QVector<ShotPoint>{ShotPoint{0, 0}}));
+        EXPECT_TRUE(s.plan.shots.isEmpty());
         EXPECT_EQ(f.host.statuses.last(), QStringLiteral("No valid XMP Exif data found!"));
         EXPECT_EQ(s.LD, s.FD) << "no end time is taken";
         EXPECT_EQ(s.XMLFILE, QString());
         if (images == 1) {
             EXPECT_EQ(s.KAMERA, QStringLiteral("MMI")) << "FC3582 is the Mavic Mini, not MMI3";
             EXPECT_EQ(f.host.rows, QList<int>{findCameraRow(QStringLiteral("MMI"))});
-            EXPECT_EQ(s.pts2.size(), 1);
         }
     }
 }
@@ -420,14 +459,14 @@ TEST(ImportFailures, UnlistableFolderIsNamedAndChangesNothing)
     MapReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kNow);
-    ASSERT_EQ(runImport(s, gone, host, reader, facts, clock, 0, 0), ImportOutcome::FolderUnreadable);
+    ASSERT_EQ(runImport(s, gone, host, reader, facts, clock), ImportOutcome::FolderUnreadable);
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].kind, QStringLiteral("warning"));
     EXPECT_TRUE(host.boxes[0].text.contains(gone));
     EXPECT_EQ(s.GRID_DIRECTION, QString());
     EXPECT_EQ(s.LASTFILE, before.LASTFILE);
     EXPECT_EQ(s.XMLTEXT, before.XMLTEXT);
-    EXPECT_EQ(s.pts, before.pts);
+    EXPECT_EQ(points(s), points(before));
     EXPECT_EQ(s.KAMERA, before.KAMERA);
     EXPECT_TRUE(host.statuses.isEmpty());
     EXPECT_TRUE(reader.calls.isEmpty());
@@ -441,15 +480,15 @@ TEST(ImportFailures, UnlistableFolderIsNamedAndChangesNothing)
 TEST(ImportFailures, NoReadableImageLeavesThePositionLineEmpty)
 {
     FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3"), true, false, false});
-    f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4"), true, false, false});
+    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3"), false});
+    f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4"), false});
     PlanState s = startState();
     s.COOR = QStringLiteral("1.0\u00b0 2.0\u00b0 3.0m");
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("    <gps></gps>\n")));
     EXPECT_EQ(s.COOR, QStringLiteral("1.0\u00b0 2.0\u00b0 3.0m")) << "COOR keeps the last position";
     EXPECT_EQ(countOf(s.XMLTEXT, QStringLiteral("<pict ")), 0);
-    EXPECT_TRUE(s.pts.isEmpty());
+    EXPECT_TRUE(s.plan.shots.isEmpty());
 }
 
 TEST(ImportSafety, OutsideTextsCannotBreakTheDocument)
@@ -463,15 +502,15 @@ TEST(ImportSafety, OutsideTextsCannotBreakTheDocument)
     evil.insert(QStringLiteral("Exif.GPSInfo.GPSLongitude"), QString(QChar(0xD800)) + QStringLiteral("/1 0/1 0/1"));
     evil.insert(QStringLiteral("Exif.Image.DateTime"),
                 QString::fromUtf8("2024\0<&>\x02", 10) + QChar(0xDC00) + QChar(0xFFFF));
-    f.add("DJI_0001.JPG", FakeImage{evil, true, true, false});
-    f.add("DJI_0002.JPG", FakeImage{evil, true, true, false});
+    f.add("DJI_0001.JPG", FakeImage{evil});
+    f.add("DJI_0002.JPG", FakeImage{evil});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     QString problem;
     EXPECT_TRUE(wellFormed(s.XMLTEXT, &problem)) << qPrintable(problem) << "\n" << s.XMLTEXT.toStdString();
     EXPECT_FALSE(s.XMLTEXT.contains(QLatin1String("nan")));
     EXPECT_FALSE(s.XMLTEXT.contains(QLatin1String("inf")));
-    for (const ShotPoint& p : qAsConst(s.pts))
+    for (const ShotPoint& p : points(s))
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     // The model in the status message is the text as read.
     EXPECT_TRUE(f.host.statuses.last().contains(QStringLiteral("FC</title>")));
@@ -497,7 +536,7 @@ TEST(ImportSafety, BrokenFilesAmongGoodOnesAreReportedAndSkipped)
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kNow);
-    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Succeeded);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
     EXPECT_TRUE(wellFormed(s.XMLTEXT));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral(" 6 pictures</title>")));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("id=\"1\"")));
@@ -540,7 +579,7 @@ TEST(ImportSafety, ANameTheSystemEncodingCannotShowIsReportedNotTakenForACloudFi
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kNow);
-    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Succeeded);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
     EXPECT_TRUE(host.boxes.isEmpty());  // no "not synchronized with the cloud" warning
     EXPECT_TRUE(std::any_of(host.statuses.begin(), host.statuses.end(), [](const QString& m) {
         return m.startsWith(QStringLiteral("Error with image DJI_0002")) && m.contains(QStringLiteral("encoding"));
@@ -559,7 +598,7 @@ TEST(ImportSafety, EmptyImageFileOnLinuxCountsAsCloudPlaceholder)
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kNow);
-    EXPECT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Refused);
+    EXPECT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Refused);
 }
 
 }  // namespace

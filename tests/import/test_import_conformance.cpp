@@ -42,8 +42,7 @@ PlanState freshState()
     s.XMLTEXT = QStringLiteral("old xml");
     s.XMLFILE = QStringLiteral("old-file.xml");
     s.COOR = QStringLiteral("old coor");
-    s.pts = {ShotPoint{5, 6}};
-    s.pts2 = {ShotPoint{7, 8}};
+    s.plan.shots = {Shot{}, Shot{}};
     return s;
 }
 
@@ -74,7 +73,7 @@ FakeImage image(const TagMap& t)
 // Every run imports the same fake folder at the same moment.
 struct ImportRun : FakeFolder {
     ImportRun() : FakeFolder(kFolder, kAt) {}
-    ImportOutcome go(PlanState& s, int xo = 0, int yo = 0) { return run(s, xo, yo); }
+    ImportOutcome go(PlanState& s) { return run(s); }
 };
 
 QString pict(int bracket, int id, const QString& time, int pitch, int yaw)
@@ -508,8 +507,7 @@ TEST(ConfImport, RefusalOfACloudFolder)
     EXPECT_EQ(s.LASTFILE, kFolder);
     EXPECT_EQ(s.GRID_DIRECTION, QString());
     EXPECT_EQ(s.XMLTEXT, QString());
-    EXPECT_TRUE(s.pts.isEmpty());
-    EXPECT_TRUE(s.pts2.isEmpty());
+    EXPECT_TRUE(s.plan.shots.isEmpty());
     EXPECT_EQ(s.KAMERA, QStringLiteral("X3"));
     EXPECT_EQ(s.LD, QStringLiteral("start-ld"));
     EXPECT_EQ(s.XMLFILE, QStringLiteral("old-file.xml"));
@@ -545,7 +543,7 @@ TEST(ConfImport, GenericDocumentLineByLine)
         s.RATIO = QStringLiteral("4:3");
         s.MAXGIMB = 99;  // whatever calc leaves, the import sets the row's tilt after it
     };
-    ASSERT_EQ(r.go(s, 10, 20), ImportOutcome::Succeeded);
+    ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
     EXPECT_EQ(kameraAtCalc, QStringLiteral("MAV"));
     EXPECT_EQ(r.host.calcs, 1);
     EXPECT_EQ(r.host.rows, QList<int>{5});
@@ -599,17 +597,16 @@ TEST(ConfImport, GenericDocumentLineByLine)
 
     // x: round(360)*1.5, round(539.9)*1.5, round(179.5)*1.5; y: 270, round(66.75), round(146.25)
     const QVector<ShotPoint> pts2{{540, 270}, {810, 67}, {270, 146}};
-    EXPECT_EQ(s.pts2, pts2);
-    EXPECT_EQ(s.pts, (QVector<ShotPoint>{{550, 290}, {820, 87}, {280, 166}}));
+    EXPECT_EQ(points(s), pts2);
+    EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{550, 290}, {820, 87}, {280, 166}}));
     ASSERT_FALSE(r.host.statuses.isEmpty());
     EXPECT_EQ(r.host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC220 rev 26mm, 3 images"));
     EXPECT_TRUE(r.host.boxes.isEmpty());
-    // EXIF read, then orientation read, image by image in name order.
+    // One read per image, in name order; the EXIF texts and the orientation share it.
     EXPECT_EQ(r.reader.calls,
-              (QStringList{QStringLiteral("exif /data/flight/DJI_0001.JPG"), QStringLiteral("xmp /data/flight/DJI_0001.JPG"),
-                           QStringLiteral("exif /data/flight/DJI_0002.jpg"), QStringLiteral("xmp /data/flight/DJI_0002.jpg"),
-                           QStringLiteral("exif /data/flight/DJI_0003.JPG"), QStringLiteral("xmp /data/flight/DJI_0003.JPG")}));
+              (QStringList{QStringLiteral("read /data/flight/DJI_0001.JPG"), QStringLiteral("read /data/flight/DJI_0002.jpg"),
+                           QStringLiteral("read /data/flight/DJI_0003.JPG")}));
 }
 
 TEST(ConfImport, BracketingAndPortraitInTheDocument)
@@ -631,8 +628,9 @@ TEST(ConfImport, BracketingAndPortraitInTheDocument)
     EXPECT_TRUE(s.XMLTEXT.endsWith(QStringLiteral("<shoot>\n") + expected)) << s.XMLTEXT.toStdString();
 }
 
-// Image 2: EXIF fails; image 3: orientation fails; image 4: both; image 5: a failure
-// the reads do not catch. The messages come in image order, the final one last.
+// Images 2 and 3 cannot be read; image 4: a failure the read does not catch. Each
+// unreadable image is reported for its texts and for its orientation; the messages
+// come in image order, the final one last.
 TEST(ConfImport, MessagesIdsAndCounts)
 {
     ImportRun r;
@@ -642,33 +640,29 @@ TEST(ConfImport, MessagesIdsAndCounts)
     };
     r.add(QStringLiteral("DJI_1.jpg"), image(shot(QStringLiteral("d1"), "+10")));
     FakeImage two = image(shot(QStringLiteral("d2"), "+20"));
-    two.exifReadable = false;
+    two.readable = false;
     r.add(QStringLiteral("DJI_2.jpg"), two);
     FakeImage three = image(shot(QStringLiteral("d3"), "+30"));
-    three.xmpReadable = false;
+    three.readable = false;
     r.add(QStringLiteral("DJI_3.jpg"), three);
     FakeImage four = image(shot(QStringLiteral("d4"), "+40"));
-    four.exifReadable = false;
-    four.xmpReadable = false;
+    four.throws = true;
     r.add(QStringLiteral("DJI_4.jpg"), four);
-    FakeImage five = image(shot(QStringLiteral("d5"), "+50"));
-    five.exifThrows = true;
-    r.add(QStringLiteral("DJI_5.jpg"), five);
-    r.add(QStringLiteral("DJI_6.jpg"), image(shot(QStringLiteral("d6"), "+60")));
+    r.add(QStringLiteral("DJI_5.jpg"), image(shot(QStringLiteral("d5"), "+50")));
     PlanState s = freshState();
     ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
 
     const QString p = kFolder + QStringLiteral("/DJI_");
     ASSERT_EQ(r.host.statuses.size(), 6) << r.host.statuses.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(r.host.statuses[0].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + p + QStringLiteral("2.jpg: ")));
-    EXPECT_TRUE(r.host.statuses[1].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + p + QStringLiteral("3.jpg: ")));
-    EXPECT_TRUE(r.host.statuses[2].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + p + QStringLiteral("4.jpg: ")));
-    EXPECT_TRUE(r.host.statuses[3].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + p + QStringLiteral("4.jpg: ")));
-    EXPECT_TRUE(r.host.statuses[4].startsWith(QStringLiteral("Error with image DJI_5.jpg: ")))
+    for (int i : {0, 1})
+        EXPECT_EQ(r.host.statuses[i], QStringLiteral("XMP/EXIF Fehler bei ") + p + QStringLiteral("2.jpg: cannot parse"));
+    for (int i : {2, 3})
+        EXPECT_EQ(r.host.statuses[i], QStringLiteral("XMP/EXIF Fehler bei ") + p + QStringLiteral("3.jpg: cannot parse"));
+    EXPECT_TRUE(r.host.statuses[4].startsWith(QStringLiteral("Error with image DJI_4.jpg: ")))
         << r.host.statuses[4].toStdString();
-    EXPECT_GT(r.host.statuses[4].size(), QStringLiteral("Error with image DJI_5.jpg: ").size());
+    EXPECT_GT(r.host.statuses[4].size(), QStringLiteral("Error with image DJI_4.jpg: ").size());
     EXPECT_EQ(r.host.statuses[5],
-              QStringLiteral("Create generic xml from image folder with xmp-exif data, FC6310 28mm, 5 images"));
+              QStringLiteral("Create generic xml from image folder with xmp-exif data, FC6310 28mm, 4 images"));
 
     // P4P has no catalogue row: aircraft yaw, nothing selected, no calc.
     EXPECT_EQ(s.KAMERA, QStringLiteral("P4P"));
@@ -676,13 +670,13 @@ TEST(ConfImport, MessagesIdsAndCounts)
     EXPECT_EQ(r.host.calcs, 0);
     EXPECT_EQ(s.MAXGIMB, 30);
     EXPECT_TRUE(s.XMLFILE.startsWith(QStringLiteral("/docs/zorvane/P4P-GENERIC-")));
-    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>28mm model FC6310 CAM P4P 5 pictures</title>")));
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>28mm model FC6310 CAM P4P 4 pictures</title>")));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<preset>GENERIC P4P Raster linear 20mm</preset></header>\n")));
-    const QString shots = pict(1, 1, QStringLiteral("d1"), -10, 10) + pict(1, 2, QString(), -10, 20) +
-                          pict(1, 5, QStringLiteral("d6"), -10, 60) + QStringLiteral("</shoot>\n</papywizard>\n");
+    const QString shots = pict(1, 1, QStringLiteral("d1"), -10, 10) + pict(1, 4, QStringLiteral("d5"), -10, 50) +
+                          QStringLiteral("</shoot>\n</papywizard>\n");
     EXPECT_TRUE(s.XMLTEXT.endsWith(QStringLiteral("<shoot>\n") + shots)) << s.XMLTEXT.toStdString();
-    EXPECT_EQ(s.pts2.size(), 3);
-    EXPECT_EQ(s.LD, QStringLiteral("d6"));
+    EXPECT_EQ(s.plan.shots.size(), 2);
+    EXPECT_EQ(s.LD, QStringLiteral("d5"));
 }
 
 // When the last handled image has no EXIF, its empty texts are the run's last ones.
@@ -694,8 +688,7 @@ TEST(ConfImport, LastHandledImageWithoutExifGivesEmptyTexts)
                                                     QStringLiteral("+4"))));
     FakeImage last = image(tags(QStringLiteral("FC220"), QStringLiteral("d2"), QStringLiteral("+1"),
                                 QStringLiteral("0"), QStringLiteral("+3"), QStringLiteral("0"), QStringLiteral("+5")));
-    last.exifReadable = false;
-    last.xmpReadable = false;
+    last.readable = false;
     r.add(QStringLiteral("DJI_2.jpg"), last);
     PlanState s = freshState();
     ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
@@ -734,7 +727,7 @@ TEST(ConfImport, RecognitionOnlyOnTheFirstHandledImage)
         ImportRun r;
         FakeImage first = image(tags(c.firstModel, QStringLiteral("d1"), QStringLiteral("+1"), QStringLiteral("0"),
                                      QStringLiteral("+2"), QStringLiteral("0"), QStringLiteral("0")));
-        first.exifThrows = c.firstThrows;
+        first.throws = c.firstThrows;
         r.add(QStringLiteral("DJI_1.jpg"), first);
         for (int i = 2; i <= 3; ++i)
             r.add(QStringLiteral("DJI_%1.jpg").arg(i),
@@ -771,8 +764,7 @@ TEST(ConfImport, FirstImageUnreadableMeansNoCameraAndAircraftYaw)
     ImportRun r;
     FakeImage first = image(tags(QStringLiteral("FC6540"), QStringLiteral("d1"), QStringLiteral("+1"),
                                  QStringLiteral("-5"), QStringLiteral("+2"), QStringLiteral("0"), QStringLiteral("0")));
-    first.exifReadable = false;
-    first.xmpReadable = false;
+    first.readable = false;
     r.add(QStringLiteral("DJI_1.jpg"), first);
     for (int i = 2; i <= 3; ++i)
         r.add(QStringLiteral("DJI_%1.jpg").arg(i),
@@ -807,7 +799,7 @@ TEST(ConfImport, NotLocalDuringTheLoopWarnsAfterTheLoop)
     EXPECT_EQ(r.host.boxes[0].text, QStringLiteral("The images are apparently not synchronized with the cloud!"));
     EXPECT_EQ(r.host.events.mid(r.host.events.size() - 2),
               (QStringList{QStringLiteral("warning"), QStringLiteral("status")}));
-    EXPECT_FALSE(r.reader.calls.contains(QStringLiteral("exif /data/flight/DJI_2.jpg")));
+    EXPECT_FALSE(r.reader.calls.contains(QStringLiteral("read /data/flight/DJI_2.jpg")));
     EXPECT_TRUE(s.XMLTEXT.endsWith(pict(1, 1, QStringLiteral("d1"), 0, 2) + pict(1, 2, QStringLiteral("d3"), 0, 3) +
                                    QStringLiteral("</shoot>\n</papywizard>\n")));
 }
@@ -827,7 +819,7 @@ TEST(ConfImport, FewerThanTwoHandledImagesFail)
         PlanState s = freshState();
         ASSERT_EQ(r.go(s), ImportOutcome::Failed);
         EXPECT_EQ(s.XMLTEXT, note);
-        EXPECT_TRUE(isPlaceholder(s.pts));
+        EXPECT_TRUE(s.plan.shots.isEmpty());
         EXPECT_EQ(r.host.statuses.last(), QStringLiteral("No valid XMP Exif data found!"));
         EXPECT_EQ(r.host.events.mid(r.host.events.size() - 2),
                   (QStringList{QStringLiteral("warning"), QStringLiteral("status")}));
@@ -848,7 +840,7 @@ TEST(ConfImport, FewerThanTwoHandledImagesFail)
         EXPECT_EQ(s.KAMERA, QStringLiteral("X3"));
         EXPECT_EQ(r.host.statuses, QStringList{QStringLiteral("No valid XMP Exif data found!")});
         EXPECT_TRUE(r.host.boxes.isEmpty());
-        EXPECT_TRUE(s.pts2.isEmpty());
+        EXPECT_TRUE(s.plan.shots.isEmpty());
         EXPECT_EQ(s.COOR, QStringLiteral("old coor"));
     }
 }
@@ -883,7 +875,7 @@ TEST(ConfImportFiles, RealFolderWithExiv2)
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kAt);
-    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Succeeded);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
 
     EXPECT_EQ(s.KAMERA, QStringLiteral("X5S"));
     const QString shots = pict(1, 1, QStringLiteral("2025:03:03 08:00:00"), -27, -179) +
@@ -895,7 +887,7 @@ TEST(ConfImportFiles, RealFolderWithExiv2)
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>mm model  CAM X5S 4 pictures</title>")))
         << s.XMLTEXT.toStdString();
     EXPECT_EQ(s.LD, QString());
-    EXPECT_EQ(s.pts2, (QVector<ShotPoint>{{0, 176}, {273, 136}, {270, 135}}));
+    EXPECT_EQ(points(s), (QVector<ShotPoint>{{0, 176}, {273, 136}, {270, 135}}));
     // The position of the last image read: no XMP block, no GPS.
     EXPECT_EQ(s.COOR, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 0m"));
     const QString bad = dir.filePath(QStringLiteral("DJI_0004.JPG"));
@@ -925,7 +917,7 @@ TEST(ConfImportFiles, GpsFromRealExifIsLongitudeFirst)
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kAt);
-    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Succeeded);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
     const QString coor = QStringLiteral("8.5") + deg() + QStringLiteral(" 47.375") + deg() + QStringLiteral(" 12.3m");
     EXPECT_EQ(s.COOR, coor);
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <gps>") + coor + QStringLiteral("</gps>\n")));
@@ -950,7 +942,7 @@ TEST(ConfImportFiles, SubFolderNamedLikeAnImageUsesAShotId)
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kAt);
-    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock, 0, 0), ImportOutcome::Succeeded);
+    ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
     const QString sub = dir.filePath(QStringLiteral("DJI_SET.jpg"));
     ASSERT_EQ(host.statuses.size(), 3);
     EXPECT_TRUE(host.statuses[0].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + sub + QStringLiteral(": ")));

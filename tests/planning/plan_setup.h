@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,18 @@ inline std::vector<std::pair<double, double>> xy(const QVector<ShotPoint>& pts)
     std::vector<std::pair<double, double>> out;
     for (const ShotPoint& p : pts)
         out.push_back(xy(p));
+    return out;
+}
+
+// The plan's preview points where a window with its preview at (20, 125) shows them;
+// without a plan the one point (0, 0).
+inline QVector<ShotPoint> pts(const PlanState& s)
+{
+    if (s.plan.shots.isEmpty())
+        return {ShotPoint{0.0, 0.0}};
+    QVector<ShotPoint> out;
+    for (const Shot& shot : s.plan.shots)
+        out.append(ShotPoint{shot.point.x + 20, shot.point.y + 125});
     return out;
 }
 
@@ -67,8 +80,6 @@ inline PlanState makeState(const Settings& set)
     s.PLATFORM = QStringLiteral("Linux");
     s.FD = QStringLiteral("2026-03-01_14h00m00s");
     s.LD = QStringLiteral("2026-03-01_14h00m00s");
-    s.XOFFSET = 20;
-    s.YOFFSET = 125;
     s.SCALE = 1.5;
 
     s.KAMERA = set.camera;
@@ -130,8 +141,8 @@ inline QString readFile(const QString& path)
 inline QString golden(const QString& name)
 {
     QString text = readFile(QStringLiteral(ZORVANE_TEST_DATA "/planning/") + name);
-    text.replace(QStringLiteral("@MAKER@"), xmlEscaped(QStringLiteral(ZORVANE_MAKER_LABEL)));
-    text.replace(QStringLiteral("@COPYRIGHT@"), xmlEscaped(QStringLiteral(ZORVANE_COPYRIGHT)));
+    text.replace(QStringLiteral("@MAKER@"), QStringLiteral(ZORVANE_MAKER_LABEL).toHtmlEscaped());
+    text.replace(QStringLiteral("@COPYRIGHT@"), QStringLiteral(ZORVANE_COPYRIGHT).toHtmlEscaped());
     return text;
 }
 
@@ -206,5 +217,36 @@ inline QVector<std::pair<int, int>> csvShots(const QString& csv)
 }
 
 inline int countOf(const QString& text, const char* line) { return text.count(QLatin1String(line)); }
+
+}  // namespace plantest
+
+namespace plantest {
+
+// Every picture of the shot list is the document's entry at the same place: its id
+// and bracket, and the angles the entry was written from (yaw normalised to
+// [-180, 180), everything truncated toward zero).
+inline ::testing::AssertionResult shotsMatchDocument(const PlanState& s)
+{
+    const QVector<Pict> entries = picts(s.XMLTEXT);
+    int n = 0;
+    for (int i = 0; i < s.plan.shots.size(); ++i) {
+        const Shot& shot = s.plan.shots[i];
+        for (const Picture& picture : shot.pictures) {
+            if (n >= entries.size())
+                return ::testing::AssertionFailure() << "shot " << i << " has more pictures than the document";
+            const Pict& e = entries[n++];
+            const int yaw = int(std::trunc(std::fmod(std::fmod(shot.yaw + 540, 360) + 360, 360) - 180));
+            if (e.id != picture.id || e.bracket != picture.bracket || e.yaw != yaw || e.pitch != int(shot.pitch)
+                || e.roll != int(shot.roll))
+                return ::testing::AssertionFailure()
+                    << "shot " << i << " (id " << picture.id << " bracket " << picture.bracket << " yaw " << shot.yaw
+                    << " pitch " << shot.pitch << ") is written as id " << e.id << " bracket " << e.bracket
+                    << " yaw " << e.yaw << " pitch " << e.pitch << " roll " << e.roll;
+        }
+    }
+    if (n != entries.size())
+        return ::testing::AssertionFailure() << "the document has " << entries.size() << " entries, the shots " << n;
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace plantest

@@ -21,16 +21,15 @@ PlanState stateFor(const char* code, bool distortion = false, bool portrait = fa
 
 TEST(GetCam, CountAndStepFormulas)
 {
-    const get_cam cam;
-    EXPECT_EQ(cam.anzb_mos(360, 83.97, 30), 5);
-    EXPECT_EQ(cam.anzb_mos(187.14, 67.14, 30), 3);
-    EXPECT_EQ(cam.anzb_mos(100, 50, 0), 1);
-    EXPECT_EQ(cam.anzb_mos(100.25, 50, 0), 1);
-    EXPECT_EQ(cam.anzb_mos(100.5, 50, 0), 2);
-    EXPECT_EQ(cam.anzb_mos(101, 50, 0), 2);
-    EXPECT_EQ(cam.winkel_cut_korr(360, 83.97, 5), 55.21);
-    EXPECT_EQ(cam.winkel_cut_korr(187.14, 67.14, 2), 60.0);
-    EXPECT_NEAR(cam.alpha(6.17, 3.428), 83.9707, 1e-4);
+    EXPECT_EQ(get_cam::anzb_mos(360, 83.97, 30), 5);
+    EXPECT_EQ(get_cam::anzb_mos(187.14, 67.14, 30), 3);
+    EXPECT_EQ(get_cam::anzb_mos(100, 50, 0), 1);
+    EXPECT_EQ(get_cam::anzb_mos(100.25, 50, 0), 1);
+    EXPECT_EQ(get_cam::anzb_mos(100.5, 50, 0), 2);
+    EXPECT_EQ(get_cam::anzb_mos(101, 50, 0), 2);
+    EXPECT_EQ(get_cam::winkel_cut_korr(360, 83.97, 5), 55.21);
+    EXPECT_EQ(get_cam::winkel_cut_korr(187.14, 67.14, 2), 60.0);
+    EXPECT_NEAR(get_cam::alpha(6.17, 3.428), 83.9707, 1e-4);
 }
 
 TEST(LensDerivation, WorkedValues)
@@ -145,8 +144,9 @@ TEST(GridEstimate, ColumnsRowsAndStatus)
         deriveFieldOfView(s);
         const GridEstimate e = estimateGrid(s);
         SCOPED_TRACE(std::string(c.code) + " " + c.mode);
-        if (c.columns)
+        if (c.columns) {
             EXPECT_EQ(e.columns, c.columns);
+        }
         EXPECT_EQ(e.rows, c.rows);
     }
 
@@ -169,4 +169,55 @@ TEST(Catalogue, CodesAreUniqueAndFoundByCode)
     EXPECT_EQ(findCameraRow(QStringLiteral("P4P")), -1);
     EXPECT_EQ(QString::fromLatin1(CAM[19].code), QStringLiteral("AI3T"));
     EXPECT_EQ(CAM[9].maxTilt, 0);
+}
+
+TEST(Catalogue, TraitsOfTheCamerasThatAreTreatedApart)
+{
+    struct Case {
+        const char* code;
+        LensKind lens;
+        bool portrait, gimbalYaw, handHeldPitch, downwardRows;
+    };
+    const Case cases[] = {
+        {"X3", LensKind::Fixed, false, false, false, false},   {"X5", LensKind::Interchangeable, false, true, false, false},
+        {"X5S", LensKind::Interchangeable, false, true, false, false}, {"X7", LensKind::Zoom, false, true, false, false},
+        {"ZOO", LensKind::Zoom, false, true, false, false},    {"FUL", LensKind::Zoom, false, false, false, false},
+        {"HAS", LensKind::Fixed, false, true, false, false},   {"MAV", LensKind::Fixed, true, false, false, false},
+        {"SPA", LensKind::Fixed, false, false, false, true},   {"OSM", LensKind::Fixed, false, true, true, false},
+        {"P4P", LensKind::Fixed, false, false, false, false},  {"", LensKind::Fixed, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const CameraTraits t = cameraTraits(QLatin1String(c.code));
+        EXPECT_EQ(t.lens, c.lens);
+        EXPECT_EQ(t.portrait, c.portrait);
+        EXPECT_EQ(t.gimbalYaw, c.gimbalYaw);
+        EXPECT_EQ(t.handHeldPitch, c.handHeldPitch);
+        EXPECT_EQ(t.downwardRows, c.downwardRows);
+    }
+}
+
+TEST(Catalogue, VerticalSpanOfTheEstimateAndTheGenerators)
+{
+    struct Case {
+        const char* code;
+        const char* mode;
+        double estimate, generator;
+    };
+    // Tilt 30, pictures 50 high.
+    const Case cases[] = {
+        {"X3", "tarvioSpherical", 170, 170},
+        {"SPA", "Litchi", 135, 135},
+        {"X5S", "tarvioLinear", 180, 170},
+        {"X5S", "Litchi", 170, 170},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.mode);
+        PlanState s;
+        s.KAMERA = QLatin1String(c.code);
+        s.GRID_DIRECTION = QLatin1String(c.mode);
+        s.MAXGIMB = 30;
+        EXPECT_EQ(verticalSpan(s, 50, SpanUse::Estimate), c.estimate);
+        EXPECT_EQ(verticalSpan(s, 50, SpanUse::Generator), c.generator);
+    }
 }

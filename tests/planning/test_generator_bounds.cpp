@@ -28,9 +28,9 @@ TEST(GeneratorBounds, SparkRowsPastTheNadirLeaveNoInfiniteOrMissingNumbers)
                 EXPECT_FALSE(text.contains(QStringLiteral("nan")));
                 EXPECT_FALSE(text.contains(QStringLiteral("count < 0;")));
             }
-            for (const ShotPoint& p : s.pts) {
-                EXPECT_TRUE(std::isfinite(p.x));
-                EXPECT_TRUE(std::isfinite(p.y));
+            for (const Shot& shot : s.plan.shots) {
+                EXPECT_TRUE(std::isfinite(shot.point.x));
+                EXPECT_TRUE(std::isfinite(shot.point.y));
             }
             EXPECT_TRUE(s.XMLTEXT.endsWith(QStringLiteral("</shoot>\n</papywizard>\n")));
         }

@@ -11,15 +11,15 @@ using namespace plantest;
 
 namespace {
 
-struct Plan {
+struct GeneratedPlan {
     PlanState s;
     QVector<Pict> picts;
     QVector<std::pair<int, int>> csv;
 };
 
-Plan run(const Settings& set, int h, int v)
+GeneratedPlan run(const Settings& set, int h, int v)
 {
-    Plan p{makeState(set), {}, {}};
+    GeneratedPlan p{makeState(set), {}, {}};
     const FixedClock clock(fixedMoment());
     if (isRowWise(set.app))
         Shooting_left_right(p.s, clock, h, v);
@@ -81,7 +81,7 @@ TEST(GeneratorGolden, WorkedPlansGiveTheExpectedDocumentsAndNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Plan p = run(c.set, c.h, c.v);
+        const GeneratedPlan p = run(c.set, c.h, c.v);
         const QString base = QLatin1String(c.name);
         expectSameText(golden(base + QStringLiteral(".xml")), p.s.XMLTEXT, "XML");
         if (!c.csvAndJs)
@@ -98,7 +98,7 @@ TEST(GeneratorGolden, WorkedPlansGiveTheExpectedDocumentsAndNames)
 
 TEST(GeneratorGolden, ColumnWisePlanLeavesTheJavaScriptOfTheLastRowWisePlan)
 {
-    Plan rowWise = run(settings("X3", App::TarvioLeftRight), 6, 3);
+    GeneratedPlan rowWise = run(settings("X3", App::TarvioLeftRight), 6, 3);
     PlanState s = rowWise.s;
     s.GRID_DIRECTION = QStringLiteral("Litchi");
     s.RASTER = QStringLiteral("linear");
@@ -156,10 +156,10 @@ TEST(GeneratorShots, EntryCountsAndIds)
         {"SPA tarvio up down", settings("SPA", App::TarvioUpDown), 8, 3, range(1, 21)},
     };
     for (const Case& c : cases) {
-        const Plan p = run(c.set, c.h, c.v);
+        const GeneratedPlan p = run(c.set, c.h, c.v);
         EXPECT_EQ(ids(p.picts), c.ids) << c.what;
         EXPECT_EQ(p.csv.size(), c.ids.size()) << c.what;
-        EXPECT_EQ(p.s.pts.size(), c.ids.size()) << c.what;
+        EXPECT_EQ(pts(p.s).size(), c.ids.size()) << c.what;
     }
 }
 
@@ -168,9 +168,9 @@ TEST(GeneratorShots, BracketingTriplesTheXmlButNotTheCsvOrJavaScript)
     for (App app : {App::LitchiUpDown, App::TarvioUpDown, App::TarvioLeftRight, App::LitchiLeftRight}) {
         Settings set = settings("MAV", app);
         set.zenithIndex = 2;
-        const Plan single = run(set, 8, 4);
+        const GeneratedPlan single = run(set, 8, 4);
         set.aeb = true;
-        const Plan bracketed = run(set, 8, 4);
+        const GeneratedPlan bracketed = run(set, 8, 4);
         ASSERT_EQ(bracketed.picts.size(), single.picts.size() * 3);
         for (int i = 0; i < single.picts.size(); ++i) {
             for (int b = 0; b < 3; ++b) {
@@ -183,7 +183,7 @@ TEST(GeneratorShots, BracketingTriplesTheXmlButNotTheCsvOrJavaScript)
         }
         EXPECT_TEXT(bracketed.s.CSVTEXT, single.s.CSVTEXT);
         EXPECT_TEXT(bracketed.s.JAVTEXT, single.s.JAVTEXT);
-        EXPECT_EQ(xy(bracketed.s.pts), xy(single.s.pts));
+        EXPECT_EQ(xy(pts(bracketed.s)), xy(pts(single.s)));
         EXPECT_TRUE(bracketed.s.XMLTEXT.contains(QStringLiteral("<bracketing nbPicts=\"3\"/>")));
     }
 }
@@ -194,7 +194,7 @@ TEST(GeneratorShots, PortraitRollsEveryEntryButNotTheCsv)
         Settings set = settings("MAV", app);
         set.portrait = true;
         set.zenithIndex = 1;
-        const Plan p = run(set, 10, 3);
+        const GeneratedPlan p = run(set, 10, 3);
         ASSERT_FALSE(p.picts.isEmpty());
         for (const Pict& e : p.picts)
             EXPECT_EQ(e.roll, 90);
@@ -211,30 +211,30 @@ TEST(GeneratorShots, PreviewPointsReplaceThePreviousPlan)
 {
     Settings set = settings("MAV", App::LitchiUpDown);
     PlanState s = makeState(set);
-    s.pts = {ShotPoint{0, 0}};
+    s.plan.shots = {Shot{}};
     Shooting_up_down(s, FixedClock(fixedMoment()), 8, 4);
-    ASSERT_EQ(s.pts.size(), 33);
+    ASSERT_EQ(pts(s).size(), 33);
     // yaw 0 at pitch 20 lies 70 degrees below the top edge; the nadir at yaw -180.
-    EXPECT_EQ(xy(s.pts.first()), at(20, 125 + 105));
-    EXPECT_EQ(xy(s.pts[1]), at(20, 125 + 146));       // 97.5 * 1.5 truncated
-    EXPECT_EQ(xy(s.pts[4]), at(20 + 67, 125 + 105));  // 45 * 1.5 truncated
-    EXPECT_EQ(xy(s.pts.last()), at(20 - 270, 125 + 270));
+    EXPECT_EQ(xy(pts(s).first()), at(20, 125 + 105));
+    EXPECT_EQ(xy(pts(s)[1]), at(20, 125 + 146));       // 97.5 * 1.5 truncated
+    EXPECT_EQ(xy(pts(s)[4]), at(20 + 67, 125 + 105));  // 45 * 1.5 truncated
+    EXPECT_EQ(xy(pts(s).last()), at(20 - 270, 125 + 270));
 
     s.NADIR = false;
     Shooting_up_down(s, FixedClock(fixedMoment()), 6, 3);
-    ASSERT_EQ(s.pts.size(), 6 * 3);
-    EXPECT_EQ(xy(s.pts.first()), at(20, 125 + 105));
+    ASSERT_EQ(pts(s).size(), 6 * 3);
+    EXPECT_EQ(xy(pts(s).first()), at(20, 125 + 105));
 }
 
 TEST(GeneratorShots, RightToLeftRowsArePlacedFrom360Down)
 {
-    const Plan tarvio = run(settings("X3", App::TarvioLeftRight), 6, 3);
+    const GeneratedPlan tarvio = run(settings("X3", App::TarvioLeftRight), 6, 3);
     // Row 1 (100 from the zenith) starts at the right edge: 360 - 0.
-    EXPECT_EQ(xy(tarvio.s.pts[5]), at(20 + 540, 125 + 150));
-    EXPECT_EQ(xy(tarvio.s.pts[6]), at(20 + 300 * 1.5, 125 + 150));
-    const Plan litchi = run(settings("X3", App::LitchiLeftRight), 6, 3);
-    EXPECT_EQ(xy(litchi.s.pts[6]), at(20 + 330 * 1.5, 125 + 150));
-    EXPECT_EQ(xy(litchi.s.pts[0]), at(20 + 45, 125 + 90));
+    EXPECT_EQ(xy(pts(tarvio.s)[5]), at(20 + 540, 125 + 150));
+    EXPECT_EQ(xy(pts(tarvio.s)[6]), at(20 + 300 * 1.5, 125 + 150));
+    const GeneratedPlan litchi = run(settings("X3", App::LitchiLeftRight), 6, 3);
+    EXPECT_EQ(xy(pts(litchi.s)[6]), at(20 + 330 * 1.5, 125 + 150));
+    EXPECT_EQ(xy(pts(litchi.s)[0]), at(20 + 45, 125 + 90));
 }
 
 // ---------------------------------------------------------------------------
@@ -242,13 +242,13 @@ TEST(GeneratorShots, RightToLeftRowsArePlacedFrom360Down)
 
 TEST(ColumnWise, TarvioPutsTheNadirAfterTheFirstColumnAndThinsTheLastRing)
 {
-    const Plan p = run(settings("MAV", App::TarvioUpDown), 8, 4);
+    const GeneratedPlan p = run(settings("MAV", App::TarvioUpDown), 8, 4);
     ASSERT_EQ(p.picts.size(), 29);
     EXPECT_EQ(p.picts[4].id, 5);
     EXPECT_EQ(p.picts[4].yaw, 0);
     EXPECT_EQ(p.picts[4].pitch, -90);
     EXPECT_EQ(p.csv[4], std::make_pair(0, -90));
-    EXPECT_EQ(xy(p.s.pts[4]), at(20, 125 + 270));
+    EXPECT_EQ(xy(pts(p.s)[4]), at(20, 125 + 270));
     const int nadirAt = p.s.XMLTEXT.indexOf(QLatin1String(xmlcomment::NADIR));
     const int secondColumn
         = p.s.XMLTEXT.indexOf(QLatin1String(xmlcomment::NEW_ROW), p.s.XMLTEXT.indexOf(QStringLiteral("id=\"4\"")));
@@ -285,7 +285,7 @@ TEST(ColumnWise, LitchiNadirAndZenithBlocks)
     for (const Case& c : cases) {
         Settings set = settings("MAV", App::LitchiUpDown);
         set.zenithIndex = c.zenith;
-        const Plan p = run(set, 8, 4);
+        const GeneratedPlan p = run(set, 8, 4);
         ASSERT_EQ(p.picts.size(), 33 + c.xml.size());
         EXPECT_EQ(p.picts[32].yaw, -180);
         EXPECT_EQ(p.picts[32].pitch, -90);
@@ -296,13 +296,13 @@ TEST(ColumnWise, LitchiNadirAndZenithBlocks)
             EXPECT_EQ(std::make_pair(p.picts[33 + i].yaw, p.picts[33 + i].pitch), c.xml[i]) << c.zenith << " " << i;
             EXPECT_EQ(p.csv[33 + i], c.csv[i]) << c.zenith << " " << i;
         }
-        EXPECT_EQ(xy(p.s.pts[33]), at(20, 125 + (c.zenith == 1 ? 0 : 90 - c.xml[0].second) * 1.5));
+        EXPECT_EQ(xy(pts(p.s)[33]), at(20, 125 + (c.zenith == 1 ? 0 : 90 - c.xml[0].second) * 1.5));
     }
 }
 
 TEST(ColumnWise, ColumnYawsRunUpTo360InTheCsvAndWrapInTheXml)
 {
-    const Plan p = run(settings("MAV", App::LitchiUpDown), 16, 4);
+    const GeneratedPlan p = run(settings("MAV", App::LitchiUpDown), 16, 4);
     // 16 columns of 22.5; the last at 337.5.
     ASSERT_EQ(p.picts.size(), 16 * 4 + 1);
     EXPECT_EQ(p.csv[15 * 4], std::make_pair(337, 20));
@@ -316,7 +316,7 @@ TEST(ColumnWise, OsmoRowsClimbFromBelowTheHorizon)
 {
     Settings set = settings("MAV", App::LitchiUpDown);
     set.osmo = true;
-    const Plan mav = run(set, 8, 4);
+    const GeneratedPlan mav = run(set, 8, 4);
     ASSERT_EQ(mav.picts.size(), 40);
     for (int column = 0; column < 8; ++column)
         for (int row = 0; row < 5; ++row)
@@ -324,28 +324,28 @@ TEST(ColumnWise, OsmoRowsClimbFromBelowTheHorizon)
     EXPECT_EQ(countOf(mav.s.XMLTEXT, xmlcomment::NADIR), 0);
     EXPECT_TRUE(mav.s.XMLFILE.contains(QStringLiteral(" gimbal=osmo grid=linear ")));
     // (90 - pitch) * 1.5 for the pitch -2.5, truncated.
-    EXPECT_EQ(xy(mav.s.pts[1]), at(20, 125 + 138));
+    EXPECT_EQ(xy(pts(mav.s)[1]), at(20, 125 + 138));
 
     set.camera = QStringLiteral("X3");
-    const Plan x3 = run(set, 6, 3);
+    const GeneratedPlan x3 = run(set, 6, 3);
     // The row at exactly pitch 90 is left out.
     ASSERT_EQ(x3.picts.size(), 18);
     for (const Pict& e : x3.picts)
         EXPECT_NE(e.pitch, 90);
 
     set.zenithIndex = 1;
-    const Plan zenith = run(set, 6, 3);
+    const GeneratedPlan zenith = run(set, 6, 3);
     ASSERT_EQ(zenith.picts.size(), 20);
     EXPECT_EQ(countOf(zenith.s.XMLTEXT, xmlcomment::ZENITH_OSMO), 1);
     EXPECT_EQ(std::make_pair(zenith.picts[18].id, zenith.picts[18].pitch), std::make_pair(19, 90));
     EXPECT_EQ(std::make_pair(zenith.picts[19].yaw, zenith.picts[19].id), std::make_pair(90, 20));
-    EXPECT_EQ(xy(zenith.s.pts[19]), at(20 + 135, 125));
+    EXPECT_EQ(xy(pts(zenith.s)[19]), at(20 + 135, 125));
 }
 
 TEST(ColumnWise, SparkRowsStepThirtyAndItsNadirIsAtMinus85)
 {
     for (App app : {App::LitchiUpDown, App::TarvioUpDown}) {
-        const Plan p = run(settings("SPA", app), 8, 3);
+        const GeneratedPlan p = run(settings("SPA", app), 8, 3);
         QSet<int> pitches;
         for (const Pict& e : p.picts)
             pitches.insert(e.pitch);
@@ -357,7 +357,7 @@ TEST(ColumnWise, SparkRowsStepThirtyAndItsNadirIsAtMinus85)
             ++nadirs;
             EXPECT_EQ(p.picts[i].yaw, 0);
             EXPECT_EQ(p.csv[i], std::make_pair(0, -85));
-            EXPECT_EQ(xy(p.s.pts[i]), at(20, 125 + 175 * 1.5));
+            EXPECT_EQ(xy(pts(p.s)[i]), at(20, 125 + 175 * 1.5));
         }
         EXPECT_EQ(nadirs, 1);
     }
@@ -367,7 +367,7 @@ TEST(ColumnWise, TiltOverrideSetsTheHighestRow)
 {
     Settings set = settings("X3", App::LitchiUpDown);
     set.tiltOverride = 50;
-    const Plan p = run(set, 6, 3);
+    const GeneratedPlan p = run(set, 6, 3);
     int highest = -90;
     for (const Pict& e : p.picts)
         highest = std::max(highest, e.pitch);
@@ -390,7 +390,7 @@ TEST(ColumnWise, NamesAndCsvTruncateTheEquivalentFocalWhileTheXmlRoundsIt)
     for (const Case& c : cases) {
         Settings set = settings(c.camera, App::LitchiUpDown);
         set.zoom = c.zoom;
-        const Plan p = run(set, 8, 4);
+        const GeneratedPlan p = run(set, 8, 4);
         const QString code = QLatin1String(c.camera);
         EXPECT_TRUE(p.s.XMLFILE.contains(QStringLiteral("/Litchi up down ") + code + QStringLiteral(" ")
                                          + QLatin1String(c.truncated) + QStringLiteral(" 8x4 ")))
@@ -410,7 +410,7 @@ TEST(ColumnWise, FileNamesCarryTheChoices)
     Settings set = settings("MAV", App::TarvioUpDown);
     set.nadir = false;
     set.zenithIndex = 3;
-    const Plan p = run(set, 8, 4);
+    const GeneratedPlan p = run(set, 8, 4);
     const QString base = QStringLiteral(
         "/home/u/Documents/zorvane/tarvioLinear up down MAV 28mm 8x4 gimbal=drone grid=linear FOH=50.73 nadir=False "
         "zenith=9 01-03-2026_14h05m09s");
@@ -426,7 +426,7 @@ TEST(ColumnWise, FileNamesCarryTheChoices)
 TEST(RowWise, JavaScriptPitchTruncatesBeforeSubtracting)
 {
     // X3 with 7 row steps: rows at 60, 77.14, 94.28, ... from the zenith.
-    const Plan x3 = run(settings("X3", App::TarvioLeftRight), 6, 7);
+    const GeneratedPlan x3 = run(settings("X3", App::TarvioLeftRight), 6, 7);
     const QStringList js = jsLines(x3.s);
     EXPECT_TEXT(js[7], QStringLiteral("pitchGimbal(13);"));
     EXPECT_TRUE(js[11].endsWith(QStringLiteral(", 13);")));
@@ -439,7 +439,7 @@ TEST(RowWise, JavaScriptPitchTruncatesBeforeSubtracting)
     EXPECT_TRUE(xmlPitches.contains(-4));
 
     // Below the horizon both rules agree: 97.5 from the zenith is -7 for both.
-    const Plan mav = run(settings("MAV", App::TarvioLeftRight), 8, 4);
+    const GeneratedPlan mav = run(settings("MAV", App::TarvioLeftRight), 8, 4);
     EXPECT_TEXT(jsLines(mav.s)[7], QStringLiteral("pitchGimbal(-7);"));
     EXPECT_EQ(mav.csv[8].second, -7);  // row 0 has 8 shots
 }
@@ -452,7 +452,7 @@ TEST(RowWise, LastRowJustAboveTheNadirGetsJavaScriptButNoEntries)
     };
     // The rounding of the row step leaves the last row at 179.98 or 179.97.
     for (const Case& c : {Case{7, "pitchGimbal(-89);"}, Case{9, "pitchGimbal(-89);"}}) {
-        const Plan p = run(settings("X3", App::TarvioLeftRight), 6, c.v);
+        const GeneratedPlan p = run(settings("X3", App::TarvioLeftRight), 6, c.v);
         const QStringList js = jsLines(p.s);
         // One block of six lines per row, then the three nadir lines.
         ASSERT_EQ(js.size(), 1 + 6 * (c.v + 1) + 3) << c.v;
@@ -471,7 +471,7 @@ TEST(RowWise, LastRowJustAboveTheNadirGetsJavaScriptButNoEntries)
 
 TEST(RowWise, NadirRowGetsOnlyItsDirectionComment)
 {
-    const Plan p = run(settings("X3", App::TarvioLeftRight), 6, 3);
+    const GeneratedPlan p = run(settings("X3", App::TarvioLeftRight), 6, 3);
     EXPECT_EQ(countOf(p.s.XMLTEXT, xmlcomment::LEFT_TO_RIGHT), 2);
     EXPECT_EQ(countOf(p.s.XMLTEXT, xmlcomment::RIGHT_TO_LEFT), 2);
     const QString lastRow = QLatin1String(xmlcomment::RIGHT_TO_LEFT) + QLatin1String(xmlcomment::NADIR);
@@ -492,7 +492,7 @@ TEST(RowWise, RingSizesFollowTheCosineOfThePitch)
         {App::LitchiLeftRight, {6, 6, 4}, {30, 330, 45}},
     };
     for (const Case& c : cases) {
-        const Plan p = run(settings("X3", c.app), 6, 3);
+        const GeneratedPlan p = run(settings("X3", c.app), 6, 3);
         const QStringList js = jsLines(p.s);
         int at = 0;
         for (int row = 0; row < c.counts.size(); ++row) {
@@ -516,12 +516,12 @@ TEST(RowWise, SplitTurnsOnlyTheXmlOfTheRowAtPitch30)
     };
     // MMI3 tilts to 60; 150 / 5 puts row 1, a right-to-left row, at 60 from the zenith.
     for (const Case& c : {Case{"X3", 6, 3, 0}, Case{"MMI3", 6, 5, 1}}) {
-        const Plan plain = run(settings(c.camera, App::TarvioLeftRight), c.h, c.v);
-        const Plan split = run(settings(c.camera, App::TarvioSplit), c.h, c.v);
+        const GeneratedPlan plain = run(settings(c.camera, App::TarvioLeftRight), c.h, c.v);
+        const GeneratedPlan split = run(settings(c.camera, App::TarvioSplit), c.h, c.v);
         ASSERT_EQ(split.picts.size(), plain.picts.size());
         EXPECT_TEXT(split.s.CSVTEXT, plain.s.CSVTEXT);
         EXPECT_TEXT(split.s.JAVTEXT, plain.s.JAVTEXT);
-        EXPECT_EQ(xy(split.s.pts), xy(plain.s.pts));
+        EXPECT_EQ(xy(pts(split.s)), xy(pts(plain.s)));
         int turned = 0;
         for (int i = 0; i < plain.picts.size(); ++i) {
             if (plain.picts[i].pitch == 30) {
@@ -560,7 +560,7 @@ TEST(RowWise, TailYawAndZenithRings)
     for (const Case& c : cases) {
         Settings set = settings("MAV", c.app);
         set.zenithIndex = c.zenith;
-        const Plan p = run(set, 8, 4);
+        const GeneratedPlan p = run(set, 8, 4);
         const int tail = p.picts.size() - c.xml.size();
         ASSERT_GT(tail, 0);
         const int nadirYaw = c.app == App::LitchiLeftRight ? -180 : 0;
@@ -572,7 +572,7 @@ TEST(RowWise, TailYawAndZenithRings)
             EXPECT_EQ(p.csv[tail + i], c.csv[i]) << i;
         }
         // The rings are drawn from the tail yaw.
-        EXPECT_EQ(p.s.pts[tail].x, 20 + nadirYaw * 1.5);
+        EXPECT_EQ(pts(p.s)[tail].x, 20 + nadirYaw * 1.5);
     }
 }
 
@@ -581,7 +581,7 @@ TEST(RowWise, NadirSwitchedOffLeavesNoNadirLinesAndAnUnusedId)
     Settings set = settings("X3", App::TarvioLeftRight);
     set.nadir = false;
     set.zenithIndex = 1;
-    const Plan p = run(set, 6, 3);
+    const GeneratedPlan p = run(set, 6, 3);
     EXPECT_EQ(ids(p.picts), join({range(1, 15), range(17, 18)}));
     EXPECT_FALSE(p.s.JAVTEXT.contains(QStringLiteral("pitchGimbal(-90);")));
     EXPECT_FALSE(p.s.JAVTEXT.contains(QStringLiteral("pitchGimbal(0);")));
@@ -591,12 +591,110 @@ TEST(RowWise, NadirSwitchedOffLeavesNoNadirLinesAndAnUnusedId)
 
 TEST(RowWise, SparkNadirIsAtMinus85Everywhere)
 {
-    const Plan p = run(settings("SPA", App::TarvioLeftRight), 8, 3);
+    const GeneratedPlan p = run(settings("SPA", App::TarvioLeftRight), 8, 3);
     EXPECT_EQ(std::make_pair(p.picts.last().yaw, p.picts.last().pitch), std::make_pair(0, -85));
     EXPECT_EQ(p.csv.last(), std::make_pair(0, -85));
-    EXPECT_EQ(xy(p.s.pts.last()), at(20, 125 + 175 * 1.5));
+    EXPECT_EQ(xy(pts(p.s).last()), at(20, 125 + 175 * 1.5));
     const QStringList js = jsLines(p.s);
     EXPECT_TEXT(js.mid(js.size() - 3).join(QLatin1Char('|')),
                 QStringLiteral("pitchGimbal(-85);|takePhoto();|pitchGimbal(0);"));
     EXPECT_FALSE(p.s.JAVTEXT.contains(QStringLiteral("pitchGimbal(-90);")));
+}
+
+// ---- the shot list ------------------------------------------------------------
+
+TEST(GeneratorShotList, EveryPlanListsItsShotsAsTheDocumentWritesThem)
+{
+    struct Case {
+        const char* camera;
+        App app;
+        int h, v, zenith;
+        bool aeb, portrait, osmo;
+    };
+    const Case cases[] = {
+        {"MAV", App::LitchiUpDown, 8, 4, 0, false, false, false},
+        {"MAV", App::LitchiUpDown, 8, 4, 3, true, true, false},
+        {"X3", App::LitchiLeftRight, 6, 3, 1, false, false, false},
+        {"X3", App::TarvioUpDown, 6, 3, 2, true, false, false},
+        {"X3", App::TarvioLeftRight, 6, 3, 3, false, false, false},
+        {"X3", App::TarvioSplit, 7, 3, 2, true, false, false},
+        {"SPA", App::LitchiUpDown, 8, 3, 1, false, false, false},
+        {"SPA", App::TarvioLeftRight, 8, 3, 0, false, false, false},
+        {"X3", App::LitchiUpDown, 6, 3, 1, false, false, true},
+        {"M4P", App::TarvioLeftRight, 25, 12, 3, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.camera << " app " << int(c.app) << " " << c.h << "x" << c.v << " zenith "
+                                        << c.zenith << (c.aeb ? " AEB" : "") << (c.portrait ? " portrait" : "")
+                                        << (c.osmo ? " osmo" : ""));
+        Settings set = settings(c.camera, c.app);
+        set.zenithIndex = c.zenith;
+        set.aeb = c.aeb;
+        set.portrait = c.portrait;
+        set.osmo = c.osmo;
+        const GeneratedPlan p = run(set, c.h, c.v);
+        ASSERT_FALSE(p.s.plan.shots.isEmpty());
+        EXPECT_TRUE(shotsMatchDocument(p.s));
+        for (const Shot& shot : p.s.plan.shots)
+            EXPECT_EQ(shot.pictures.size(), c.aeb ? 3 : 1);
+        // The CSV lists the same shots, one line each.
+        EXPECT_EQ(p.csv.size(), p.s.plan.shots.size());
+    }
+}
+
+TEST(GeneratorShotList, WorkedShotsKeepTheirExactAnglesAndPreviewPoints)
+{
+    struct Expected {
+        int index;
+        double yaw, pitch;
+        ShotPoint point;  // from the preview's top-left corner
+    };
+    struct Case {
+        const char* what;
+        Settings set;
+        int h, v;
+        QVector<Expected> shots;
+    };
+    Settings split = settings("X3", App::TarvioSplit);
+    Settings spark = settings("SPA", App::LitchiUpDown);
+    const Case cases[] = {
+        // Tilt 20: rows at 20, -7.5, -35, -62.5 and -90 (the last one, the nadir row, left out).
+        {"MAV Litchi up down 8x4", settings("MAV", App::LitchiUpDown), 8, 4,
+         {{0, 0, 20, {0, 105}}, {1, 0, -7.5, {0, 146}}, {4, 45, 20, {67, 105}}, {32, -180, -90, {-270, 270}}}},
+        // The split plan writes the row at pitch 30 half a turn around, the preview keeps
+        // it; that row has round(7 cos 30) = 6 shots, 60 degrees apart.
+        {"X3 split 7x3", split, 7, 3, {{0, -180, 30, {0, 90}}, {1, -120, 30, {90, 90}}}},
+        {"Spark Litchi up down 8x3", spark, 8, 3, {{0, 0, 0, {0, 135}}, {1, 0, -30, {0, 180}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GeneratedPlan p = run(c.set, c.h, c.v);
+        for (const Expected& e : c.shots) {
+            SCOPED_TRACE(e.index);
+            ASSERT_LT(e.index, p.s.plan.shots.size());
+            const Shot& shot = p.s.plan.shots[e.index];
+            EXPECT_DOUBLE_EQ(shot.yaw, e.yaw);
+            EXPECT_DOUBLE_EQ(shot.pitch, e.pitch);
+            EXPECT_EQ(xy(shot.point), xy(e.point));
+        }
+    }
+}
+
+TEST(GeneratorShotList, LensIsTheOneThePlanWasLaidOutWith)
+{
+    Settings set = settings("MAV", App::LitchiUpDown);
+    GeneratedPlan p = run(set, 8, 4);
+    EXPECT_EQ(p.s.plan.lens.hfov, 65.47);
+    EXPECT_EQ(p.s.plan.lens.vfov, 50.73);
+    EXPECT_EQ(p.s.plan.lens.width, 4000);
+    EXPECT_EQ(p.s.plan.lens.height, 3000);
+
+    set.portrait = true;
+    p = run(set, 8, 4);
+    EXPECT_EQ(p.s.plan.lens.hfov, 50.73);
+    EXPECT_EQ(p.s.plan.lens.vfov, 65.47);
+    EXPECT_EQ(p.s.plan.lens.width, 3000);
+    EXPECT_EQ(p.s.plan.lens.height, 4000);
+    for (const Shot& shot : p.s.plan.shots)
+        EXPECT_EQ(shot.roll, 90);
 }

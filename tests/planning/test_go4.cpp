@@ -34,6 +34,20 @@ PlanState stateFor(const EntryCase& e, int zenithIndex, bool aeb = false, bool p
     return makeState(set);
 }
 
+// A pattern's shots where the 1.5-pixel preview shows them.
+struct Go4Point {
+    double x;
+    double y;
+};
+
+QVector<Go4Point> go4Pixels(Go4Entry entry, int zenithIndex)
+{
+    QVector<Go4Point> out;
+    for (const Go4Angles& a : go4Points(entry, zenithIndex))
+        out.append(Go4Point{a.yaw * 1.5, (90 - a.pitch) * 1.5});
+    return out;
+}
+
 struct Plan4 {
     PlanState s;
     QVector<Pict> picts;
@@ -42,7 +56,7 @@ struct Plan4 {
 Plan4 build(const EntryCase& e, int zenithIndex, bool aeb = false, bool portrait = false)
 {
     Plan4 p{stateFor(e, zenithIndex, aeb, portrait), {}};
-    buildGo4Document(p.s, FixedClock(fixedMoment()), e.entry, 20, 125);
+    buildGo4Document(p.s, FixedClock(fixedMoment()), e.entry);
     p.picts = picts(p.s.XMLTEXT);
     return p;
 }
@@ -57,7 +71,7 @@ TEST(Go4Patterns, EntriesNameTheirCameraTiltAndPointCount)
         EXPECT_EQ(info.tilt, e.tilt) << e.code;
         EXPECT_EQ(go4Points(e.entry, 0).size(), e.points) << e.code;
         // Every stored point is a whole degree of yaw and pitch on the 1.5-pixel preview.
-        for (const Go4Point& p : go4Points(e.entry, 0)) {
+        for (const Go4Point& p : go4Pixels(e.entry, 0)) {
             EXPECT_EQ(std::fmod(p.x / 1.5, 1.0), 0.0) << e.code << " x " << p.x;
             EXPECT_EQ(std::fmod(p.y / 1.5, 1.0), 0.0) << e.code << " y " << p.y;
             EXPECT_GE(p.x, 0.0);
@@ -81,9 +95,9 @@ TEST(Go4Patterns, ZenithChoicesAppendTheSamePointsForEveryEntry)
         {3, {}},
     };
     for (const EntryCase& e : ENTRIES) {
-        const QVector<Go4Point> base = go4Points(e.entry, 0);
+        const QVector<Go4Point> base = go4Pixels(e.entry, 0);
         for (const Case& c : cases) {
-            const QVector<Go4Point> all = go4Points(e.entry, c.zenith);
+            const QVector<Go4Point> all = go4Pixels(e.entry, c.zenith);
             ASSERT_EQ(all.size(), base.size() + c.added.size()) << e.code << " " << c.zenith;
             for (int i = 0; i < base.size(); ++i)
                 EXPECT_EQ(at(all[i].x, all[i].y), at(base[i].x, base[i].y));
@@ -95,8 +109,8 @@ TEST(Go4Patterns, ZenithChoicesAppendTheSamePointsForEveryEntry)
 
 TEST(Go4Patterns, PhantomIsTheMavicProPatternWithAHigherUpperRow)
 {
-    const QVector<Go4Point> mavic = go4Points(Go4Entry::MavicPro, 0);
-    const QVector<Go4Point> phantom = go4Points(Go4Entry::Phantom4Pro, 0);
+    const QVector<Go4Point> mavic = go4Pixels(Go4Entry::MavicPro, 0);
+    const QVector<Go4Point> phantom = go4Pixels(Go4Entry::Phantom4Pro, 0);
     ASSERT_EQ(mavic.size(), phantom.size());
     for (int i = 0; i < mavic.size(); ++i) {
         EXPECT_EQ(phantom[i].x, mavic[i].x) << i + 1;
@@ -133,9 +147,9 @@ TEST(Go4Document, MavicProWithoutZenith)
     EXPECT_TRUE(p.s.XMLTEXT.endsWith(QLatin1String(xmlcomment::CLOSING)));
     EXPECT_FALSE(p.s.XMLTEXT.contains(QStringLiteral("<!--")));
 
-    ASSERT_EQ(p.s.pts.size(), 34);
-    EXPECT_EQ(xy(p.s.pts[0]), at(20, 125 + 270));
-    EXPECT_EQ(xy(p.s.pts[31]), at(20 + 480, 125 + 175.5));
+    ASSERT_EQ(pts(p.s).size(), 34);
+    EXPECT_EQ(xy(pts(p.s)[0]), at(20, 125 + 270));
+    EXPECT_EQ(xy(pts(p.s)[31]), at(20 + 480, 125 + 175.5));
 }
 
 TEST(Go4Document, EveryEntryWritesItsPatternWithTheZenithAdditions)
@@ -147,15 +161,16 @@ TEST(Go4Document, EveryEntryWritesItsPatternWithTheZenithAdditions)
     for (const EntryCase& e : ENTRIES) {
         for (const Zen z : {Zen{0, 0}, Zen{1, 2}, Zen{2, 5}, Zen{3, 0}}) {
             const Plan4 p = build(e, z.index);
-            const QVector<Go4Point> points = go4Points(e.entry, z.index);
+            const QVector<Go4Point> points = go4Pixels(e.entry, z.index);
             ASSERT_EQ(p.picts.size(), e.points + z.added) << e.code << " zenith " << z.index;
-            ASSERT_EQ(p.s.pts.size(), p.picts.size());
+            ASSERT_EQ(pts(p.s).size(), p.picts.size());
             for (int i = 0; i < points.size(); ++i) {
                 const int yaw = static_cast<int>(points[i].x / 1.5);
                 EXPECT_EQ(p.picts[i].yaw, ((yaw + 540) % 360) - 180) << e.code << " " << i + 1;
                 EXPECT_EQ(p.picts[i].pitch, static_cast<int>(90 - points[i].y / 1.5)) << e.code << " " << i + 1;
-                EXPECT_EQ(xy(p.s.pts[i]), at(points[i].x + 20, points[i].y + 125));
+                EXPECT_EQ(xy(pts(p.s)[i]), at(points[i].x + 20, points[i].y + 125));
             }
+            EXPECT_TRUE(shotsMatchDocument(p.s)) << e.code << " zenith " << z.index;
             EXPECT_TRUE(p.s.XMLFILE.endsWith(QStringLiteral("/") + QLatin1String(e.code)
                                              + QStringLiteral("-GO4-ZENITH-") + QString::number(z.index)
                                              + QStringLiteral(".xml")));
@@ -179,7 +194,7 @@ TEST(Go4Document, MavicAirStartsAtYaw360WrittenAsZero)
     const Plan4 p = build(ENTRIES[1], 0);
     ASSERT_EQ(p.picts.size(), 25);
     EXPECT_EQ(std::make_pair(p.picts[0].yaw, p.picts[0].pitch), std::make_pair(0, -15));
-    EXPECT_EQ(xy(p.s.pts[0]), at(20 + 540, 125 + 157.5));
+    EXPECT_EQ(xy(pts(p.s)[0]), at(20 + 540, 125 + 157.5));
 }
 
 TEST(Go4Document, MavicTwoProAndZoomDifferOnlyInCameraAndLens)
@@ -206,7 +221,7 @@ TEST(Go4Document, BracketingWritesThreeEntriesPerPoint)
         EXPECT_EQ(p.picts[i].pitch, p.picts[i - i % 3].pitch);
     }
     EXPECT_TRUE(p.s.XMLTEXT.contains(QStringLiteral("<bracketing nbPicts=\"3\"/>")));
-    EXPECT_EQ(p.s.pts.size(), 36);
+    EXPECT_EQ(pts(p.s).size(), 36);
 }
 
 TEST(Go4Document, PortraitRollsEveryEntry)
@@ -225,19 +240,47 @@ TEST(Go4Document, IgnoresModeOverlapAndNadirAndReplacesTheLastDocument)
     s.NADIR = false;
     s.CUT = 40;
     s.XMLTEXT = QStringLiteral("old");
-    s.pts = {ShotPoint{1, 2}, ShotPoint{3, 4}};
-    buildGo4Document(s, FixedClock(fixedMoment()), Go4Entry::Phantom4Pro, 20, 125);
+    s.plan.shots = {Shot{}, Shot{}};
+    buildGo4Document(s, FixedClock(fixedMoment()), Go4Entry::Phantom4Pro);
     EXPECT_TEXT(s.XMLTEXT, reference.s.XMLTEXT);
-    EXPECT_EQ(xy(s.pts), xy(reference.s.pts));
+    EXPECT_EQ(xy(pts(s)), xy(pts(reference.s)));
 }
 
-TEST(Go4Document, YawAndPitchComeFromThePreviewScale)
+TEST(Go4Document, AnglesAreThePatternsWhateverThePreviewScale)
 {
     PlanState s = stateFor(ENTRIES[0], 0);
     s.SCALE = 3.0;
-    buildGo4Document(s, FixedClock(fixedMoment()), Go4Entry::MavicPro, 0, 0);
+    buildGo4Document(s, FixedClock(fixedMoment()), Go4Entry::MavicPro);
     const QVector<Pict> p = picts(s.XMLTEXT);
     ASSERT_EQ(p.size(), 34);
-    // x 30, y 135 read at 3 pixels per degree: yaw 10, pitch 45.
-    EXPECT_EQ(std::make_pair(p[4].yaw, p[4].pitch), std::make_pair(10, 45));
+    ASSERT_EQ(s.plan.shots.size(), 34);
+    // Shot 5 is flown at yaw 20, pitch 0; only its preview point follows the scale.
+    EXPECT_EQ(std::make_pair(p[4].yaw, p[4].pitch), std::make_pair(20, 0));
+    EXPECT_EQ(std::make_pair(s.plan.shots[4].yaw, s.plan.shots[4].pitch), std::make_pair(20.0, 0.0));
+    EXPECT_EQ(xy(s.plan.shots[4].point), at(60, 270));
+}
+
+TEST(Go4ShotList, ShotsCarryThePatternsAnglesBracketsAndLens)
+{
+    struct Case {
+        int entry;
+        int index;
+        double yaw, pitch;
+    };
+    // Mavic Pro's point 32 at pitch -27, the Air's first point at yaw 360, the Mavic 2's
+    // nadir substitute at -75.
+    const Case cases[] = {{0, 31, 320, -27}, {1, 0, 360, -15}, {2, 3, 0, -75}, {4, 14, 90, -70}};
+    for (const Case& c : cases) {
+        const Plan4 p = build(ENTRIES[c.entry], 0, true);
+        SCOPED_TRACE(ENTRIES[c.entry].code);
+        ASSERT_LT(c.index, p.s.plan.shots.size());
+        const Shot& shot = p.s.plan.shots[c.index];
+        EXPECT_EQ(shot.yaw, c.yaw);
+        EXPECT_EQ(shot.pitch, c.pitch);
+        const int first = c.index * 3 + 1;
+        EXPECT_EQ(shot.pictures, (QVector<Picture>{{first, 1}, {first + 1, 2}, {first + 2, 3}}));
+        EXPECT_TRUE(shotsMatchDocument(p.s));
+        EXPECT_EQ(p.s.plan.lens.hfov, p.s.FOH);
+        EXPECT_EQ(p.s.plan.lens.vfov, p.s.FOV);
+    }
 }

@@ -31,16 +31,16 @@ PlanState mavLitchi()
 TEST(XmlHeader, GeneratedPlanHasTwentyFiveLinesEndingWithTheShotList)
 {
     const PlanState s = mavLitchi();
-    const QString xml = xmlheader(s, QStringLiteral("before\n"), 8, 5, 35, 45);
-    ASSERT_TRUE(xml.startsWith(QStringLiteral("before\n<?xml")));
-    const QStringList l = lines(xml.mid(7));
+    const QString xml = xmlheader(s, 8, 5, 35, 45);
+    ASSERT_TRUE(xml.startsWith(QStringLiteral("<?xml")));
+    const QStringList l = lines(xml);
     ASSERT_EQ(l.size(), 26);  // 25 lines and the empty rest after the last line feed
     EXPECT_TEXT(l[24], QStringLiteral("<shoot>"));
     EXPECT_TEXT(l[25], QString());
     EXPECT_TEXT(l[23], QStringLiteral("<preset>Litchi MAV Raster linear 28mm</preset></header>"));
     EXPECT_TEXT(l[6],
-                QStringLiteral("    <comment>generated from ") + xmlEscaped(QStringLiteral(ZORVANE_MAKER_LABEL))
-                    + QStringLiteral(" zorvane Pro 2.6.0 ") + xmlEscaped(QStringLiteral(ZORVANE_COPYRIGHT))
+                QStringLiteral("    <comment>generated from ") + QStringLiteral(ZORVANE_MAKER_LABEL).toHtmlEscaped()
+                    + QStringLiteral(" zorvane Pro 2.6.0 ") + QStringLiteral(ZORVANE_COPYRIGHT).toHtmlEscaped()
                     + QStringLiteral(" on platform Linux</comment>"));
 }
 
@@ -65,14 +65,14 @@ TEST(XmlHeader, TitleIsLongForGridModesAndShortForGo4AndGeneric)
         s.ZENIT = c.zenit;
         // The nadir box never changes the title.
         s.NADIR = false;
-        EXPECT_TEXT(lines(xmlheader(s, QString(), 8, 5, 35, 45))[4], QLatin1String(c.title)) << c.mode;
+        EXPECT_TEXT(lines(xmlheader(s, 8, 5, 35, 45))[4], QLatin1String(c.title)) << c.mode;
     }
 }
 
 TEST(XmlHeader, NegativeOverlapIsWrittenWithItsSign)
 {
     const PlanState s = mavLitchi();
-    EXPECT_TRUE(lines(xmlheader(s, QString(), 6, 4, -12, 3))[4].endsWith(QStringLiteral("CUTH -12% CUTV 3%</title>")));
+    EXPECT_TRUE(lines(xmlheader(s, 6, 4, -12, 3))[4].endsWith(QStringLiteral("CUTH -12% CUTV 3%</title>")));
 }
 
 TEST(XmlHeader, SensorCoefficientAndFocalFollowTheLens)
@@ -104,7 +104,7 @@ TEST(XmlHeader, SensorCoefficientAndFocalFollowTheLens)
         s.CROP = c.crop;
         s.FOCAL = c.focal;
         s.RATIO = QLatin1String(c.ratio);
-        const QStringList l = lines(xmlheader(s, QString(), 8, 5, 35, 45));
+        const QStringList l = lines(xmlheader(s, 8, 5, 35, 45));
         EXPECT_TEXT(l[18], QLatin1String(c.sensorLine)) << c.crop;
         EXPECT_TEXT(l[21], QLatin1String(c.focalLine)) << c.focal;
         EXPECT_TRUE(l[23].endsWith(QLatin1String(c.presetTail))) << l[23].toStdString();
@@ -116,12 +116,12 @@ TEST(XmlHeader, BracketingAndPortraitShowInTheHeader)
     PlanState s = mavLitchi();
     s.AEB = true;
     s.MAVP = true;
-    const QStringList l = lines(xmlheader(s, QString(), 8, 5, 35, 45));
+    const QStringList l = lines(xmlheader(s, 8, 5, 35, 45));
     EXPECT_TEXT(l[10], QStringLiteral("    <cameraOrientation>portrait</cameraOrientation>"));
     EXPECT_TRUE(l[18].startsWith(QStringLiteral("    <bracketing nbPicts=\"3\"/>")));
     s.AEB = false;
     s.MAVP = false;
-    const QStringList plain = lines(xmlheader(s, QString(), 8, 5, 35, 45));
+    const QStringList plain = lines(xmlheader(s, 8, 5, 35, 45));
     EXPECT_TEXT(plain[10], QStringLiteral("    <cameraOrientation>landscape</cameraOrientation>"));
     EXPECT_TRUE(plain[18].startsWith(QStringLiteral("    <bracketing nbPicts=\"1\"/>")));
 }
@@ -133,8 +133,8 @@ TEST(XmlHeaderG, GenericHeaderDiffersInFourLines)
     s.KAMERA = QStringLiteral("FUL");
     s.CROP = 1.0;
     const QStringList g = lines(
-        xmlheaderG(s, QString(), QStringLiteral("FC6310"), QStringLiteral("24"), 27, QStringLiteral("8.1 47.3 512.0")));
-    const QStringList h = lines(xmlheader(s, QString(), 8, 5, 35, 45));
+        xmlheaderG(s, QStringLiteral("FC6310"), QStringLiteral("24"), 27, QStringLiteral("8.1 47.3 512.0")));
+    const QStringList h = lines(xmlheader(s, 8, 5, 35, 45));
     ASSERT_EQ(g.size(), h.size());
     EXPECT_TEXT(g[4], QStringLiteral("    <title>24mm model FC6310 CAM FUL 27 pictures</title>"));
     EXPECT_TEXT(g[5], QStringLiteral("    <gps>8.1 47.3 512.0</gps>"));
@@ -161,7 +161,7 @@ TEST(XmlEscaping, EscapesTheFourMarkupCharactersOnly)
         {"&amp;", "&amp;amp;"},
     };
     for (const Case& c : cases)
-        EXPECT_TEXT(xmlEscaped(QLatin1String(c.in)), QLatin1String(c.out)) << c.in;
+        EXPECT_TEXT(QString(QLatin1String(c.in)).toHtmlEscaped(), QLatin1String(c.out)) << c.in;
 }
 
 TEST(XmlEscaping, ImageTextsWithMarkupKeepTheDocumentReadable)
@@ -173,8 +173,8 @@ TEST(XmlEscaping, ImageTextsWithMarkupKeepTheDocumentReadable)
     const QString lens = QStringLiteral("24&");
     const QString coor = QStringLiteral("</gps><evil/>");
     const QString date = QStringLiteral("2025:06:01 10:00:00\" id=\"0");
-    QString xml = xmlheaderG(s, QString(), model, lens, 2, coor);
-    xml = xml_lineR(xml, 10, 5, 1, false, date);
+    QString xml = xmlheaderG(s, model, lens, 2, coor);
+    xml += xml_lineR(10, 5, 1, false, date);
     xml += QLatin1String(xmlcomment::CLOSING);
 
     QXmlStreamReader r(xml);
@@ -213,8 +213,8 @@ TEST(XmlLine, EntryLinesOfOnePlannedShot)
 {
     const PlanState s = mavLitchi();
     const FixedClock clock(fixedMoment());
-    EXPECT_TEXT(xml_line(s, clock, QStringLiteral("x\n"), 180, -7.5, 5),
-                QStringLiteral("x\n<pict bracket=\"1\" id=\"5\">\n    <time>2026-03-01_14h05m09s</time>\n"
+    EXPECT_TEXT(xml_line(s, clock, 180, -7.5, 5),
+                QStringLiteral("<pict bracket=\"1\" id=\"5\">\n    <time>2026-03-01_14h05m09s</time>\n"
                                "    <position pitch=\"-7\" roll=\"0\" yaw=\"-180\"/></pict>\n"));
 }
 
@@ -234,7 +234,7 @@ TEST(XmlLine, YawIsNormalisedAndTruncatedPitchIsOnlyTruncated)
     const FixedClock clock(fixedMoment());
     for (const Case& c : cases) {
         const PlanState s = mavLitchi();
-        const QString xml = xml_line(s, clock, QString(), c.yaw, c.pitch, 1);
+        const QString xml = xml_line(s, clock, c.yaw, c.pitch, 1);
         const QVector<Pict> p = picts(QStringLiteral("<r>") + xml + QStringLiteral("</r>"));
         ASSERT_EQ(p.size(), 1);
         EXPECT_EQ(p[0].yaw, c.yawOut) << c.yaw;
@@ -247,7 +247,7 @@ TEST(XmlLine, PortraitWritesRollNinety)
 {
     PlanState s = mavLitchi();
     s.ROLL = 90;
-    const QString xml = xml_line(s, FixedClock(fixedMoment()), QString(), 10, 10, 3);
+    const QString xml = xml_line(s, FixedClock(fixedMoment()), 10, 10, 3);
     EXPECT_TRUE(xml.contains(QStringLiteral("roll=\"90\"")));
 }
 
@@ -262,7 +262,7 @@ TEST(XmlLine, BracketingWritesThreeEntriesWithIdsOfTheirOwn)
         PlanState s = mavLitchi();
         s.AEB = true;
         const TickingClock clock;
-        const QVector<Pict> p = picts(QStringLiteral("<r>") + xml_line(s, clock, QString(), 250, -35, c.counter)
+        const QVector<Pict> p = picts(QStringLiteral("<r>") + xml_line(s, clock, 250, -35, c.counter)
                                       + QStringLiteral("</r>"));
         ASSERT_EQ(p.size(), 3) << c.counter;
         for (int b = 0; b < 3; ++b) {
@@ -281,7 +281,7 @@ TEST(XmlLine, WithoutBracketingTheIdIsTheCounter)
     const PlanState s = mavLitchi();
     for (int counter : {1, 2, 5, 30, 34}) {
         const QVector<Pict> p
-            = picts(QStringLiteral("<r>") + xml_line(s, FixedClock(fixedMoment()), QString(), 0, 0, counter)
+            = picts(QStringLiteral("<r>") + xml_line(s, FixedClock(fixedMoment()), 0, 0, counter)
                     + QStringLiteral("</r>"));
         ASSERT_EQ(p.size(), 1);
         EXPECT_EQ(p[0].id, counter);
@@ -293,7 +293,7 @@ TEST(XmlLineR, ImportedEntriesCycleBracketsAndKeepTheirCounter)
 {
     QString xml;
     for (int counter = 1; counter <= 7; ++counter)
-        xml = xml_lineR(xml, 359.9, 12.7, counter, true,
+        xml += xml_lineR(359.9, 12.7, counter, true,
                         QStringLiteral("2025:06:01 10:00:0") + QString::number(counter));
     const QVector<Pict> p = picts(QStringLiteral("<r>") + xml + QStringLiteral("</r>"));
     ASSERT_EQ(p.size(), 7);
@@ -306,7 +306,7 @@ TEST(XmlLineR, ImportedEntriesCycleBracketsAndKeepTheirCounter)
         EXPECT_EQ(p[i].pitch, 12);
         EXPECT_TEXT(p[i].time, QStringLiteral("2025:06:01 10:00:0") + QString::number(i + 1));
     }
-    const QString single = xml_lineR(QString(), -200, -90, 6, false, QStringLiteral("d"));
+    const QString single = xml_lineR(-200, -90, 6, false, QStringLiteral("d"));
     EXPECT_TEXT(single,
                 QStringLiteral("<pict bracket=\"1\" id=\"6\">\n    <time>d</time>\n"
                                "    <position pitch=\"-90\" roll=\"0\" yaw=\"160\"/></pict>\n"));

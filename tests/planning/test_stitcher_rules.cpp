@@ -14,17 +14,20 @@ using namespace plantest;
 
 namespace {
 
-bool isNumber(const QStringRef& text)
+// The attribute texts of the reader: QStringRef under Qt 5, QStringView under Qt 6.
+template <typename Text>
+bool isNumber(const Text& text)
 {
     bool ok = false;
-    text.toDouble(&ok);
+    (void)text.toDouble(&ok);
     return ok;
 }
 
-bool isInteger(const QStringRef& text)
+template <typename Text>
+bool isInteger(const Text& text)
 {
     bool ok = false;
-    text.toInt(&ok);
+    (void)text.toInt(&ok);
     return ok;
 }
 
@@ -182,7 +185,7 @@ TEST(StitcherRules, EveryGo4DocumentLoads)
                 set.portrait = bits & 2;
                 set.zenithIndex = zenith;
                 PlanState s = makeState(set);
-                buildGo4Document(s, FixedClock(fixedMoment()), entry, 20, 125);
+                buildGo4Document(s, FixedClock(fixedMoment()), entry);
                 const QString problem = stitcherProblem(s.XMLTEXT);
                 EXPECT_TRUE(problem.isEmpty()) << problem.toStdString() << " in " << s.XMLFILE.toStdString();
             }
@@ -196,10 +199,10 @@ TEST(StitcherRules, GenericMissionLoadsWithAndWithoutBracketing)
         PlanState s = makeState(Settings{});
         s.GRID_DIRECTION = QStringLiteral("GENERIC");
         s.AEB = aeb;
-        QString xml = xmlheaderG(s, QString(), QStringLiteral("FC220 & <co>"), QStringLiteral("26"), 9,
+        QString xml = xmlheaderG(s, QStringLiteral("FC220 & <co>"), QStringLiteral("26"), 9,
                                  QStringLiteral("8.5 47.1 \"512\""));
         for (int counter = 1; counter <= 9; ++counter)
-            xml = xml_lineR(xml, counter * 40.0, -10, counter, aeb, QStringLiteral("2025:06:01 10:00:00"));
+            xml += xml_lineR(counter * 40.0, -10, counter, aeb, QStringLiteral("2025:06:01 10:00:00"));
         xml += QLatin1String(xmlcomment::CLOSING);
         const QString problem = stitcherProblem(xml);
         EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();

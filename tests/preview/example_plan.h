@@ -7,7 +7,6 @@ inline PlanState x3ExamplePlan()
 {
     PlanState s;
     s.SCALE = 1.5;
-    s.SX = 540;
     s.AHO = 6;
     s.AVE = 3;
     s.KAMERA = QStringLiteral("X3");
@@ -19,4 +18,15 @@ inline PlanState x3ExamplePlan()
     s.PIXH = 4000;
     s.PIXV = 3000;
     return s;
+}
+
+// Shots that a window with its preview at (x, y) shows at the window points `shown`.
+inline void showAt(PlanState& s, const QVector<ShotPoint>& shown, int x, int y)
+{
+    s.plan.shots.clear();
+    for (const ShotPoint& p : shown) {
+        Shot shot;
+        shot.point = ShotPoint{p.x - x, p.y - y};
+        s.plan.shots.append(shot);
+    }
 }

@@ -142,9 +142,9 @@ QImage referenceScreen(const PlanState& s, QVector<ShotPoint> pts, int xo, int y
         }
         QPolygonF path;
         for (const ShotPoint& pt : pts) {
-            double X = pt.x + s.SX / 2;
-            if (X - xo >= s.SX)
-                X -= s.SX;
+            double X = pt.x + 540 / 2;
+            if (X - xo >= 540)
+                X -= 540;
             path << QPointF(X, pt.y);
         }
         p.drawPolyline(path);
@@ -258,17 +258,11 @@ TEST(PreviewAgainstReference, ScreenScenesMatchPixelForPixel)
     for (const Scene& sc : scenes) {
         SCOPED_TRACE(sc.what);
         PlanState s = x3ExamplePlan();
-        s.pts = atOffsets(sc.pts, sc.xo, sc.yo);
-        if (sc.pts.isEmpty())
-            s.pts.clear();
-        const QVector<ShotPoint> before = s.pts;
+        showAt(s, atOffsets(sc.pts, sc.xo, sc.yo), sc.xo, sc.yo);
+        const QVector<ShotPoint> shown = atOffsets(sc.pts, sc.xo, sc.yo);
         QBrush brush(Qt::red);
         const QImage got = programScreen(s, sc.xo, sc.yo, sc.fs, bg, brush);
-        EXPECT_TRUE(sameImage(got, referenceScreen(s, before, sc.xo, sc.yo, sc.fs, bg)));
-        if (before.isEmpty())
-            EXPECT_EQ(s.pts, (QVector<ShotPoint>{ShotPoint{0, 0}}));
-        else
-            EXPECT_EQ(s.pts, before);
+        EXPECT_TRUE(sameImage(got, referenceScreen(s, shown, sc.xo, sc.yo, sc.fs, bg)));
     }
 }
 
@@ -278,7 +272,7 @@ TEST(PreviewAgainstReference, GridAndAxesPixelByPixel)
 {
     const int xo = 20, yo = 125;
     PlanState s = x3ExamplePlan();
-    s.pts.clear();
+    s.plan.shots.clear();
     QBrush brush;
     const QImage img = programScreen(s, xo, yo, 4, plainBackground(), brush);
 
@@ -320,7 +314,7 @@ TEST(PreviewAgainstReference, FootprintInteriorsBlendTheirFill)
     const int xo = 20, yo = 125;
     PlanState s = x3ExamplePlan();
     // Shot 1 at yaw 90 pitch 0 (yellow), shot 2 at yaw 120 pitch 0 (blue), shot 3 far away.
-    s.pts = {{xo + 90 * 1.5, yo + 135}, {xo + 120 * 1.5, yo + 135}, {xo + 270 * 1.5, yo + 30}};
+    showAt(s, {{xo + 90 * 1.5, yo + 135}, {xo + 120 * 1.5, yo + 135}, {xo + 270 * 1.5, yo + 30}}, xo, yo);
     QBrush brush;
     const QImage img = programScreen(s, xo, yo, 0, plainBackground(), brush);
     // Drawn at X = 425 (a = 90) and X = 470 (a = 120); near the equator shot 1 covers
@@ -349,7 +343,7 @@ TEST(PreviewAgainstReference, BackgroundIsStretchedIntoThePreview)
             for (int k = 0; k < c.cols; ++k)
                 bg.setPixelColor(k, r, QColor(30 + 40 * k, 200 - 60 * r, 90));
         PlanState s = x3ExamplePlan();
-        s.pts = {{500, 500}, {510, 500}};  // two points far below: nothing covers the blocks
+        showAt(s, {{500, 500}, {510, 500}}, 20, 125);  // two points far below: nothing covers the blocks
         QBrush brush;
         const QImage img = programScreen(s, 20, 125, 0, bg, brush);
         const double bw = 540.0 / c.cols, bh = 270.0 / c.rows;
@@ -444,7 +438,7 @@ std::vector<Item> readItems(const QString& path, QString* viewBox = nullptr, QSt
         take("fill-rule", st.fillRule);
         take("font-family", st.fontFamily);
         take("font-size", st.fontSize);
-        const QStringRef name = xml.name();
+        const auto name = xml.name();
         Item it;
         it.style = st;
         if (name == QLatin1String("svg") && viewBox) {
@@ -577,28 +571,33 @@ void expectItems(const std::vector<Item>& got, const std::vector<Item>& want)
         SCOPED_TRACE(testing::Message() << "item " << i << ": " << describe(w));
         ASSERT_EQ(g.kind, w.kind) << describe(g);
         EXPECT_EQ(g.pts, w.pts) << describe(g);
-        if (w.kind == QLatin1String("circle"))
+        if (w.kind == QLatin1String("circle")) {
             EXPECT_EQ(g.r, w.r);
+        }
         if (w.kind == QLatin1String("text")) {
             EXPECT_EQ(g.text, w.text);
             EXPECT_EQ(g.style.fontFamily, QStringLiteral("Arial"));
             EXPECT_EQ(g.style.fontSize, QStringLiteral("8"));
         }
-        if (!w.style.fill.isEmpty())
+        if (!w.style.fill.isEmpty()) {
             EXPECT_EQ(g.style.fill, w.style.fill);
-        if (w.style.fill == hex(kBlue) || w.style.fill == hex(kYellow))
+        }
+        if (w.style.fill == hex(kBlue) || w.style.fill == hex(kYellow)) {
             EXPECT_EQ(g.style.fillOpacity.toDouble(), 0.392157) << "alpha 100";
-        if (!w.style.stroke.isEmpty())
+        }
+        if (!w.style.stroke.isEmpty()) {
             EXPECT_EQ(g.style.stroke, w.style.stroke);
-        if (!w.style.fillRule.isEmpty())
+        }
+        if (!w.style.fillRule.isEmpty()) {
             EXPECT_EQ(g.style.fillRule, w.style.fillRule);
+        }
     }
 }
 
 TEST(PreviewAgainstReference, SvgScenesHoldTheExpectedElements)
 {
     const Scene scenes[] = {
-        {"empty list: no shot, no path", {}, 20, 125, 4},
+        {"empty list: the placeholder drawn as it is", {}, 20, 125, 4},
         {"placeholder drawn as it is", {{-20, -125}}, 20, 125, 4},
         {"one point: its circle and number, no path", {{135.25, 60.5}}, 20, 125, 0},
         {"two points: no outlines", {{30, 62}, {90, 62}}, 20, 125, 4},
@@ -614,16 +613,14 @@ TEST(PreviewAgainstReference, SvgScenesHoldTheExpectedElements)
     for (const Scene& sc : scenes) {
         SCOPED_TRACE(sc.what);
         PlanState s = x3ExamplePlan();
-        s.YOFFSET = sc.yo;
-        s.pts = atOffsets(sc.pts, sc.xo, sc.yo);
-        if (sc.pts.isEmpty())
-            s.pts.clear();
-        const QVector<ShotPoint> before = s.pts;
+        showAt(s, atOffsets(sc.pts, sc.xo, sc.yo), sc.xo, sc.yo);
+        // Without a plan one point stands at the window's corner.
+        const QVector<ShotPoint> before = sc.pts.isEmpty() ? QVector<ShotPoint>{ShotPoint{0, 0}}
+                                                           : atOffsets(sc.pts, sc.xo, sc.yo);
         ASSERT_TRUE(exportSvgPreview(file, s, PreviewFrame{sc.xo, sc.yo, sc.fs}, plainBackground()));
         QString viewBox;
         expectItems(readItems(file, &viewBox), expectedItems(s, before, sc.xo, sc.yo));
         EXPECT_EQ(viewBox, QStringLiteral("0 0 540 270"));
-        EXPECT_EQ(s.pts, before);
     }
 }
 
@@ -634,7 +631,6 @@ TEST(PreviewAgainstReference, SvgBackgroundIsTheWholeImage)
         for (int k = 0; k < 6; ++k)
             bg.setPixelColor(k, r, QColor(30 + 40 * k, 200 - 60 * r, 90));
     PlanState s = x3ExamplePlan();
-    s.YOFFSET = 125;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("background.svg"));
     ASSERT_TRUE(exportSvgPreview(file, s, PreviewFrame{20, 125, 4}, bg));

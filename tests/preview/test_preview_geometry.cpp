@@ -79,8 +79,8 @@ TEST(HalfTurn, TransposeKeepsYAndTranspose2MovesToTheCorner)
     const QVector<ShotPoint> pts{{290, 200}, {289, 210.5}, {20.25, 395}};
     const QVector<ShotPoint> screen{{20, 200}, {559, 210.5}, {290.25, 395}};
     const QVector<ShotPoint> svg{{0, 75}, {539, 85.5}, {270.25, 270}};
-    EXPECT_EQ(transpose(pts, 20, 540), screen);
-    EXPECT_EQ(transpose2(pts, 20, 125, 540), svg);
+    EXPECT_EQ(transpose(pts, 20), screen);
+    EXPECT_EQ(transpose2(pts, 20, 125), svg);
 
     const QPolygonF polygon = poly(svg);
     ASSERT_EQ(polygon.size(), 3);

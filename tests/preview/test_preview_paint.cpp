@@ -90,7 +90,7 @@ protected:
 
 TEST_F(ScreenPreview, GridAxesAndClip)
 {
-    s.pts.clear();
+    s.plan.shots.clear();
     const QImage img = paint();
 
     // Meridians every 15 pixels: red at 0, 90 and 270 degrees from the left edge.
@@ -128,10 +128,9 @@ TEST_F(ScreenPreview, GridAxesAndClip)
 
 TEST_F(ScreenPreview, EmptyListBecomesThePlaceholderWithOneBlueFootprint)
 {
-    s.pts.clear();
+    s.plan.shots.clear();
     const QImage img = paint();
 
-    EXPECT_EQ(s.pts, (QVector<ShotPoint>{ShotPoint{0, 0}}));
     EXPECT_TRUE(sameColour(img, 262, 232, over(preview::kBlueFill), 2)) << "default footprint in the middle";
     EXPECT_TRUE(sameColour(img, 222, 262, kBackground)) << "left of the default footprint";
     EXPECT_EQ(brush.color(), preview::kBlueFill);
@@ -139,19 +138,18 @@ TEST_F(ScreenPreview, EmptyListBecomesThePlaceholderWithOneBlueFootprint)
 
 TEST_F(ScreenPreview, OnePointDrawsOnlyTheDefaultFootprint)
 {
-    s.pts.clear();
+    s.plan.shots.clear();
     const QImage placeholder = paint();
 
-    s.pts = {at(90, 30)};
+    showAt(s, {at(90, 30)}, kX, kY);
     const QImage onePoint = paint();
     EXPECT_EQ(onePoint, placeholder) << "the point's own position gets no circle or number";
-    EXPECT_EQ(s.pts, (QVector<ShotPoint>{at(90, 30)}));
 }
 
 TEST_F(ScreenPreview, TwoPointsDrawCirclesNumbersAndPathButNoFootprints)
 {
     const QVector<ShotPoint> pts{{kX + 30, kY + 62}, {kX + 90, kY + 62}};  // drawn at x 320 and 380, y 187
-    s.pts = pts;
+    showAt(s, pts, kX, kY);
     const QImage img = paint();
 
     EXPECT_TRUE(sameColour(img, 321, 189, over(preview::kYellowFill), 2)) << "shot 1 is odd";
@@ -161,13 +159,12 @@ TEST_F(ScreenPreview, TwoPointsDrawCirclesNumbersAndPathButNoFootprints)
     EXPECT_TRUE(sameColour(img, 382, 172, kBackground)) << "no footprint around shot 2";
     EXPECT_TRUE(anyDark(img, QRect(310, 172, 6, 11))) << "number 1 above left of its circle";
     EXPECT_FALSE(anyDark(img, QRect(326, 192, 16, 10))) << "no number below the circle";
-    EXPECT_EQ(s.pts, pts) << "painting never stores shifted points";
     EXPECT_EQ(brush.color(), preview::kBlueFill);
 }
 
 TEST_F(ScreenPreview, FootprintsFromThreePointsAndYellowAtTheZenith)
 {
-    s.pts = {at(90, 0), at(0, 90), at(45, -45), at(180, -30)};
+    showAt(s, {at(90, 0), at(0, 90), at(45, -45), at(180, -30)}, kX, kY);
     const QImage img = paint();
 
     EXPECT_TRUE(sameColour(img, 442, 242, over(preview::kYellowFill), 2)) << "shot 1 at yaw 90";
@@ -193,7 +190,7 @@ TEST_F(ScreenPreview, BrushEndsWithTheLastShotsFill)
         {"three, last odd", {at(90, 0), at(0, 0), at(45, 45)}, preview::kYellowFill},
     };
     for (const Case& c : cases) {
-        s.pts = c.pts;
+        showAt(s, c.pts, kX, kY);
         brush = QBrush(Qt::red);
         paint();
         EXPECT_EQ(brush.color(), c.expected) << c.what;
@@ -202,7 +199,7 @@ TEST_F(ScreenPreview, BrushEndsWithTheLastShotsFill)
 
 TEST_F(ScreenPreview, ShiftWrapsPointsAndThePathCrossesThePreview)
 {
-    s.pts = {{kX + 270, kY + 75}, {kX + 269, kY + 105}};  // drawn at (20, 200) and (559, 230)
+    showAt(s, {{kX + 270, kY + 75}, {kX + 269, kY + 105}}, kX, kY);  // drawn at (20, 200) and (559, 230)
     const QImage img = paint();
 
     EXPECT_TRUE(sameColour(img, 22, 198, over(preview::kYellowFill), 2)) << "wrapped to the left edge";
@@ -213,7 +210,7 @@ TEST_F(ScreenPreview, ShiftWrapsPointsAndThePathCrossesThePreview)
 
 TEST_F(ScreenPreview, FontIncrementEnlargesTheNumbers)
 {
-    s.pts = {{kX + 30, kY + 62}, {kX + 90, kY + 62}};
+    showAt(s, {{kX + 30, kY + 62}, {kX + 90, kY + 62}}, kX, kY);
     const QImage small = paint();
     QImage large(830, 701, QImage::Format_RGB32);
     large.fill(kOutside);

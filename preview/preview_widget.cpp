@@ -1,0 +1,24 @@
+#include "preview_widget.h"
+
+#include <QBrush>
+#include <QPainter>
+#include <QPen>
+
+PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {}
+
+void PreviewWidget::setSource(Source source)
+{
+    source_ = std::move(source);
+    update();
+}
+
+void PreviewWidget::paintEvent(QPaintEvent*)
+{
+    if (!source_.state || !source_.background || !source_.pen || !source_.brush || !source_.frame)
+        return;
+    const PreviewFrame frame = source_.frame();
+    QPainter painter(this);
+    // The drawing is laid out in the window's pixels; moved onto this widget it keeps them.
+    painter.translate(-frame.xoffset, -frame.yoffset);
+    paintScreenPreview(painter, *source_.state, frame, *source_.background, *source_.pen, *source_.brush);
+}
