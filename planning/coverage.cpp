@@ -363,9 +363,6 @@ bool turnsIn(const Frustum& f, int row)
 // Lines across a row in which a picture's outline turns or runs level.
 constexpr int kTurnLines = 4;
 
-// For a row in which one of the picture's edges runs level: each range as wide as it
-// is on average over the row's latitudes, around its mean middle. Where the number of
-// ranges changes inside the row, the row's middle line decides.
 // The tangents of the latitudes of those lines in a row.
 struct TurnLines {
     double tan[kTurnLines];
@@ -381,6 +378,9 @@ TurnLines turnLinesOf(double top, double height)
     return l;
 }
 
+// For a row in which the picture's outline turns or runs level: each range as wide as
+// it is on average over the row's latitudes, around its mean middle. Where the number
+// of ranges changes inside the row, the row's middle line decides.
 void appendTurnArcs(const Frustum& f, const TurnLines& lines, int shot, RowArcs& out)
 {
     double width[2] = {0, 0}, middle[2] = {0, 0};
@@ -416,6 +416,12 @@ void appendTurnArcs(const Frustum& f, const TurnLines& lines, int shot, RowArcs&
             mean.add(std::max(0.0, kPi - w), kPi);
         else
             mean.add(std::max(0.0, m - w / 2), std::min(kPi, m + w / 2));
+    }
+    // Averaged apart, the two ranges may reach into each other: a picture never covers
+    // a direction twice.
+    if (mean.size == 2 && mean.from[1] <= mean.to[0]) {
+        mean.to[0] = std::max(mean.to[0], mean.to[1]);
+        mean.size = 1;
     }
     pushPieces(f, mean, shot, out);
 }
