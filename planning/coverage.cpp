@@ -497,7 +497,10 @@ constexpr double kRowHeight = kPi / kRows;
 
 Band rowBand(int k) { return bandOf(kPi / 2 - k * kRowHeight, kRowHeight); }
 
-int rowAt(double latitude) { return std::clamp(static_cast<int>(std::floor((kPi / 2 - latitude) / kRowHeight)), 0, kRows - 1); }
+int rowAt(double latitude)
+{
+    return std::clamp(static_cast<int>(std::floor((kPi / 2 - latitude) / kRowHeight)), 0, kRows - 1);
+}
 
 // Rows that reach into a picture's latitude range.
 std::pair<int, int> rowsOf(const Extent& e) { return {rowAt(e.latHigh), rowAt(e.latLow)}; }
@@ -823,7 +826,8 @@ Coverage computeCoverage(const Plan& plan)
     for (int k = 0; k < kRows; ++k) {
         if (k + 1 < kRows)
             sampler.sample(k + 1, rowBand(k + 1), true, below);
-        const bool boundary = (k > 0 && holeBeginsOrEnds(here, above)) || (k + 1 < kRows && holeBeginsOrEnds(here, below));
+        const bool boundary =
+            (k > 0 && holeBeginsOrEnds(here, above)) || (k + 1 < kRows && holeBeginsOrEnds(here, below));
         if (boundary) {
             const double top = kPi / 2 - k * kRowHeight;
             const double height = kRowHeight / kLinesInBoundaryRow;
@@ -938,7 +942,8 @@ QString coverageFigures(const Coverage& c)
         return message(text::kNoLens);
     if (c.status == CoverageStatus::NoShots)
         return message(text::kNoShots);
-    QString line = message(text::kCovered).arg(percentText(c.coveredPercent)) + message(text::kSeparator) + holeText(c.holes);
+    QString line =
+        message(text::kCovered).arg(percentText(c.coveredPercent)) + message(text::kSeparator) + holeText(c.holes);
     if (c.shots.size() >= 2)
         line += message(text::kSeparator) + message(text::kWeakest).arg(num::intText(c.shots[c.weakest].id),
                                                                percentText(c.minSharedPercent));

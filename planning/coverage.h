@@ -20,8 +20,8 @@
 // edge) the picture counts as wide as it is on average over the row, and a row in
 // which a hole begins or ends is looked at along several lines. Holes are joined from
 // the uncovered stretches of neighbouring lines: they wrap across yaw +-180, and all
-// uncovered stretches at a pole meet there. A gap thinner than a row is seen only
-// where one of these lines crosses it.
+// uncovered stretches around a pole that no picture holds meet there. A gap thinner
+// than a row is seen only where one of these lines crosses it.
 #include "plan.h"
 
 #include <QByteArray>
@@ -70,7 +70,8 @@ struct Coverage {
     // Per counted shot: the share of its picture that at least one other shot covers.
     QVector<double> sharedPercent;
     double minSharedPercent = 0.0;  // 0 without shots
-    int weakest = -1;               // index into shots of the first with the least share (to 3 places), -1 without shots
+    // Index into shots of the first with the least share (to 3 places), -1 without shots.
+    int weakest = -1;
 };
 
 Coverage computeCoverage(const Plan& plan);
@@ -82,7 +83,10 @@ struct CoverageMask {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> uncovered;
-    bool at(int x, int y) const { return uncovered[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] != 0; }
+    bool at(int x, int y) const
+    {
+        return uncovered[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] != 0;
+    }
 };
 
 CoverageMask uncoveredMask(const Plan& plan, int width, int height);

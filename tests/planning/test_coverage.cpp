@@ -24,7 +24,10 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 double rad(double degrees) { return degrees * kPi / 180; }
 
 // Share of the sphere in percent of a rectilinear picture h wide and v high.
-double pictureShare(double h, double v) { return 4 * std::asin(std::sin(rad(h) / 2) * std::sin(rad(v) / 2)) / (4 * kPi) * 100; }
+double pictureShare(double h, double v)
+{
+    return 4 * std::asin(std::sin(rad(h) / 2) * std::sin(rad(v) / 2)) / (4 * kPi) * 100;
+}
 
 // The stated accuracy of a hole's area: 0.02 points or 2 %, whichever is larger.
 double holeTolerance(double percent) { return std::max(0.02, 0.02 * percent); }
@@ -113,7 +116,8 @@ DirectTest directTest(const Plan& plan, int directions)
         int count = 0;
         for (size_t k = 0; k < frames.size(); ++k) {
             const double fz = dot(frames[k].forward, d);
-            inside[k] = fz > 0 && std::abs(dot(frames[k].right, d)) <= th * fz && std::abs(dot(frames[k].up, d)) <= tv * fz;
+            inside[k] = fz > 0 && std::abs(dot(frames[k].right, d)) <= th * fz &&
+                        std::abs(dot(frames[k].up, d)) <= tv * fz;
             count += inside[k];
         }
         covered += count > 0;
@@ -253,7 +257,8 @@ TEST(Coverage, ThinGapBetweenNeighboursIsOneHoleOfItsTrueArea)
     // they are 4 asin(sin(g/2) / sqrt 2) of the sphere.
     for (double g : {0.5, 1.0, 2.0, 5.0}) {
         SCOPED_TRACE(testing::Message() << "gap " << g);
-        const Coverage c = computeCoverage(planOf(90, 90, {{0, 0}, {90 + g, 0}, {180, 0}, {270, 0}, {0, 90}, {0, -90}}));
+        const Coverage c =
+            computeCoverage(planOf(90, 90, {{0, 0}, {90 + g, 0}, {180, 0}, {270, 0}, {0, 90}, {0, -90}}));
         const double gap = 4 * std::asin(std::sin(rad(g) / 2) / std::sqrt(2.0)) / (4 * kPi) * 100;
         EXPECT_NEAR(c.coveredPercent, 100 - gap, 0.05);
         ASSERT_GE(c.holes.size(), 1);
@@ -429,7 +434,8 @@ std::vector<CoverageHole> floodFilledHoles(const Plan& plan, int width)
                         visit(y, around);
             }
         }
-        holes.push_back({100 * area / all, std::atan2(my, mx) * 180 / kPi, std::atan2(mz, std::hypot(mx, my)) * 180 / kPi});
+        holes.push_back(
+            {100 * area / all, std::atan2(my, mx) * 180 / kPi, std::atan2(mz, std::hypot(mx, my)) * 180 / kPi});
     }
     return holes;
 }
@@ -562,7 +568,8 @@ TEST(CoverageFigures, OneLineWithCoverHolesAndWeakestShot)
     // they cover 12.93 %, the hole is centred opposite the middle one.
     const Case cases[] = {
         {three, "covered 12.9 % \u00b7 1 hole, 87.1 % at yaw -140 pitch 0 \u00b7 weakest shot 12: 31.8 % shared"},
-        {cubeFaces(kRing | Bottom), "covered 83.3 % \u00b7 1 hole, 16.7 % at yaw 0 pitch 90 \u00b7 weakest shot 1: 0.0 % shared"},
+        {cubeFaces(kRing | Bottom),
+         "covered 83.3 % \u00b7 1 hole, 16.7 % at yaw 0 pitch 90 \u00b7 weakest shot 1: 0.0 % shared"},
         {cubeFaces(Front | Right | Left | Top | Bottom),
          "covered 83.3 % \u00b7 1 hole, 16.7 % at yaw 180 pitch 0 \u00b7 weakest shot 1: 0.0 % shared"},
         {cubeFaces(kRing | Top | Bottom), "covered 100.0 % \u00b7 no holes \u00b7 weakest shot 1: 0.0 % shared"},
@@ -577,7 +584,8 @@ TEST(CoverageFigures, OneLineWithCoverHolesAndWeakestShot)
         ring.push_back({i * 60.0, 0});
     ring.push_back({0, 90});
     const QString line = coverageFigures(computeCoverage(planOf(60, 60, ring)));
-    EXPECT_TRUE(line.contains(QStringLiteral(" \u00b7 2 holes, largest 25.9 % at yaw 0 pitch -90 \u00b7 "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" \u00b7 2 holes, largest 25.9 % at yaw 0 pitch -90 \u00b7 ")))
+        << line.toStdString();
 }
 
 TEST(CoverageJson, ReportsTheExactAnglesAndTheFiguresLargestHoleFirst)
@@ -715,7 +723,8 @@ TEST(ImportWarnings, ImagesWithoutAnglesAllAtZeroAndShotsTooFarFromTheOthers)
         for (const Image& image : k.images) {
             Shot s = shotAt(image.yaw, image.pitch, plan.shots.size() + 1);
             if (image.file)
-                s.file = QStringLiteral("/cards/DCIM/PANORAMA/100_0001/DJI_%1.JPG").arg(plan.shots.size() + 1, 4, 10, QLatin1Char('0'));
+                s.file = QStringLiteral("/cards/DCIM/PANORAMA/100_0001/DJI_%1.JPG")
+                             .arg(plan.shots.size() + 1, 4, 10, QLatin1Char('0'));
             plan.shots.append(s);
         }
         const Coverage c = computeCoverage(plan);
