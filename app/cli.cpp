@@ -126,7 +126,7 @@ Delivery deliver(const MainWindow& window, const std::vector<std::pair<const Out
 {
     Delivery d;
     for (const auto& target : targets) {
-        const Document doc = target.first->document(window);
+        const Document doc = target.first->document(window, target.second);
         QString error = doc.missing;
         if (error.isEmpty() && writeOutput(target.second, doc.bytes, sv, error))
             d.written << shownAs(target.second);
@@ -162,7 +162,7 @@ int runPlan(const CommandLine& line, const CliServices& sv)
     // An output the plan cannot have is the user's mistake: nothing is written then.
     std::vector<std::pair<const OutputRow*, QString>> targets;
     for (const CommandLine::Output& o : line.outputs) {
-        const Document doc = o.row->document(w);
+        const Document doc = o.row->document(w, o.file);
         if (doc.usageError)
             return usageError(sv, kPlanCommand, QLatin1String(o.row->name) + QStringLiteral(": ") + doc.missing);
         targets.emplace_back(o.row, o.file);

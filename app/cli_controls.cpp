@@ -168,10 +168,10 @@ QString applyMaxTilt(MainWindow& w, const QString& value) { return setNumber(w.v
 QString applyColumns(MainWindow& w, const QString& value) { return setNumber(w.horizontalSlider_H, value, "column slider's"); }
 QString applyRows(MainWindow& w, const QString& value) { return setNumber(w.verticalSlider_V, value, "row slider's"); }
 
-Document xmlDocument(const MainWindow& w) { return Document{w.savedBytes(SavedText::Xml), QString(), false}; }
-Document csvDocument(const MainWindow& w) { return Document{w.savedBytes(SavedText::Csv), QString(), false}; }
+Document xmlDocument(const MainWindow& w, const QString&) { return Document{w.savedBytes(SavedText::Xml), QString(), false}; }
+Document csvDocument(const MainWindow& w, const QString&) { return Document{w.savedBytes(SavedText::Csv), QString(), false}; }
 
-Document javaScriptDocument(const MainWindow& w)
+Document javaScriptDocument(const MainWindow& w, const QString&)
 {
     if (!w.actionSave_JavaScript->isEnabled())
         return Document{QByteArray(),
@@ -180,7 +180,7 @@ Document javaScriptDocument(const MainWindow& w)
     return Document{w.savedBytes(SavedText::JavaScript), QString(), false};
 }
 
-Document svgDocument(const MainWindow& w)
+Document svgDocument(const MainWindow& w, const QString&)
 {
     const QByteArray svg = w.savedSvgBytes();
     return Document{svg, svg.isEmpty() ? QStringLiteral("the preview could not be drawn") : QString(), false};

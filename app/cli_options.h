@@ -37,7 +37,9 @@ struct OutputRow {
     const char* suffix;  // ".xml": the document's file name in --output-dir
     unsigned commands;
     const char* help;
-    Document (*document)(const MainWindow& window);
+    // `file` is where the document goes ("-": standard output), for documents that
+    // name other files relative to their own.
+    Document (*document)(const MainWindow& window, const QString& file);
 };
 
 // The settings in the order they are applied, whatever their order on the line.

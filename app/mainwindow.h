@@ -16,6 +16,7 @@
 class Clock;
 class Dialogs;
 class Mission;
+struct CoverageView;
 class dark_theme;
 class ThemePlatform;
 class MetadataReader;
@@ -58,6 +59,8 @@ public:
     int tw = 0;
     int th = 0;
     std::unique_ptr<Mission> mission;
+    // The coverage of the plan shown, while "Show coverage" is on.
+    std::unique_ptr<CoverageView> coverage;
 
     // The bytes "Save XML ...", "Save CSV ..." and "Save JS ..." write: the text area's
     // plain text or the plan's texts, in the system's text mode.
@@ -81,6 +84,8 @@ public slots:
     void saveJavaScript();
     void openPano();
     void paintsvg();
+    void saveHugin();
+    void showCoverage(bool on);
 
     // Image folder import.
     void exif();
@@ -112,6 +117,8 @@ private:
     void connectHandlers();
     void status(const QString& text);
     void showDocument(const QString& family, int points);
+    // What follows the plan held: the commands that need shots, the coverage shown.
+    void planChanged();
     void loadGo4(Go4Entry entry);
     bool writeTextFile(const QString& path, const QByteArray& bytes);
     double lensFocal() const;
