@@ -25,10 +25,10 @@
 #include <io.h>
 #endif
 
-// Only the preview background: the window is never shown, and decoding its icons would
-// take longer than a plan. The program's full collection registers itself on loading.
 const char* const kMetadataHelperArgument = "--metadata-helper";
 
+// Only the preview background: the window is never shown, and decoding its icons would
+// take longer than a plan. The program's full collection registers itself on loading.
 static void registerCommandLineImages()
 {
     Q_CLEANUP_RESOURCE(image_rc);
@@ -121,17 +121,28 @@ struct Delivery {
     QStringList failures;
 };
 
-Delivery deliver(const MainWindow& window, const std::vector<std::pair<const OutputRow*, QString>>& targets,
-                 const CliServices& sv)
+using Targets = std::vector<std::pair<const OutputRow*, QString>>;
+
+std::vector<Document> documentsFor(const MainWindow& window, const Targets& targets)
+{
+    std::vector<Document> documents;
+    for (const auto& target : targets)
+        documents.push_back(target.first->document(window, target.second));
+    return documents;
+}
+
+Delivery deliver(const Targets& targets, const std::vector<Document>& documents, const CliServices& sv)
 {
     Delivery d;
-    for (const auto& target : targets) {
-        const Document doc = target.first->document(window, target.second);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const auto& target = targets[i];
+        const Document& doc = documents[i];
         QString error = doc.missing;
         if (error.isEmpty() && writeOutput(target.second, doc.bytes, sv, error))
             d.written << shownAs(target.second);
         else
-            d.failures << (doc.missing.isEmpty() ? error : QLatin1String(target.first->name) + QStringLiteral(": ") + error);
+            d.failures << (doc.missing.isEmpty() ? error
+                                                 : QLatin1String(target.first->name) + QStringLiteral(": ") + error);
     }
     return d;
 }
@@ -159,23 +170,25 @@ int runPlan(const CommandLine& line, const CliServices& sv)
         return usageError(sv, kPlanCommand, refusal);
     w.actionCreate_XML->trigger();
 
-    // An output the plan cannot have is the user's mistake: nothing is written then.
-    std::vector<std::pair<const OutputRow*, QString>> targets;
-    for (const CommandLine::Output& o : line.outputs) {
-        const Document doc = o.row->document(w, o.file);
-        if (doc.usageError)
-            return usageError(sv, kPlanCommand, QLatin1String(o.row->name) + QStringLiteral(": ") + doc.missing);
+    Targets targets;
+    for (const CommandLine::Output& o : line.outputs)
         targets.emplace_back(o.row, o.file);
-    }
+    const std::vector<Document> documents = documentsFor(w, targets);
+    // An output the plan cannot have is the user's mistake: nothing is written then.
+    for (size_t i = 0; i < documents.size(); ++i)
+        if (documents[i].usageError)
+            return usageError(
+                sv, kPlanCommand, QLatin1String(targets[i].first->name) + QStringLiteral(": ") + documents[i].missing);
 
-    const Delivery d = deliver(w, targets, sv);
+    const Delivery d = deliver(targets, documents, sv);
     const PlanState& s = w.state;
-    print(*sv.err, QStringLiteral("plan: %1 %2, %3 columns, %4 rows, %5 shots%6\n")
-                       .arg(s.KAMERA, w.comboBox_P->currentText())
-                       .arg(s.AHO)
-                       .arg(s.AVE)
-                       .arg(s.plan.shots.size())
-                       .arg(arrowTo(d)));
+    print(*sv.err,
+        QStringLiteral("plan: %1 %2, %3 columns, %4 rows, %5 shots%6\n")
+            .arg(s.KAMERA, w.comboBox_P->currentText())
+            .arg(s.AHO)
+            .arg(s.AVE)
+            .arg(s.plan.shots.size())
+            .arg(arrowTo(d)));
     return d.failures.isEmpty() ? 0 : 1;
 }
 
@@ -227,8 +240,9 @@ QString imagesText(int n) { return n == 1 ? QStringLiteral("1 image") : QStringL
 class ImportRun {
 public:
     ImportRun(const CommandLine& line, const CliServices& sv)
-        : line_(line), sv_(sv),
-          jobs_(line.jobs > 0 ? line.jobs : std::max(1, sv.cores))
+        : line_(line)
+        , sv_(sv)
+        , jobs_(line.jobs > 0 ? line.jobs : std::max(1, sv.cores))
     {
     }
 
@@ -239,7 +253,8 @@ public:
         if (!refusal.isEmpty())
             return usageError(sv_, kImportCommand, refusal);
         if (!line_.outputDir.isEmpty() && !QDir().mkpath(line_.outputDir)) {
-            print(*sv_.err, QStringLiteral("zorvane import: cannot create the output folder %1\n").arg(line_.outputDir));
+            print(
+                *sv_.err, QStringLiteral("zorvane import: cannot create the output folder %1\n").arg(line_.outputDir));
             return 1;
         }
         QStringList images;
@@ -269,8 +284,8 @@ private:
             const QString program = sv_.metadataHelper;
             const MetadataReader& fallback = exiv2_;
             helper = [program, &fallback] {
-                return std::make_unique<ProcessMetadataReader>(program, QStringList{QLatin1String(kMetadataHelperArgument)},
-                                                               fallback);
+                return std::make_unique<ProcessMetadataReader>(
+                    program, QStringList{QLatin1String(kMetadataHelperArgument)}, fallback);
             };
         }
         reader_ = std::make_unique<PrefetchingMetadataReader>(exiv2_, threads, 0, helper);
@@ -298,18 +313,22 @@ private:
         return QString();
     }
 
-    std::vector<std::pair<const OutputRow*, QString>> targetsOf(const FolderJob& job) const
+    Targets targetsOf(const FolderJob& job) const
     {
-        std::vector<std::pair<const OutputRow*, QString>> targets;
+        Targets targets;
         for (const CommandLine::Output& o : line_.outputs) {
-            const QString file = line_.outputDir.isEmpty() ? o.file
-                                                           : QDir(line_.outputDir).filePath(job.name + QLatin1String(o.row->suffix));
+            const QString file = line_.outputDir.isEmpty()
+                ? o.file
+                : QDir(line_.outputDir).filePath(job.name + QLatin1String(o.row->suffix));
             targets.emplace_back(o.row, file);
         }
         return targets;
     }
 
-    void say(const FolderJob& job, const QString& text) { print(*sv_.err, job.name + QStringLiteral(": ") + text + QLatin1Char('\n')); }
+    void say(const FolderJob& job, const QString& text)
+    {
+        print(*sv_.err, job.name + QStringLiteral(": ") + text + QLatin1Char('\n'));
+    }
 
     // One folder as "Create XML from Exif..." reads it, in a window just started.
     bool importFolder(const FolderJob& job)
@@ -351,15 +370,19 @@ private:
 
         // Only a finished import proposes a file name.
         if (w.state.XMLFILE.isEmpty()) {
-            say(job, (tally.images == 0 ? QStringLiteral("no images") : QStringLiteral("only 1 image, a panorama needs two"))
-                         + QStringLiteral(", nothing written"));
+            say(job,
+                (tally.images == 0 ? QStringLiteral("no images")
+                                   : QStringLiteral("only 1 image, a panorama needs two")) +
+                    QStringLiteral(", nothing written"));
             return false;
         }
-        const Delivery d = deliver(w, targetsOf(job), sv_);
+        const Targets targets = targetsOf(job);
+        const Delivery d = deliver(targets, documentsFor(w, targets), sv_);
         QString line = imagesText(tally.images);
         if (!tally.unreadable.empty())
             line += QStringLiteral(" (%1 unreadable)").arg(tally.unreadable.size());
-        line += QStringLiteral(", ") + (tally.lastModel.isEmpty() ? QStringLiteral("no camera model") : tally.lastModel);
+        line +=
+            QStringLiteral(", ") + (tally.lastModel.isEmpty() ? QStringLiteral("no camera model") : tally.lastModel);
         say(job, line + arrowTo(d));
         return d.failures.isEmpty() && imageErrors.isEmpty() && !unsynced;
     }

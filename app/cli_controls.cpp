@@ -100,7 +100,8 @@ QString applyZoom(MainWindow& w, const QString& value)
                 return selectIndex(w.comboBox_F, static_cast<int>(i));
             lenses << QString::number(w.I_F[i]);
         }
-        return QStringLiteral("the %1 takes the lenses %2 mm, not %3").arg(cameraName(w), lenses.join(QStringLiteral(", ")), value);
+        return QStringLiteral("the %1 takes the lenses %2 mm, not %3")
+            .arg(cameraName(w), lenses.join(QStringLiteral(", ")), value);
     }
     if (w.verticalSlider_ZO->isEnabled())
         return setNumber(w.verticalSlider_ZO, value, "zoom's");
@@ -123,7 +124,8 @@ QString applyLinear(MainWindow& w, const QString&)
     w.checkBox_lin->setChecked(true);
     // The read-out puts the box back to the mode's own layout.
     if (!w.checkBox_lin->isChecked())
-        return QStringLiteral("%1 lays its shots out row by row; the up-down modes 0 and 2 are linear").arg(modeName(w));
+        return QStringLiteral("%1 lays its shots out row by row; the up-down modes 0 and 2 are linear")
+            .arg(modeName(w));
     return QString();
 }
 
@@ -164,19 +166,30 @@ QString applyOverlap(MainWindow& w, const QString& value)
     return QString();
 }
 
-QString applyMaxTilt(MainWindow& w, const QString& value) { return setNumber(w.verticalSlider_MG, value, "tilt slider's"); }
-QString applyColumns(MainWindow& w, const QString& value) { return setNumber(w.horizontalSlider_H, value, "column slider's"); }
+QString applyMaxTilt(MainWindow& w, const QString& value)
+{
+    return setNumber(w.verticalSlider_MG, value, "tilt slider's");
+}
+QString applyColumns(MainWindow& w, const QString& value)
+{
+    return setNumber(w.horizontalSlider_H, value, "column slider's");
+}
 QString applyRows(MainWindow& w, const QString& value) { return setNumber(w.verticalSlider_V, value, "row slider's"); }
 
-Document xmlDocument(const MainWindow& w, const QString&) { return Document{w.savedBytes(SavedText::Xml), QString(), false}; }
-Document csvDocument(const MainWindow& w, const QString&) { return Document{w.savedBytes(SavedText::Csv), QString(), false}; }
+Document xmlDocument(const MainWindow& w, const QString&)
+{
+    return Document{w.savedBytes(SavedText::Xml), QString(), false};
+}
+Document csvDocument(const MainWindow& w, const QString&)
+{
+    return Document{w.savedBytes(SavedText::Csv), QString(), false};
+}
 
 Document javaScriptDocument(const MainWindow& w, const QString&)
 {
     if (!w.actionSave_JavaScript->isEnabled())
         return Document{QByteArray(),
-                        QStringLiteral("only the tarvio spherical modes 3 and 4 without --osmo make a JavaScript mission"),
-                        true};
+            QStringLiteral("only the tarvio spherical modes 3 and 4 without --osmo make a JavaScript mission"), true};
     return Document{w.savedBytes(SavedText::JavaScript), QString(), false};
 }
 
@@ -193,7 +206,8 @@ const std::vector<SettingRow>& settingRows()
     // Each after the ones whose controls would undo it: the estimates that camera,
     // mode, zenith, zoom, distortion and overlap run set the sliders and the tilt.
     static const std::vector<SettingRow> rows{
-        {"--camera", "N|CODE", kPlanCommand, "camera: index in the camera list, or its code (MAV, AIS, ...)", applyCamera},
+        {"--camera", "N|CODE", kPlanCommand, "camera: index in the camera list, or its code (MAV, AIS, ...)",
+            applyCamera},
         {"--mode", "N", kPlanCommand, "app mode: index in the app list (below)", applyMode},
         {"--zenith", "0|2|5|9", kPlanCommand, "number of zenith shots", applyZenith},
         {"--zoom", "MM", kPlanCommand, "focal length: zoom (35 mm equivalent) or lens of the camera", applyZoom},

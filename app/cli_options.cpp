@@ -16,11 +16,11 @@ struct CommandOption {
 };
 
 const CommandOption kOutputDir{"--output-dir", "DIR", kImportCommand,
-                               "write each pano folder's documents into DIR as <folder name>.xml (and .svg with "
-                               "--svg, which then takes no FILE); needed when the FOLDERs hold several pano folders"};
+    "write each pano folder's documents into DIR as <folder name>.xml (and .svg with "
+    "--svg, which then takes no FILE); needed when the FOLDERs hold several pano folders"};
 const CommandOption kJobs{"--jobs", "N", kImportCommand,
-                          "read the images' metadata in at most N processes at a time, one per 128 images "
-                          "(default: one per core); the documents do not depend on it"};
+    "read the images' metadata in at most N processes at a time, one per 128 images "
+    "(default: one per core); the documents do not depend on it"};
 
 bool isHelp(const QString& arg) { return arg == QLatin1String("-h") || arg == QLatin1String("--help"); }
 
@@ -62,7 +62,10 @@ bool isWholeNumber(const QString& text)
 class Parser {
 public:
     Parser(unsigned command, const QStringList& arguments, QString& error)
-        : command_(command), arguments_(arguments), error_(error), dirMode_(command == kImportCommand && mentionsOutputDir(arguments))
+        : command_(command)
+        , arguments_(arguments)
+        , error_(error)
+        , dirMode_(command == kImportCommand && mentionsOutputDir(arguments))
     {
         line_.command = command;
         line_.settings.resize(settingRows().size());
@@ -211,17 +214,19 @@ private:
         if (command_ == kImportCommand && line_.folders.isEmpty())
             return fail(QStringLiteral("no FOLDER given"));
         if (line_.outputs.empty())
-            return fail(command_ == kPlanCommand ? QStringLiteral("nothing to write: give --xml, --csv, --js or --svg")
-                                                 : QStringLiteral("nothing to write: give --xml, --svg or --output-dir"));
+            return fail(command_ == kPlanCommand
+                    ? QStringLiteral("nothing to write: give --xml, --csv, --js or --svg")
+                    : QStringLiteral("nothing to write: give --xml, --svg or --output-dir"));
         QHash<QString, QString> files;
         for (const CommandLine::Output& o : line_.outputs) {
             if (o.file.isEmpty())
                 continue;
             const auto earlier = files.constFind(o.file);
             if (earlier != files.constEnd())
-                return fail(o.file == QLatin1String("-")
-                                ? QStringLiteral("%1 and %2 both ask for standard output").arg(*earlier, QLatin1String(o.row->name))
-                                : QStringLiteral("%1 and %2 both name the file '%3'").arg(*earlier, QLatin1String(o.row->name), o.file));
+                return fail(o.file == QLatin1String("-") ? QStringLiteral("%1 and %2 both ask for standard output")
+                                                               .arg(*earlier, QLatin1String(o.row->name))
+                                                         : QStringLiteral("%1 and %2 both name the file '%3'")
+                                                               .arg(*earlier, QLatin1String(o.row->name), o.file));
             files.insert(o.file, QLatin1String(o.row->name));
         }
         return true;
@@ -252,7 +257,8 @@ QString cameraCodesLine()
     QString text;
     QString line = QStringLiteral(" ");
     for (size_t i = 0; i < CAM.size(); ++i) {
-        const QString item = QStringLiteral(" %1 %2").arg(i).arg(QLatin1String(CAM[i].code)) + (i + 1 < CAM.size() ? QStringLiteral(",") : QString());
+        const QString item = QStringLiteral(" %1 %2").arg(i).arg(QLatin1String(CAM[i].code)) +
+            (i + 1 < CAM.size() ? QStringLiteral(",") : QString());
         if (line.size() + item.size() > 88) {
             text += line + QLatin1Char('\n');
             line = QStringLiteral(" ");
@@ -271,42 +277,40 @@ std::optional<CommandLine> parseCommandLine(unsigned command, const QStringList&
 
 QString programUsage()
 {
-    return QStringLiteral(
-        "Usage: zorvane                          the window\n"
-        "       zorvane plan [settings] [outputs]\n"
-        "       zorvane import [--aeb] [--jobs N] [outputs] FOLDER...\n"
-        "       zorvane --help | --version\n"
-        "\n"
-        "Plans the shooting grid of a spherical panorama, or turns folders of DJI images into\n"
-        "Papywizard XML documents, without opening the window. 'zorvane plan --help' and\n"
-        "'zorvane import --help' describe the commands.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help     show this text and exit\n"
-        "  -v, --version  print the version and exit\n"
-        "\n"
-        "Any other argument is handed to Qt (for example -platform, -style).\n");
+    return QStringLiteral("Usage: zorvane                          the window\n"
+                          "       zorvane plan [settings] [outputs]\n"
+                          "       zorvane import [--aeb] [--jobs N] [outputs] FOLDER...\n"
+                          "       zorvane --help | --version\n"
+                          "\n"
+                          "Plans the shooting grid of a spherical panorama, or turns folders of DJI images into\n"
+                          "Papywizard XML documents, without opening the window. 'zorvane plan --help' and\n"
+                          "'zorvane import --help' describe the commands.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help     show this text and exit\n"
+                          "  -v, --version  print the version and exit\n"
+                          "\n"
+                          "Any other argument is handed to Qt (for example -platform, -style).\n");
 }
 
 QString commandUsage(unsigned command)
 {
     QString text;
     if (command == kPlanCommand) {
-        text = QStringLiteral(
-            "Usage: zorvane plan [settings] [outputs]\n"
-            "Makes the plan the window makes after the same choices and \"Create XML\": the window\n"
-            "starts as usual, each setting is made on its control, then the plan is created.\n"
-            "\n"
-            "Settings, applied in this order whatever their order on the line (a setting the\n"
-            "window would not take in that state is refused):\n");
+        text = QStringLiteral("Usage: zorvane plan [settings] [outputs]\n"
+                              "Makes the plan the window makes after the same choices and \"Create XML\": the window\n"
+                              "starts as usual, each setting is made on its control, then the plan is created.\n"
+                              "\n"
+                              "Settings, applied in this order whatever their order on the line (a setting the\n"
+                              "window would not take in that state is refused):\n");
     } else {
-        text = QStringLiteral(
-            "Usage: zorvane import [--aeb] [--jobs N] [outputs] FOLDER...\n"
-            "Reads each FOLDER as the window's \"Create XML from Exif...\" does, from the state the\n"
-            "window starts in. A FOLDER that holds DJI pano folders (PANORAMA/100_0001, ... directly\n"
-            "or under DCIM) stands for them, one document each, in name order.\n"
-            "\n"
-            "Settings:\n");
+        text =
+            QStringLiteral("Usage: zorvane import [--aeb] [--jobs N] [outputs] FOLDER...\n"
+                           "Reads each FOLDER as the window's \"Create XML from Exif...\" does, from the state the\n"
+                           "window starts in. A FOLDER that holds DJI pano folders (PANORAMA/100_0001, ... directly\n"
+                           "or under DCIM) stands for them, one document each, in name order.\n"
+                           "\n"
+                           "Settings:\n");
     }
     for (const SettingRow& row : settingRows())
         if (row.commands & command)
@@ -321,17 +325,15 @@ QString commandUsage(unsigned command)
     if (command == kImportCommand)
         text += optionLine(kOutputDir.name, kOutputDir.valueName, kOutputDir.help);
     if (command == kPlanCommand) {
-        text += QStringLiteral(
-            "\nApp modes: 0 Litchi up down linear, 1 Litchi left right spherical, 2 tarvio up down\n"
-            "linear, 3 tarvio left right spherical (the window's start), 4 tarvio split spherical.\n"
-            "Cameras: the index in the window's camera list, from 0, or the catalogue code:\n");
+        text += QStringLiteral("\nApp modes: 0 Litchi up down linear, 1 Litchi left right spherical, 2 tarvio up down\n"
+                               "linear, 3 tarvio left right spherical (the window's start), 4 tarvio split spherical.\n"
+                               "Cameras: the index in the window's camera list, from 0, or the catalogue code:\n");
         text += cameraCodesLine();
         text += QStringLiteral("\nExit status: 0 all written, 1 a document could not be written, 2 usage error.\n");
     } else {
-        text += QStringLiteral(
-            "\nOne line per pano folder goes to standard error, failures included.\n"
-            "Exit status: 0 all written, 1 a folder or an image failed (the others are still\n"
-            "written), 2 usage error.\n");
+        text += QStringLiteral("\nOne line per pano folder goes to standard error, failures included.\n"
+                               "Exit status: 0 all written, 1 a folder or an image failed (the others are still\n"
+                               "written), 2 usage error.\n");
     }
     return text;
 }

@@ -2,14 +2,6 @@
 
 #include <QUrl>
 
-bool HeadlessDialogs::showed(const char* title) const
-{
-    for (const Box& box : boxes_)
-        if (box.title == QLatin1String(title))
-            return true;
-    return false;
-}
-
 QString HeadlessDialogs::takeAnswer()
 {
     QString answer;
@@ -20,10 +12,13 @@ QString HeadlessDialogs::takeAnswer()
 QString HeadlessDialogs::saveFileName(QWidget*, const QString&, const QString&) { return takeAnswer(); }
 QString HeadlessDialogs::openFileName(QWidget*, const QString&, const QString&) { return takeAnswer(); }
 QString HeadlessDialogs::existingDirectory(QWidget*, const QString&, const QString&) { return takeAnswer(); }
-void HeadlessDialogs::information(QWidget*, const QString& title, const QString& text) { boxes_.push_back({title, text}); }
+void HeadlessDialogs::information(QWidget*, const QString& title, const QString& text)
+{
+    boxes_.push_back({title, text});
+}
 void HeadlessDialogs::warning(QWidget*, const QString& title, const QString& text) { boxes_.push_back({title, text}); }
 void HeadlessDialogs::about(QWidget*, const QString& title, const QString& text) { boxes_.push_back({title, text}); }
-void HeadlessDialogs::openUrl(const QUrl&) {}
+void HeadlessDialogs::openUrl(const QUrl&) { }
 
 HeadlessWindow::HeadlessWindow(const HeadlessServices& services)
 {

@@ -26,7 +26,6 @@ public:
 
     void answerNextDialogWith(const QString& path) { answer_ = path; }
     const std::vector<Box>& boxes() const { return boxes_; }
-    bool showed(const char* title) const;
 
     QString saveFileName(QWidget* parent, const QString& title, const QString& proposal) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& proposal) override;

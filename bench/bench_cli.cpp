@@ -88,8 +88,8 @@ QStringList makeCard(const QString& card, const QStringList& images, int folders
         for (int i = 0; i < perFolder; ++i) {
             const QString source = images[(f * perFolder + i) % images.size()];
             const QString target = folder + QStringLiteral("/DJI_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
-            if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0
-                && !QFile::copy(source, target))
+            if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0 &&
+                !QFile::copy(source, target))
                 return {};
             files << target;
         }
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     std::printf("%d images of %.2f MB on average; %d cores; each time the fastest of three runs\n\n", count,
-                bytes / 1e6 / count, cores);
+        bytes / 1e6 / count, cores);
 
     // Every reader finds the files in the page cache alike.
     for (const QString& file : files + smallFiles) {
@@ -152,14 +152,18 @@ int main(int argc, char** argv)
 
     // The program first, smaller folder before larger: the children's peak then grows
     // only when a run needs more than the ones before it.
-    const Timed tenth = timedRun(zorvane, {QStringLiteral("import"), QStringLiteral("--xml"), work.filePath(QStringLiteral("small.xml")), small});
+    const Timed tenth = timedRun(zorvane,
+        {QStringLiteral("import"), QStringLiteral("--xml"), work.filePath(QStringLiteral("small.xml")), small});
     const long peakTenth = childrenPeakKb();
-    const Timed parallel = timedRun(zorvane, {QStringLiteral("import"), QStringLiteral("--xml"), work.filePath(QStringLiteral("all.xml")), folder});
+    const Timed parallel = timedRun(
+        zorvane, {QStringLiteral("import"), QStringLiteral("--xml"), work.filePath(QStringLiteral("all.xml")), folder});
     const long peakAll = childrenPeakKb();
-    const Timed serial = timedRun(zorvane, {QStringLiteral("import"), QStringLiteral("--jobs"), QStringLiteral("1"),
-                                            QStringLiteral("--xml"), work.filePath(QStringLiteral("serial.xml")), folder});
-    const Timed card = timedRun(zorvane, {QStringLiteral("import"), QStringLiteral("--output-dir"), work.filePath(QStringLiteral("out")),
-                                          work.filePath(QStringLiteral("card"))});
+    const Timed serial = timedRun(zorvane,
+        {QStringLiteral("import"), QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--xml"),
+            work.filePath(QStringLiteral("serial.xml")), folder});
+    const Timed card = timedRun(zorvane,
+        {QStringLiteral("import"), QStringLiteral("--output-dir"), work.filePath(QStringLiteral("out")),
+            work.filePath(QStringLiteral("card"))});
     const long peakCard = childrenPeakKb();
     const Timed exiv2Folder = timedRun(exiv2, exiv2Arguments(files));
     const Timed exiv2Card = timedRun(exiv2, exiv2Arguments(cardFiles));
@@ -169,20 +173,25 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "zorvane import failed (%d): %s\n", t->status, qPrintable(t->err));
             return 1;
         }
-    const bool same = QFile(work.filePath(QStringLiteral("all.xml"))).size() == QFile(work.filePath(QStringLiteral("serial.xml"))).size();
+    const bool same = QFile(work.filePath(QStringLiteral("all.xml"))).size() ==
+        QFile(work.filePath(QStringLiteral("serial.xml"))).size();
 
     std::printf("one folder of %d images\n", count);
     const QByteArray jobsLabel = QStringLiteral("zorvane import --xml (--jobs %1, the cores)").arg(cores).toLatin1();
     row(jobsLabel.constData(), parallel);
     row("zorvane import --xml --jobs 1", serial, same ? "" : "(document size differs!)");
-    const QByteArray exiv2Label = QStringLiteral("exiv2 -g <%1 tags> -Pv (one process)").arg(std::size(tagkey::ALL)).toLatin1();
+    const QByteArray exiv2Label =
+        QStringLiteral("exiv2 -g <%1 tags> -Pv (one process)").arg(std::size(tagkey::ALL)).toLatin1();
     row(exiv2Label.constData(), exiv2Folder);
-    std::printf("  zorvane / exiv2: %.2f (goal: at most 0.50 with 4 or more cores)\n", parallel.seconds / exiv2Folder.seconds);
-    std::printf("  peak memory of zorvane: %ld kB for %d images, %ld kB for %d\n\n", peakTenth, count / 10, peakAll, count);
+    std::printf(
+        "  zorvane / exiv2: %.2f (goal: at most 0.50 with 4 or more cores)\n", parallel.seconds / exiv2Folder.seconds);
+    std::printf(
+        "  peak memory of zorvane: %ld kB for %d images, %ld kB for %d\n\n", peakTenth, count / 10, peakAll, count);
 
     std::printf("a card of 40 pano folders of 26 images (%d images)\n", int(cardFiles.size()));
     row("zorvane import --output-dir (--jobs the cores)", card);
     row(exiv2Label.constData(), exiv2Card);
-    std::printf("  zorvane / exiv2: %.2f; peak memory of zorvane: %ld kB\n", card.seconds / exiv2Card.seconds, peakCard);
+    std::printf(
+        "  zorvane / exiv2: %.2f; peak memory of zorvane: %ld kB\n", card.seconds / exiv2Card.seconds, peakCard);
     return 0;
 }

@@ -16,9 +16,10 @@ inline QStringList writeDjiFolder(const QString& folder, int count, qint64& byte
     bytes = 0;
     for (int i = 0; i < count; ++i) {
         const double yaw = -180 + (i * 37) % 360 + 0.3;
-        fixture::Tags tags = fixture::djiShot(
-            QStringLiteral("FC3411"),
-            QStringLiteral("2024:05:01 10:%1:%2").arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
+        fixture::Tags tags = fixture::djiShot(QStringLiteral("FC3411"),
+            QStringLiteral("2024:05:01 10:%1:%2")
+                .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                .arg(i % 60, 2, 10, QLatin1Char('0')),
             QStringLiteral("+%1").arg(yaw, 0, 'f', 2), QStringLiteral("-%1.00").arg(i % 90),
             QStringLiteral("%1").arg(yaw, 0, 'f', 2), QStringLiteral("+1.20"), QStringLiteral("+50.20"));
         tags.append(qMakePair(QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("47/1 22/1 %1/100").arg(i)));

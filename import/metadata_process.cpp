@@ -32,8 +32,8 @@ QByteArray encodeImage(const ImageMetadata& image)
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(kStreamVersion);
-    out << image.readable << image.error << static_cast<qint32>(image.pixelWidth) << static_cast<qint32>(image.pixelHeight)
-        << image.tags;
+    out << image.readable << image.error << static_cast<qint32>(image.pixelWidth)
+        << static_cast<qint32>(image.pixelHeight) << image.tags;
     return bytes;
 }
 
@@ -72,9 +72,10 @@ QByteArray readExactly(QIODevice& device, qint64 n)
 
 }  // namespace
 
-ProcessMetadataReader::ProcessMetadataReader(const QString& program, const QStringList& arguments,
-                                             const MetadataReader& fallback)
-    : fallback_(fallback), helper_(std::make_unique<QProcess>())
+ProcessMetadataReader::ProcessMetadataReader(
+    const QString& program, const QStringList& arguments, const MetadataReader& fallback)
+    : fallback_(fallback)
+    , helper_(std::make_unique<QProcess>())
 {
     helper_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper_->start(program, arguments);

@@ -26,8 +26,8 @@ QString joined(const QString& folder, const QString& name)
 QStringList panoFoldersIn(const QString& panorama)
 {
     QStringList names = QDir(panorama).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    names.erase(std::remove_if(names.begin(), names.end(), [](const QString& n) { return !isPanoFolderName(n); }),
-                names.end());
+    names.erase(
+        std::remove_if(names.begin(), names.end(), [](const QString& n) { return !isPanoFolderName(n); }), names.end());
     std::sort(names.begin(), names.end());
     QStringList folders;
     for (const QString& name : names)
@@ -45,7 +45,8 @@ PanoFolders expandPanoFolders(const QString& folder)
     if (!info.isDir())
         return {{}, QStringLiteral("not a folder")};
 
-    const QString candidates[] = {joined(folder, QStringLiteral("PANORAMA")), joined(folder, QStringLiteral("DCIM/PANORAMA"))};
+    const QString candidates[] = {
+        joined(folder, QStringLiteral("PANORAMA")), joined(folder, QStringLiteral("DCIM/PANORAMA"))};
     for (const QString& panorama : candidates) {
         if (!QFileInfo(panorama).isDir())
             continue;

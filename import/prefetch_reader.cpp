@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-PrefetchingMetadataReader::PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead,
-                                                     ThreadReaderFactory threadReader)
-    : reader_(reader), threadReader_(std::move(threadReader)), lookAhead_(lookAhead > 0 ? lookAhead : std::max(64, 4 * jobs))
+PrefetchingMetadataReader::PrefetchingMetadataReader(
+    const MetadataReader& reader, int jobs, int lookAhead, ThreadReaderFactory threadReader)
+    : reader_(reader)
+    , threadReader_(std::move(threadReader))
+    , lookAhead_(lookAhead > 0 ? lookAhead : std::max(64, 4 * jobs))
 {
     for (int i = 0; i < std::max(1, jobs); ++i)
         threads_.emplace_back([this] { work(); });

@@ -28,8 +28,8 @@ public:
     // when the thread has its first image to read; `reader` also reads what the
     // import asks for out of turn. At most `lookAhead` images are read and not yet
     // asked for (0: a few per thread).
-    PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead = 0,
-                              ThreadReaderFactory threadReader = nullptr);
+    PrefetchingMetadataReader(
+        const MetadataReader& reader, int jobs, int lookAhead = 0, ThreadReaderFactory threadReader = nullptr);
     ~PrefetchingMetadataReader() override;
 
     // Queues the paths, in the order the import will ask for them.

@@ -67,20 +67,21 @@ public:
 // moments compare equal.
 inline QByteArray withoutTimeStamps(QByteArray bytes)
 {
-    static const QRegularExpression stamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\d_\\d\\dh\\d\\dm\\d\\ds|\\d\\d-\\d\\d-\\d{4}_\\d\\dh\\d\\dm\\d\\ds"));
+    static const QRegularExpression stamp(
+        QStringLiteral("\\d{4}-\\d\\d-\\d\\d_\\d\\dh\\d\\dm\\d\\ds|\\d\\d-\\d\\d-\\d{4}_\\d\\dh\\d\\dm\\d\\ds"));
     QString text = QString::fromLatin1(bytes);
     text.replace(stamp, QStringLiteral("<stamp>"));
     return text.toLatin1();
 }
 
 // A DJI image as an aircraft of `model` writes it, taken at yaw and pitch.
-inline void writeShot(const QString& folder, const QString& name, const QString& model, int second, double yaw,
-                      double pitch)
+inline void writeShot(
+    const QString& folder, const QString& name, const QString& model, int second, double yaw, double pitch)
 {
-    fixture::Tags tags = fixture::djiShot(model, QStringLiteral("2026:05:01 10:00:%1").arg(second, 2, 10, QLatin1Char('0')),
-                                          QStringLiteral("%1").arg(yaw, 0, 'f', 2), QStringLiteral("%1").arg(pitch, 0, 'f', 2),
-                                          QStringLiteral("%1").arg(yaw + 3, 0, 'f', 2), QStringLiteral("+0.00"),
-                                          QStringLiteral("+50.20"));
+    fixture::Tags tags =
+        fixture::djiShot(model, QStringLiteral("2026:05:01 10:00:%1").arg(second, 2, 10, QLatin1Char('0')),
+            QStringLiteral("%1").arg(yaw, 0, 'f', 2), QStringLiteral("%1").arg(pitch, 0, 'f', 2),
+            QStringLiteral("%1").arg(yaw + 3, 0, 'f', 2), QStringLiteral("+0.00"), QStringLiteral("+50.20"));
     tags.append(qMakePair(QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("47/1 22/1 30/1")));
     tags.append(qMakePair(QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), QStringLiteral("N")));
     tags.append(qMakePair(QStringLiteral("Exif.GPSInfo.GPSLongitude"), QStringLiteral("8/1 30/1 0/1")));
@@ -95,6 +96,6 @@ inline QString writePanoFolder(const QString& folder, int count, const QString& 
     QDir().mkpath(folder);
     for (int i = 0; i < count; ++i)
         writeShot(folder, QStringLiteral("DJI_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')), model, i % 60,
-                  -180 + (i * 45) % 360 + 0.5, -30.0 * (i / 8));
+            -180 + (i * 45) % 360 + 0.5, -30.0 * (i / 8));
     return folder;
 }

@@ -22,7 +22,7 @@ WindowImport importInTheWindow(const QString& folder, bool aeb = false)
     f.app.dialogs.fileAnswers.push_back(folder);
     w.actionCreate_XML_from_Exif->trigger();
     return {f.windowSaves(w.actionSave_XML, QStringLiteral("window.xml")),
-            f.windowSaves(w.actionSave_SVG, QStringLiteral("window.svg"))};
+        f.windowSaves(w.actionSave_SVG, QStringLiteral("window.svg"))};
 }
 
 QStringList entriesOf(const QString& folder)
@@ -55,11 +55,11 @@ TEST_F(ImportCommand, WritesWhatTheWindowSavesForTheSameFolder)
     fixture::writeFile(broken + QStringLiteral("/DJI_0002.JPG"), QByteArray("not a picture"));
     const std::vector<FolderCase> cases{
         {"an aircraft camera", writePanoFolder(make(QStringLiteral("air2s")), 9), false, 0,
-         "air2s: 9 images, FC3411 \u2192 "},
+            "air2s: 9 images, FC3411 \u2192 "},
         {"a gimbal camera with brackets", writePanoFolder(make(QStringLiteral("m2p")), 6, QStringLiteral("L1D-20c")),
-         true, 0, "m2p: 6 images, L1D-20c \u2192 "},
+            true, 0, "m2p: 6 images, L1D-20c \u2192 "},
         {"a camera without a catalogue row", writePanoFolder(make(QStringLiteral("p4p")), 2, QStringLiteral("FC6310")),
-         false, 0, "p4p: 2 images, FC6310 \u2192 "},
+            false, 0, "p4p: 2 images, FC6310 \u2192 "},
         {"an image that cannot be read", broken, false, 1, "broken: 3 images (1 unreadable), FC3411 \u2192 "},
     };
     for (const FolderCase& c : cases) {
@@ -69,7 +69,8 @@ TEST_F(ImportCommand, WritesWhatTheWindowSavesForTheSameFolder)
 
         const QString xml = f.path(QStringLiteral("cli.xml"));
         const QString svg = f.path(QStringLiteral("cli.svg"));
-        QStringList line{QStringLiteral("import"), QStringLiteral("--xml"), xml, QStringLiteral("--svg"), svg, c.folder};
+        QStringList line{
+            QStringLiteral("import"), QStringLiteral("--xml"), xml, QStringLiteral("--svg"), svg, c.folder};
         if (c.aeb)
             line.insert(1, QStringLiteral("--aeb"));
         const CliResult r = f.run(line);
@@ -105,20 +106,22 @@ TEST_F(ImportCommand, ACardStandsForItsPanoFoldersInNameOrder)
 
     const QString out = f.path(QStringLiteral("out"));
     const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), out, QStringLiteral("--svg"),
-                               images.path() + QStringLiteral("/card"), images.path() + QStringLiteral("/copy")});
+        images.path() + QStringLiteral("/card"), images.path() + QStringLiteral("/copy")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QString at = QStringLiteral(" \u2192 ") + out + QLatin1Char('/');
-    EXPECT_EQ(r.err, QStringLiteral("100_0001: 2 images, FC8282") + at + QStringLiteral("100_0001.xml, ") + out
-                         + QStringLiteral("/100_0001.svg\n") + QStringLiteral("100_0002: 3 images, FC3411") + at
-                         + QStringLiteral("100_0002.xml, ") + out + QStringLiteral("/100_0002.svg\n")
-                         + QStringLiteral("100_0010: 2 images, FC3411") + at + QStringLiteral("100_0010.xml, ") + out
-                         + QStringLiteral("/100_0010.svg\n") + QStringLiteral("101_0001: 5 images, L1D-20c") + at
-                         + QStringLiteral("101_0001.xml, ") + out + QStringLiteral("/101_0001.svg\n"));
-    EXPECT_EQ(entriesOf(out), (QStringList{QStringLiteral("100_0001.svg"), QStringLiteral("100_0001.xml"),
-                                           QStringLiteral("100_0002.svg"), QStringLiteral("100_0002.xml"),
-                                           QStringLiteral("100_0010.svg"), QStringLiteral("100_0010.xml"),
-                                           QStringLiteral("101_0001.svg"), QStringLiteral("101_0001.xml")}));
-    for (const QString& pano : {QStringLiteral("card/DCIM/PANORAMA/100_0002"), QStringLiteral("copy/PANORAMA/101_0001")}) {
+    EXPECT_EQ(r.err,
+        QStringLiteral("100_0001: 2 images, FC8282") + at + QStringLiteral("100_0001.xml, ") + out +
+            QStringLiteral("/100_0001.svg\n") + QStringLiteral("100_0002: 3 images, FC3411") + at +
+            QStringLiteral("100_0002.xml, ") + out + QStringLiteral("/100_0002.svg\n") +
+            QStringLiteral("100_0010: 2 images, FC3411") + at + QStringLiteral("100_0010.xml, ") + out +
+            QStringLiteral("/100_0010.svg\n") + QStringLiteral("101_0001: 5 images, L1D-20c") + at +
+            QStringLiteral("101_0001.xml, ") + out + QStringLiteral("/101_0001.svg\n"));
+    EXPECT_EQ(entriesOf(out),
+        (QStringList{QStringLiteral("100_0001.svg"), QStringLiteral("100_0001.xml"), QStringLiteral("100_0002.svg"),
+            QStringLiteral("100_0002.xml"), QStringLiteral("100_0010.svg"), QStringLiteral("100_0010.xml"),
+            QStringLiteral("101_0001.svg"), QStringLiteral("101_0001.xml")}));
+    for (const QString& pano :
+        {QStringLiteral("card/DCIM/PANORAMA/100_0002"), QStringLiteral("copy/PANORAMA/101_0001")}) {
         SCOPED_TRACE(pano.toStdString());
         const WindowImport window = importInTheWindow(images.path() + QLatin1Char('/') + pano);
         const QString name = QFileInfo(pano).fileName();
@@ -128,7 +131,7 @@ TEST_F(ImportCommand, ACardStandsForItsPanoFoldersInNameOrder)
 
     // The PANORAMA folder itself stands for its pano folders as well.
     const CliResult one = f.run({QStringLiteral("import"), QStringLiteral("--xml"), QStringLiteral("-"),
-                                 images.path() + QStringLiteral("/copy/PANORAMA")});
+        images.path() + QStringLiteral("/copy/PANORAMA")});
     EXPECT_EQ(one.status, 0) << one.err.toStdString();
     EXPECT_TRUE(one.err.startsWith(QStringLiteral("101_0001: 5 images"))) << one.err.toStdString();
 }
@@ -147,8 +150,8 @@ TEST_F(ImportCommand, FailuresAreReportedOneLineEachAndTheOtherFoldersAreWritten
 
     const QString out = f.path(QStringLiteral("out"));
     const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), out,
-                               images.path() + QStringLiteral("/card"), missing, notes,
-                               images.path() + QStringLiteral("/empty card"), cloud, images.path() + QStringLiteral("/single")});
+        images.path() + QStringLiteral("/card"), missing, notes, images.path() + QStringLiteral("/empty card"), cloud,
+        images.path() + QStringLiteral("/single")});
     EXPECT_EQ(r.status, 1);
     const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QStringList expected{
@@ -157,8 +160,8 @@ TEST_F(ImportCommand, FailuresAreReportedOneLineEachAndTheOtherFoldersAreWritten
         QStringLiteral("100_0003: only 1 image, a panorama needs two, nothing written"),
         missing + QStringLiteral(": no such folder, nothing written"),
         QStringLiteral("notes: no images, nothing written"),
-        images.path() + QStringLiteral("/empty card: ") + images.path()
-            + QStringLiteral("/empty card/DCIM/PANORAMA holds no pano folders, nothing written"),
+        images.path() + QStringLiteral("/empty card: ") + images.path() +
+            QStringLiteral("/empty card/DCIM/PANORAMA holds no pano folders, nothing written"),
         QStringLiteral("cloud: images only stored in the cloud, synchronise the folder first; nothing written"),
         QStringLiteral("single: 2 images, FC3411 \u2192 ") + out + QStringLiteral("/single.xml"),
     };
@@ -172,19 +175,22 @@ TEST_F(ImportCommand, AnOutputThatCannotBeWrittenIsAFailureOfItsFolder)
     const QString file = f.path(QStringLiteral("a file"));
     fixture::writeFile(file, QByteArray("x"));
 
-    const CliResult underFile = f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), file + QStringLiteral("/out"), folder});
+    const CliResult underFile =
+        f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), file + QStringLiteral("/out"), folder});
     EXPECT_EQ(underFile.status, 1);
-    EXPECT_TRUE(underFile.err.contains(QStringLiteral("cannot create the output folder ") + file + QStringLiteral("/out")))
+    EXPECT_TRUE(
+        underFile.err.contains(QStringLiteral("cannot create the output folder ") + file + QStringLiteral("/out")))
         << underFile.err.toStdString();
 
     const QString target = f.path(QStringLiteral("no such folder/plan.xml"));
     const QString svg = f.path(QStringLiteral("plan.svg"));
-    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--xml"), target, QStringLiteral("--svg"), svg, folder});
+    const CliResult r =
+        f.run({QStringLiteral("import"), QStringLiteral("--xml"), target, QStringLiteral("--svg"), svg, folder});
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(QFileInfo(svg).size() > 0);
-    EXPECT_TRUE(r.err.startsWith(QStringLiteral("100_0001: 2 images, FC3411 \u2192 ") + svg + QStringLiteral("; cannot write ")
-                                 + target + QStringLiteral(": ")))
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("100_0001: 2 images, FC3411 \u2192 ") + svg +
+        QStringLiteral("; cannot write ") + target + QStringLiteral(": ")))
         << r.err.toStdString();
 }
 
@@ -197,8 +203,8 @@ TEST_F(ImportCommand, ThreadsReadingAheadDoNotChangeTheDocuments)
     const char* jobs[2] = {"1", "8"};
     for (int i = 0; i < 2; ++i) {
         const QString out = f.path(QStringLiteral("out%1").arg(i));
-        runs[i] = f.run({QStringLiteral("import"), QStringLiteral("--jobs"), QString::fromLatin1(jobs[i]), QStringLiteral("--svg"),
-                         QStringLiteral("--output-dir"), out, images.path() + QStringLiteral("/card")});
+        runs[i] = f.run({QStringLiteral("import"), QStringLiteral("--jobs"), QString::fromLatin1(jobs[i]),
+            QStringLiteral("--svg"), QStringLiteral("--output-dir"), out, images.path() + QStringLiteral("/card")});
         runs[i].err.replace(out, QStringLiteral("OUT"));
     }
     EXPECT_EQ(runs[0].status, 1);
@@ -211,7 +217,7 @@ TEST_F(ImportCommand, ThreadsReadingAheadDoNotChangeTheDocuments)
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("out0/")) + file),
-                  CliFixture::readFile(f.path(QStringLiteral("out1/")) + file));
+            CliFixture::readFile(f.path(QStringLiteral("out1/")) + file));
     }
 }
 
@@ -233,15 +239,17 @@ TEST_F(ImportCommand, UsageErrorsNameTheProblemAndReadNothing)
         {{QStringLiteral("--csv"), out, card}, QStringLiteral("unknown option '--csv'")},
         {{QStringLiteral("--js"), out, card}, QStringLiteral("unknown option '--js'")},
         {{QStringLiteral("--camera"), QStringLiteral("MAV"), QStringLiteral("--output-dir"), out, card},
-         QStringLiteral("unknown option '--camera'")},
+            QStringLiteral("unknown option '--camera'")},
         {{QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("--output-dir"), out, card},
-         QStringLiteral("--jobs: '0' is not a number of threads from 1 to 1024")},
+            QStringLiteral("--jobs: '0' is not a number of threads from 1 to 1024")},
         {{QStringLiteral("--jobs=many"), QStringLiteral("--output-dir"), out, card}, QStringLiteral("--jobs: 'many'")},
-        {{QStringLiteral("--output-dir"), card, QStringLiteral("--output-dir"), out}, QStringLiteral("--output-dir given twice")},
+        {{QStringLiteral("--output-dir"), card, QStringLiteral("--output-dir"), out},
+            QStringLiteral("--output-dir given twice")},
         {{card, QStringLiteral("--output-dir")}, QStringLiteral("--output-dir: missing value")},
-        {{QStringLiteral("--output-dir"), out, QStringLiteral("--xml=") + out, card}, QStringLiteral("--xml takes no value")},
+        {{QStringLiteral("--output-dir"), out, QStringLiteral("--xml=") + out, card},
+            QStringLiteral("--xml takes no value")},
         {{QStringLiteral("--aeb"), QStringLiteral("--aeb"), QStringLiteral("--output-dir"), out, card},
-         QStringLiteral("--aeb given twice")},
+            QStringLiteral("--aeb given twice")},
     };
     for (const Usage& usage : usages) {
         SCOPED_TRACE(usage.arguments.join(QLatin1Char(' ')).toStdString());

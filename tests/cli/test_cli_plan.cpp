@@ -31,95 +31,97 @@ const std::vector<PlanCase>& planCases()
     static const std::vector<PlanCase> cases{
         {"start-up", {}, [](MainWindow&) {}, "tarvioSpherical X3 6x3 + 1 Nadir 0 Zenith"},
         {"Mavic Pro by index", args({"--camera", "5"}), [](MainWindow& w) { w.comboBox_D->setCurrentIndex(5); },
-         "tarvioSpherical MAV 8x4"},
+            "tarvioSpherical MAV 8x4"},
         {"camera code, Litchi up-down, 5 zenith shots", args({"--zenith", "5", "--mode", "0", "--camera", "ais"}),
-         [](MainWindow& w) {
-             w.comboBox_D->setCurrentIndex(13);
-             w.comboBox_P->setCurrentIndex(0);
-             w.comboBox_Z->setCurrentIndex(2);
-         },
-         "Litchi AIS"},
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(13);
+                w.comboBox_P->setCurrentIndex(0);
+                w.comboBox_Z->setCurrentIndex(2);
+            },
+            "Litchi AIS"},
         {"X5 with the 45 mm lens, Litchi left-right", args({"--camera", "X5", "--zoom", "45", "--mode", "1"}),
-         [](MainWindow& w) {
-             w.comboBox_D->setCurrentIndex(2);
-             w.comboBox_P->setCurrentIndex(1);
-             w.comboBox_F->setCurrentIndex(4);
-         },
-         "Litchi X5"},
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(2);
+                w.comboBox_P->setCurrentIndex(1);
+                w.comboBox_F->setCurrentIndex(4);
+            },
+            "Litchi X5"},
         {"zoom on the hand-held gimbal", args({"--camera", "ZOO", "--mode", "2", "--zoom", "48", "--osmo"}),
-         [](MainWindow& w) {
-             w.comboBox_D->setCurrentIndex(8);
-             w.comboBox_P->setCurrentIndex(2);
-             w.verticalSlider_ZO->setValue(48);
-             w.checkBox_O->setChecked(true);
-         },
-         "tarvioLinear ZOO"},
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(8);
+                w.comboBox_P->setCurrentIndex(2);
+                w.verticalSlider_ZO->setValue(48);
+                w.checkBox_O->setChecked(true);
+            },
+            "tarvioLinear ZOO"},
         {"portrait keeps the landscape estimate, AEB", args({"--camera", "MAV", "--portrait", "--aeb"}),
-         [](MainWindow& w) {
-             w.comboBox_D->setCurrentIndex(5);
-             w.checkBox_MavP->setChecked(true);
-             w.checkBox_AEB->setChecked(true);
-         },
-         "tarvioSpherical MAV 8x4"},
-        {"distortion, no nadir, overlap re-estimates", args({"--camera", "HAS", "--distortion", "--no-nadir", "--overlap", "25"}),
-         [](MainWindow& w) {
-             w.comboBox_D->setCurrentIndex(7);
-             w.checkBox_dis->setChecked(true);
-             w.checkBox_nadir->setChecked(false);
-             w.spinBoxCut->setValue(25);
-             w.pushButtonOpt->click();
-         },
-         "tarvioSpherical HAS"},
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(5);
+                w.checkBox_MavP->setChecked(true);
+                w.checkBox_AEB->setChecked(true);
+            },
+            "tarvioSpherical MAV 8x4"},
+        {"distortion, no nadir, overlap re-estimates",
+            args({"--camera", "HAS", "--distortion", "--no-nadir", "--overlap", "25"}),
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(7);
+                w.checkBox_dis->setChecked(true);
+                w.checkBox_nadir->setChecked(false);
+                w.spinBoxCut->setValue(25);
+                w.pushButtonOpt->click();
+            },
+            "tarvioSpherical HAS"},
         {"tilt over the camera's own, set after the estimate", args({"--max-tilt", "50", "--overlap", "35"}),
-         [](MainWindow& w) {
-             w.spinBoxCut->setValue(35);
-             w.pushButtonOpt->click();
-             w.verticalSlider_MG->setValue(50);
-         },
-         "tarvioSpherical X3"},
+            [](MainWindow& w) {
+                w.spinBoxCut->setValue(35);
+                w.pushButtonOpt->click();
+                w.verticalSlider_MG->setValue(50);
+            },
+            "tarvioSpherical X3"},
         {"columns and rows in the split mode", args({"--rows", "7", "--columns", "12", "--mode", "4"}),
-         [](MainWindow& w) {
-             w.comboBox_P->setCurrentIndex(4);
-             w.horizontalSlider_H->setValue(12);
-             w.verticalSlider_V->setValue(7);
-         },
-         "tarvioSpherical X3 12x7"},
+            [](MainWindow& w) {
+                w.comboBox_P->setCurrentIndex(4);
+                w.horizontalSlider_H->setValue(12);
+                w.verticalSlider_V->setValue(7);
+            },
+            "tarvioSpherical X3 12x7"},
         {"estimate clamped by both sliders", args({"--camera", "X5", "--zoom", "45", "--overlap", "40"}),
-         [](MainWindow& w) {
-             w.comboBox_D->setCurrentIndex(2);
-             w.comboBox_F->setCurrentIndex(4);
-             w.spinBoxCut->setValue(40);
-             w.pushButtonOpt->click();
-         },
-         "tarvioSpherical X5 25x12"},
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(2);
+                w.comboBox_F->setCurrentIndex(4);
+                w.spinBoxCut->setValue(40);
+                w.pushButtonOpt->click();
+            },
+            "tarvioSpherical X5 25x12"},
         {"Spark rows clamped at 20 %", args({"--camera", "SPA", "--overlap", "20"}),
-         [](MainWindow& w) {
-             w.comboBox_D->setCurrentIndex(9);
-             w.spinBoxCut->setValue(20);
-             w.pushButtonOpt->click();
-         },
-         "x3 + 1 Nadir"},
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(9);
+                w.spinBoxCut->setValue(20);
+                w.pushButtonOpt->click();
+            },
+            "x3 + 1 Nadir"},
         {"Linear in an up-down mode", args({"--mode", "2", "--linear"}),
-         [](MainWindow& w) {
-             w.comboBox_P->setCurrentIndex(2);
-             w.checkBox_lin->setChecked(true);
-         },
-         "tarvioLinear X3"},
-        {"everything at once", args({"--camera", "M4PT", "--mode", "4", "--zenith", "9", "--aeb", "--no-nadir",
-                                     "--overlap", "22", "--max-tilt", "10", "--columns", "20", "--rows", "11"}),
-         [](MainWindow& w) {
-             w.comboBox_D->setCurrentIndex(21);
-             w.comboBox_P->setCurrentIndex(4);
-             w.comboBox_Z->setCurrentIndex(3);
-             w.checkBox_AEB->setChecked(true);
-             w.checkBox_nadir->setChecked(false);
-             w.spinBoxCut->setValue(22);
-             w.pushButtonOpt->click();
-             w.verticalSlider_MG->setValue(10);
-             w.horizontalSlider_H->setValue(20);
-             w.verticalSlider_V->setValue(11);
-         },
-         "tarvioSpherical M4PT 20x11"},
+            [](MainWindow& w) {
+                w.comboBox_P->setCurrentIndex(2);
+                w.checkBox_lin->setChecked(true);
+            },
+            "tarvioLinear X3"},
+        {"everything at once",
+            args({"--camera", "M4PT", "--mode", "4", "--zenith", "9", "--aeb", "--no-nadir", "--overlap", "22",
+                "--max-tilt", "10", "--columns", "20", "--rows", "11"}),
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(21);
+                w.comboBox_P->setCurrentIndex(4);
+                w.comboBox_Z->setCurrentIndex(3);
+                w.checkBox_AEB->setChecked(true);
+                w.checkBox_nadir->setChecked(false);
+                w.spinBoxCut->setValue(22);
+                w.pushButtonOpt->click();
+                w.verticalSlider_MG->setValue(10);
+                w.horizontalSlider_H->setValue(20);
+                w.verticalSlider_V->setValue(11);
+            },
+            "tarvioSpherical M4PT 20x11"},
     };
     return cases;
 }
@@ -136,7 +138,8 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         const QByteArray xml = f.windowSaves(w.actionSave_XML, QStringLiteral("window.xml"));
         const QByteArray csv = f.windowSaves(w.actionSave_CSV, QStringLiteral("window.csv"));
         const QByteArray svg = f.windowSaves(w.actionSave_SVG, QStringLiteral("window.svg"));
-        const QByteArray javaScript = js ? f.windowSaves(w.actionSave_JavaScript, QStringLiteral("window.js")) : QByteArray();
+        const QByteArray javaScript =
+            js ? f.windowSaves(w.actionSave_JavaScript, QStringLiteral("window.js")) : QByteArray();
         ASSERT_TRUE(xml.startsWith("<?xml")) << xml.left(200).constData();
         EXPECT_TRUE(xml.contains(c.title)) << xml.left(400).constData();
 
@@ -155,7 +158,8 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         }
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
-        EXPECT_TRUE(r.err.startsWith(QStringLiteral("plan: ") + w.state.KAMERA + QLatin1Char(' '))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("plan: ") + w.state.KAMERA + QLatin1Char(' ')))
+            << r.err.toStdString();
     }
 }
 
@@ -166,11 +170,12 @@ TEST(PlanCommand, OneDocumentGoesToStandardOutput)
     f.app.w().actionCreate_XML->trigger();
     const QByteArray csv = f.windowSaves(f.app.w().actionSave_CSV, QStringLiteral("window.csv"));
 
-    const CliResult r = f.run(args({"plan", "--camera", "MAV", "--csv", "-", "--xml", "x.xml"}).replaceInStrings(
-        QStringLiteral("x.xml"), f.path(QStringLiteral("cli.xml"))));
+    const CliResult r = f.run(args({"plan", "--camera", "MAV", "--csv", "-", "--xml", "x.xml"})
+                                  .replaceInStrings(QStringLiteral("x.xml"), f.path(QStringLiteral("cli.xml"))));
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, csv);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("\u2192 ") + f.path(QStringLiteral("cli.xml")) + QStringLiteral(", standard output\n")))
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("\u2192 ") + f.path(QStringLiteral("cli.xml")) + QStringLiteral(", standard output\n")))
         << r.err.toStdString();
 }
 
@@ -226,8 +231,8 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
         const QString out = f.path(QStringLiteral("never.xml"));
         QStringList line = QStringList{QStringLiteral("plan")} + refusal.arguments;
         line.replaceInStrings(QStringLiteral("OUT"), out);
-        if (!line.contains(QStringLiteral("--xml")) && !line.contains(QStringLiteral("--js"))
-            && QString::fromUtf8(refusal.named) != QLatin1String("nothing to write"))
+        if (!line.contains(QStringLiteral("--xml")) && !line.contains(QStringLiteral("--js")) &&
+            QString::fromUtf8(refusal.named) != QLatin1String("nothing to write"))
             line << QStringLiteral("--xml") << out;
         const CliResult r = f.run(line);
         EXPECT_EQ(r.status, 2);
@@ -247,7 +252,7 @@ TEST(PlanCommand, AnOutputThatCannotBeWrittenFailsAloneAndLeavesNoPartOfIt)
     // A file that stands where a folder should be.
     const QString underFile = csv + QStringLiteral("/plan.svg");
     const CliResult r = f.run({QStringLiteral("plan"), QStringLiteral("--xml"), blocked, QStringLiteral("--csv"), csv,
-                               QStringLiteral("--svg"), underFile});
+        QStringLiteral("--svg"), underFile});
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(QFileInfo::exists(blocked));
     EXPECT_FALSE(QFileInfo::exists(underFile));

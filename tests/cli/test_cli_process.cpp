@@ -61,8 +61,8 @@ TEST(Program, PlansAsInThisProcessApartFromTheTimeStamps)
 {
     CliFixture f;
     const QStringList plan{QStringLiteral("plan"), QStringLiteral("--camera"), QStringLiteral("MAV"),
-                           QStringLiteral("--mode"), QStringLiteral("4"), QStringLiteral("--aeb"), QStringLiteral("--xml"),
-                           QStringLiteral("-")};
+        QStringLiteral("--mode"), QStringLiteral("4"), QStringLiteral("--aeb"), QStringLiteral("--xml"),
+        QStringLiteral("-")};
     const CliResult here = f.run(plan);
     ASSERT_EQ(here.status, 0) << here.err.toStdString();
 
@@ -74,15 +74,15 @@ TEST(Program, PlansAsInThisProcessApartFromTheTimeStamps)
     EXPECT_EQ(r.err, here.err);
 
     // The program loads none of the window's icons, only the preview background.
-    const QStringList svg{QStringLiteral("plan"), QStringLiteral("--camera"), QStringLiteral("AIS"), QStringLiteral("--svg"),
-                          QStringLiteral("-")};
+    const QStringList svg{QStringLiteral("plan"), QStringLiteral("--camera"), QStringLiteral("AIS"),
+        QStringLiteral("--svg"), QStringLiteral("-")};
     const CliResult svgHere = f.run(svg);
     ASSERT_EQ(svgHere.status, 0) << svgHere.err.toStdString();
     ASSERT_TRUE(svgHere.out.contains("<image "));
     EXPECT_EQ(zorvane(svg).out, svgHere.out);
 
     const ProcessResult bad = zorvane({QStringLiteral("plan"), QStringLiteral("--mode"), QStringLiteral("9"),
-                                       QStringLiteral("--xml"), QStringLiteral("-")});
+        QStringLiteral("--xml"), QStringLiteral("-")});
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.out.isEmpty());
     EXPECT_TRUE(bad.err.startsWith(QStringLiteral("zorvane plan: --mode: 9 lies outside"))) << bad.err.toStdString();
@@ -97,17 +97,19 @@ TEST(Program, ImportsACardAsInThisProcessApartFromTheTimeStamps)
     // Enough images for several reading processes, one of them unreadable.
     writePanoFolder(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0003"), 300);
     fixture::writeFile(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0003/DJI_0150.JPG"), QByteArray("broken"));
-    const QStringList names{QStringLiteral("100_0001.xml"), QStringLiteral("100_0002.xml"), QStringLiteral("100_0003.xml")};
+    const QStringList names{
+        QStringLiteral("100_0001.xml"), QStringLiteral("100_0002.xml"), QStringLiteral("100_0003.xml")};
 
-    const CliResult here = f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), f.path(QStringLiteral("here")),
-                                  card.path()});
+    const CliResult here =
+        f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), f.path(QStringLiteral("here")), card.path()});
     ASSERT_EQ(here.status, 1) << here.err.toStdString();
     for (const char* jobs : {"1", "4"}) {
         SCOPED_TRACE(jobs);
         const QString there = QStringLiteral("there") + QLatin1String(jobs);
-        const ProcessResult r = zorvane({QStringLiteral("import"), QStringLiteral("--jobs"), QLatin1String(jobs),
-                                         QStringLiteral("--output-dir"), there, card.path(), QStringLiteral("missing")},
-                                        f.app.home.path());
+        const ProcessResult r =
+            zorvane({QStringLiteral("import"), QStringLiteral("--jobs"), QLatin1String(jobs),
+                        QStringLiteral("--output-dir"), there, card.path(), QStringLiteral("missing")},
+                f.app.home.path());
         EXPECT_EQ(r.status, 1);
         for (const QString& name : names) {
             SCOPED_TRACE(name.toStdString());

@@ -19,7 +19,10 @@ namespace {
 // The fake images, read from any number of threads; counts every read.
 class LockedReader : public MetadataReader {
 public:
-    explicit LockedReader(const MapReader& images) : images_(images) {}
+    explicit LockedReader(const MapReader& images)
+        : images_(images)
+    {
+    }
 
     ImageMetadata read(const QString& path) const override
     {
@@ -54,7 +57,10 @@ private:
 
 // A thread's own reader that reads through the shared one.
 struct LockedReaderView : MetadataReader {
-    explicit LockedReaderView(const MetadataReader& r) : to(r) {}
+    explicit LockedReaderView(const MetadataReader& r)
+        : to(r)
+    {
+    }
     ImageMetadata read(const QString& path) const override { return to.read(path); }
     const MetadataReader& to;
 };
@@ -63,15 +69,15 @@ FakeImage shot(int i)
 {
     FakeImage image;
     image.tags = TagMap{{QStringLiteral("Exif.Image.Model"), QStringLiteral("FC3411")},
-                        {QStringLiteral("Exif.Image.DateTime"), QStringLiteral("2024:05:01 10:00:%1").arg(i % 60)},
-                        {QStringLiteral("Exif.Photo.FocalLengthIn35mmFilm"), QStringLiteral("24")},
-                        {QStringLiteral("Xmp.drone-dji.GimbalYawDegree"), QStringLiteral("+%1.50").arg(i * 7 % 180)},
-                        {QStringLiteral("Xmp.drone-dji.GimbalPitchDegree"), QStringLiteral("-%1.00").arg(i % 90)},
-                        {QStringLiteral("Xmp.drone-dji.FlightYawDegree"), QStringLiteral("+%1.20").arg(i * 11 % 180)},
-                        {QStringLiteral("Xmp.drone-dji.FlightPitchDegree"), QStringLiteral("+1.20")},
-                        {QStringLiteral("Xmp.drone-dji.RelativeAltitude"), QStringLiteral("+50.%1").arg(i)},
-                        {QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("47/1 22/1 %1/100").arg(i)},
-                        {QStringLiteral("Exif.GPSInfo.GPSLongitude"), QStringLiteral("8/1 30/1 0/1")}};
+        {QStringLiteral("Exif.Image.DateTime"), QStringLiteral("2024:05:01 10:00:%1").arg(i % 60)},
+        {QStringLiteral("Exif.Photo.FocalLengthIn35mmFilm"), QStringLiteral("24")},
+        {QStringLiteral("Xmp.drone-dji.GimbalYawDegree"), QStringLiteral("+%1.50").arg(i * 7 % 180)},
+        {QStringLiteral("Xmp.drone-dji.GimbalPitchDegree"), QStringLiteral("-%1.00").arg(i % 90)},
+        {QStringLiteral("Xmp.drone-dji.FlightYawDegree"), QStringLiteral("+%1.20").arg(i * 11 % 180)},
+        {QStringLiteral("Xmp.drone-dji.FlightPitchDegree"), QStringLiteral("+1.20")},
+        {QStringLiteral("Xmp.drone-dji.RelativeAltitude"), QStringLiteral("+50.%1").arg(i)},
+        {QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("47/1 22/1 %1/100").arg(i)},
+        {QStringLiteral("Exif.GPSInfo.GPSLongitude"), QStringLiteral("8/1 30/1 0/1")}};
     image.readable = i % 9 != 4;
     image.width = 4000 + i;
     image.height = 3000;
@@ -97,7 +103,8 @@ TEST(PrefetchingReader, TheImportComesOutAsWithTheReaderUnderneath)
     LockedReader underneath(direct.reader);
     // Threads reading through the shared reader, or each through one of its own (the
     // shared one still reads what the import asks for before its turn).
-    for (const auto& [jobs, ownReaders] : {std::pair{1, false}, std::pair{3, false}, std::pair{8, false}, std::pair{4, true}}) {
+    for (const auto& [jobs, ownReaders] :
+        {std::pair{1, false}, std::pair{3, false}, std::pair{8, false}, std::pair{4, true}}) {
         SCOPED_TRACE(jobs);
         underneath.forgetReads();
         std::atomic<int> made{0};
@@ -111,9 +118,11 @@ TEST(PrefetchingReader, TheImportComesOutAsWithTheReaderUnderneath)
         reader.prefetch(paths);
         PlanState s;
         RecordingHost host;
-        ASSERT_EQ(runImport(s, direct.facts.folder(), host, reader, direct.facts, direct.clock), ImportOutcome::Succeeded);
+        ASSERT_EQ(
+            runImport(s, direct.facts.folder(), host, reader, direct.facts, direct.clock), ImportOutcome::Succeeded);
         EXPECT_EQ(s.XMLTEXT, expected.XMLTEXT);
-        EXPECT_EQ(host.statuses.join(QLatin1Char('\n')).toStdString(), direct.host.statuses.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(host.statuses.join(QLatin1Char('\n')).toStdString(),
+            direct.host.statuses.join(QLatin1Char('\n')).toStdString());
         ASSERT_EQ(s.plan.shots.size(), expected.plan.shots.size());
         for (int i = 0; i < s.plan.shots.size(); ++i)
             EXPECT_EQ(s.plan.shots[i].width, expected.plan.shots[i].width);
