@@ -88,6 +88,7 @@ QStringList makeCard(const QString& card, const QStringList& images, int folders
         for (int i = 0; i < perFolder; ++i) {
             const QString source = images[(f * perFolder + i) % images.size()];
             const QString target = folder + QStringLiteral("/DJI_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
+            QFile::remove(target);
             if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0 &&
                 !QFile::copy(source, target))
                 return {};
