@@ -1,6 +1,7 @@
 // The window's file commands: saving the texts of a plan and loading a panorama.
 #include "dialogs.h"
 #include "mainwindow.h"
+#include "papywizard.h"
 #include "save_file.h"
 #include "text_file.h"
 
@@ -27,8 +28,21 @@ bool MainWindow::writeTextFile(const QString& path, const QString& text, bool as
     return true;
 }
 
+bool MainWindow::confirmSavingNoPlan()
+{
+    if (isPapywizardDocument(textEdit->toPlainText()))
+        return true;
+    return services_.dialogs->question(
+        this, QStringLiteral("No plan in the text area"),
+        QStringLiteral("The text area holds no Papywizard plan, only other text such as the help text. "
+                       "Saved as XML, this text replaces the content of the file you choose."),
+        QStringLiteral("Save anyway"));
+}
+
 void MainWindow::save()
 {
+    if (!confirmSavingNoPlan())
+        return;
     const QString start = startFolder();
     const QString proposal = state.XMLFILE.isEmpty() ? start : state.XMLFILE;
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save XML File"), proposal);

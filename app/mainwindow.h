@@ -104,6 +104,9 @@ private:
     void status(const QString& text);
     void showDocument(const QString& family, int points);
     void loadGo4(Go4Entry entry);
+    // Before the text area is saved as XML: true when it holds a plan or the user
+    // chose to save its other text anyway.
+    bool confirmSavingNoPlan();
     bool writeTextFile(const QString& path, const QString& text, bool asDeclaredXml);
     double lensFocal() const;
     QString startFolder() const;

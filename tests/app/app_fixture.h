@@ -24,8 +24,12 @@ struct FakeDialogs : Dialogs {
         QString kind;
         QString title;
         QString text;
+        QString acceptText;  // questions only
     };
     std::deque<QString> fileAnswers;  // answers of the file and folder dialogs, in order
+    // Answers of the question boxes, in order: true chooses the box's accept button.
+    // Without one the box is answered as Enter or Escape would: Cancel.
+    std::deque<bool> questionAnswers;
     QStringList fileTitles;
     QStringList fileProposals;
     std::vector<Box> boxes;
@@ -44,9 +48,18 @@ struct FakeDialogs : Dialogs {
     QString saveFileName(QWidget*, const QString& title, const QString& proposal) override { return answer(title, proposal); }
     QString openFileName(QWidget*, const QString& title, const QString& proposal) override { return answer(title, proposal); }
     QString existingDirectory(QWidget*, const QString& title, const QString& start) override { return answer(title, start); }
-    void information(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"information", title, text}); }
-    void warning(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"warning", title, text}); }
-    void about(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"about", title, text}); }
+    void information(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"information", title, text, {}}); }
+    void warning(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"warning", title, text, {}}); }
+    void about(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"about", title, text, {}}); }
+    bool question(QWidget*, const QString& title, const QString& text, const QString& acceptText) override
+    {
+        boxes.push_back({"question", title, text, acceptText});
+        if (questionAnswers.empty())
+            return false;
+        const bool a = questionAnswers.front();
+        questionAnswers.pop_front();
+        return a;
+    }
     void openUrl(const QUrl& url) override { urls.push_back(url); }
 };
 

@@ -778,6 +778,8 @@ TEST(ConformanceFiles, SaveXmlStartsInTheLastFolderThatStillExists)
     EXPECT_TRUE(f.s().plan.shots.isEmpty());
     ASSERT_TRUE(f.s().XMLFILE.isEmpty());
 
+    // The text area holds the help text, which is saved anyway each time.
+    f.dialogs.questionAnswers = {true, true, true};
     w.save();  // cancelled
     EXPECT_EQ(f.dialogs.fileProposals.last(), folder);
     EXPECT_EQ(f.s().LASTFILE, folder);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTextCodec>
 #include <QXmlStreamReader>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,8 +33,11 @@ TEST(SaveXml, RightAfterStartWritesTheHelpTextFromTheHomeFolder)
     AppFixture f;
     const QString target = f.home.path() + QStringLiteral("/help.xml");
     f.dialogs.fileAnswers.push_back(target);
+    f.dialogs.questionAnswers.push_back(true);  // the help text is no plan: save it anyway
     f.w().actionSave_XML->trigger();
 
+    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("question"));
     ASSERT_EQ(f.dialogs.fileTitles, QStringList{QStringLiteral("Save XML File")});
     EXPECT_EQ(f.dialogs.fileProposals.front(), f.home.path());
     EXPECT_EQ(readAll(target), helpText().toUtf8());
@@ -110,6 +114,7 @@ TEST(SaveCsvAndJs, BeforeAnyPlanTheProposalIsEmptyAndAnEmptyFileIsWritten)
 TEST(SaveCommands, CancelChangesNothingAndSaysNothing)
 {
     AppFixture f;
+    f.w().create();
     f.w().statusbar->showMessage(QStringLiteral("before"));
     f.w().save();
     f.w().saveCSV();
@@ -237,4 +242,65 @@ TEST(LoadPano, AFileThatIsNoImageIsRefusedAndTheBackgroundStays)
     EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("warning"));
     EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("broken.jpg")));
     EXPECT_EQ(f.w().grafik, before);
+}
+
+// The text area may hold the help text, an import's failure note or anything typed:
+// one click of Save XML would put it in place of a saved plan.
+TEST(SaveXml, ATextThatIsNoPlanIsWrittenOnlyAfterTheUserSaysSo)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.actionCreate_XML->trigger();
+    const QString plan = w.textEdit->toPlainText();
+    const QString planFile = f.s().XMLFILE;
+
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"the help text", [&] { w.actionReadme->trigger(); }},
+        {"typed text", [&] { w.textEdit->setPlainText(QStringLiteral("my notes about <papywizard> files")); }},
+        {"an empty text area", [&] { w.textEdit->clear(); }},
+        {"a plan cut short", [&] { w.textEdit->setPlainText(plan.section(QLatin1Char('\n'), 0, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        const QString shownText = w.textEdit->toPlainText();
+        const QString target = f.home.path() + QStringLiteral("/plan.xml");
+        writeBytes(target, "saved plan\n");
+
+        // Cancel, the default, writes nothing and opens no file dialog.
+        f.dialogs.boxes.clear();
+        f.dialogs.fileTitles.clear();
+        f.dialogs.fileAnswers = {target};
+        f.w().statusbar->showMessage(QStringLiteral("before"));
+        w.actionSave_XML->trigger();
+        ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("question"));
+        EXPECT_EQ(f.dialogs.boxes[0].acceptText, QStringLiteral("Save anyway"));
+        EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("no Papywizard plan")));
+        EXPECT_TRUE(f.dialogs.fileTitles.isEmpty());
+        EXPECT_EQ(readAll(target), QByteArray("saved plan\n"));
+        EXPECT_EQ(f.statusText(), QStringLiteral("before"));
+
+        // Saving the text stays possible.
+        f.dialogs.questionAnswers = {true};
+        w.actionSave_XML->trigger();
+        EXPECT_EQ(f.dialogs.fileProposals.last(), planFile);
+        EXPECT_EQ(readAll(target), textFileBytes(shownText, false, true));
+        EXPECT_EQ(f.statusText(), QStringLiteral("File ") + target + QStringLiteral("saved"));
+    }
+
+    // A plan, edited or not, is saved without a question.
+    for (const QString& text : {plan, QStringLiteral("\n<!-- mine -->\n") + plan.section(QLatin1Char('\n'), 1)}) {
+        w.textEdit->setPlainText(text);
+        f.dialogs.boxes.clear();
+        const QString target = f.home.path() + QStringLiteral("/real.xml");
+        f.dialogs.fileAnswers = {target};
+        w.actionSave_XML->trigger();
+        EXPECT_TRUE(f.dialogs.boxes.empty());
+        EXPECT_EQ(readAll(target), textFileBytes(text, false, true));
+    }
 }
