@@ -243,32 +243,75 @@ void MainWindow::optimize()
     status(estimateStatus(state));
 }
 
+namespace {
+
+// The grid that Create XML makes for the mode and gimbal read out last.
+enum class GridKind { None, ColumnWise, RowWise, RowWiseWithJs };
+
+bool rowWiseMode(const PlanState& s, int app)
+{
+    return (s.GRID_DIRECTION == QLatin1String("Litchi") && app == 1)
+        || s.GRID_DIRECTION == QLatin1String("tarvioSpherical");
+}
+
+GridKind gridFor(const PlanState& s, int app)
+{
+    const bool drone = s.GIMBAL == QLatin1String("drone");
+    if (s.GRID_DIRECTION == QLatin1String("Litchi") && app == 0)
+        return GridKind::ColumnWise;
+    if (s.GRID_DIRECTION == QLatin1String("tarvioLinear"))
+        return GridKind::ColumnWise;
+    if (rowWiseMode(s, app) && drone)
+        return s.GRID_DIRECTION == QLatin1String("tarvioSpherical") ? GridKind::RowWiseWithJs : GridKind::RowWise;
+    return GridKind::None;
+}
+
+}  // namespace
+
 void MainWindow::create()
 {
-    if (findCameraRow(state.KAMERA) < 0)
+    // The hand-held gimbal has no row-wise grid: nothing would be made, and the plan
+    // left in place would pass for the new one.
+    if (findCameraRow(state.KAMERA) >= 0 && state.GIMBAL == QLatin1String("osmo")
+        && rowWiseMode(state, comboBox_P->currentIndex())) {
+        services_.dialogs->information(
+            this, QStringLiteral("Create XML"),
+            QStringLiteral("The hand-held OSMO gimbal plans column by column only: choose an up down mode "
+                           "(Litchi up down linear or tarvio up down linear) for it.\n\n"
+                           "No plan was made; the previous plan is unchanged."));
         return;
+    }
+    createPlan();
+}
+
+bool MainWindow::createPlan()
+{
+    if (findCameraRow(state.KAMERA) < 0)
+        return false;
     status(QStringLiteral("Create file..."));
     actionSave_JavaScript->setEnabled(false);
     deriveLensForCreate(state, verticalSlider_ZO->value());
 
     const Clock& clock = *services_.clock;
-    const int app = comboBox_P->currentIndex();
-    const bool drone = state.GIMBAL == QLatin1String("drone");
-    if (state.GRID_DIRECTION == QLatin1String("Litchi") && app == 0) {
+    const GridKind grid = gridFor(state, comboBox_P->currentIndex());
+    switch (grid) {
+    case GridKind::ColumnWise:
         Shooting_up_down(state, clock, state.AHO, state.AVE);
-    } else if (state.GRID_DIRECTION == QLatin1String("Litchi") && app == 1 && drone) {
+        break;
+    case GridKind::RowWise:
+    case GridKind::RowWiseWithJs:
         Shooting_left_right(state, clock, state.AHO, state.AVE);
-    } else if (state.GRID_DIRECTION == QLatin1String("tarvioLinear")) {
-        Shooting_up_down(state, clock, state.AHO, state.AVE);
-    } else if (state.GRID_DIRECTION == QLatin1String("tarvioSpherical") && drone) {
-        Shooting_left_right(state, clock, state.AHO, state.AVE);
-        actionSave_JavaScript->setEnabled(true);
+        actionSave_JavaScript->setEnabled(grid == GridKind::RowWiseWithJs);
+        break;
+    case GridKind::None:
+        break;
     }
 
     status(QStringLiteral("XML file created in your home folder"));
     showDocument(QStringLiteral("Courier New"), 10 + fs);
     update();
     status(simulateStatus(state));
+    return grid != GridKind::None;
 }
 
 void MainWindow::kamerachange()
@@ -278,7 +321,7 @@ void MainWindow::kamerachange()
     get();
     optimize();
     verticalSlider_MG->setEnabled(true);
-    create();
+    createPlan();
 }
 
 void MainWindow::kamerachange2()

@@ -104,6 +104,9 @@ private:
     void status(const QString& text);
     void showDocument(const QString& family, int points);
     void loadGo4(Go4Entry entry);
+    // Create XML's work without its questions, also run by the controls that re-plan
+    // at once: true when a grid was made.
+    bool createPlan();
     // Before the text area is saved as XML: true when it holds a plan or the user
     // chose to save its other text anyway.
     bool confirmSavingNoPlan();
