@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -94,6 +96,32 @@ inline QString makeCloudFolder(const QTemporaryDir& home, const QString& name)
 inline QVector<ShotPoint> shown(const MainWindow& w) { return windowPoints(w.state.plan, w.xoffset, w.yoffset); }
 
 inline void registerWindowImages() { Q_INIT_RESOURCE(image_rc); }
+
+// The preview of `s` as the window's surface has always received it, cut to the preview.
+inline QImage drawnAtTheWindowsOffsets(const MainWindow& w, const PlanState& s)
+{
+    QImage surface(w.size(), QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::transparent);
+    {
+        QPainter p(&surface);
+        QBrush brush = w.brush;
+        paintScreenPreview(p, s, PreviewFrame{w.xoffset, w.yoffset, w.fs}, w.grafik, w.pen, brush);
+    }
+    return surface.copy(w.xoffset, w.yoffset, preview::kWidth, preview::kHeight).convertToFormat(QImage::Format_RGB32);
+}
+
+// What the preview widget shows now.
+inline QImage shownPreview(MainWindow& w) { return w.widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Pixels that differ between two images of one size.
+inline int differingPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
 
 class AppFixture {
 public:

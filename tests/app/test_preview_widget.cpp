@@ -8,23 +8,6 @@
 #include "preview.h"
 #include "preview_widget.h"
 
-namespace {
-
-// The drawing as the window's surface has always received it, cut to the preview.
-QImage drawnAtTheWindowsOffsets(MainWindow& w)
-{
-    QImage surface(w.size(), QImage::Format_ARGB32_Premultiplied);
-    surface.fill(Qt::transparent);
-    {
-        QPainter p(&surface);
-        QBrush brush = w.brush;
-        paintScreenPreview(p, w.state, PreviewFrame{w.xoffset, w.yoffset, w.fs}, w.grafik, w.pen, brush);
-    }
-    return surface.copy(w.xoffset, w.yoffset, preview::kWidth, preview::kHeight);
-}
-
-}  // namespace
-
 TEST(PreviewWidget, SitsOnItsRectangleBelowTheMenuAndToolBar)
 {
     for (const char* platform : {"Linux", "Windows"}) {
@@ -49,14 +32,10 @@ TEST(PreviewWidget, ShowsTheWindowsDrawingForEveryKindOfPlan)
     MainWindow& w = f.w();
     w.show();
     const auto expectSame = [&w](const char* what) {
-        const QImage shown = w.widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage drawn = drawnAtTheWindowsOffsets(w).convertToFormat(QImage::Format_RGB32);
+        const QImage shown = shownPreview(w);
+        const QImage drawn = drawnAtTheWindowsOffsets(w, w.state);
         ASSERT_EQ(shown.size(), drawn.size()) << what;
-        int differing = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                differing += shown.pixel(x, y) != drawn.pixel(x, y);
-        EXPECT_LE(differing, drawn.width() * drawn.height() / 1000) << what;
+        EXPECT_LE(differingPixels(shown, drawn), drawn.width() * drawn.height() / 1000) << what;
     };
     expectSame("no plan");
     w.create();

@@ -169,9 +169,9 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     EXPECT_EQ(s.LD, d3);
     EXPECT_EQ(s.COOR, QStringLiteral("-8.5\u00b0 -47.375\u00b0 50.2m"));
     EXPECT_EQ(s.XMLFILE, QStringLiteral("/home/u/Documents/zorvane/AIS-GENERIC-2024-06-01_12h00m00s.xml"));
-    // (0+180)*1.5, (90-0)*1.5; round(225.6)*1.5, 120*1.5; round(9.6)*1.5, 82.5 to even.
-    EXPECT_EQ(points(s), (QVector<ShotPoint>{{270, 135}, {339, 180}, {15, 82}}));
-    EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{280, 155}, {349, 200}, {25, 102}}));
+    // Yaw 0, (90-0)*1.5; round(45.6)*1.5, 120*1.5; round(-170.4) = -170 is yaw 190, 82.5 to even.
+    EXPECT_EQ(points(s), (QVector<ShotPoint>{{0, 135}, {69, 180}, {285, 82}}));
+    EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{10, 155}, {79, 200}, {295, 102}}));
     // The shot list keeps the angles as read, not as the document truncates them.
     ASSERT_EQ(s.plan.shots.size(), 3);
     const struct {

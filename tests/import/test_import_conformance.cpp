@@ -327,9 +327,9 @@ TEST(ConfPreviewPoint, RoundingPlaces)
         double yaw, pitch, x, y;
     };
     const Case cases[] = {
-        {0.5, 0, 270, 135},       {1.5, 0, 273, 135},  {-179.9, 0, 0, 135},  {0, -27.3, 270, 176},
-        {0, -0.5, 270, 136},      {0, 0, 270, 135},    {200, 90, 570, 0},    {-180, -90, 0, 270},
-        {2.5, 35, 273, 82},       {-0.5, 0.5, 270, 134},
+        {0.5, 0, 0, 135},         {1.5, 0, 3, 135},    {-179.9, 0, 270, 135}, {0, -27.3, 0, 176},
+        {0, -0.5, 0, 136},        {0, 0, 0, 135},      {200, 90, 300, 0},     {-180, -90, 270, 270},
+        {2.5, 35, 3, 82},         {-0.5, 0.5, 0, 134},
     };
     for (const Case& c : cases) {
         const ShotPoint p = previewPoint(c.yaw, c.pitch);
@@ -595,10 +595,10 @@ TEST(ConfImport, GenericDocumentLineByLine)
                           QStringLiteral("</shoot>\n</papywizard>\n");
     EXPECT_EQ(QStringList(got.mid(header.size())).join(QLatin1Char('\n')), shots);
 
-    // x: round(360)*1.5, round(539.9)*1.5, round(179.5)*1.5; y: 270, round(66.75), round(146.25)
-    const QVector<ShotPoint> pts2{{540, 270}, {810, 67}, {270, 146}};
+    // x: yaw 180, round(359.9) = 360 is yaw 0, round(-0.5) = 0; y: 270, round(66.75), round(146.25)
+    const QVector<ShotPoint> pts2{{270, 270}, {0, 67}, {0, 146}};
     EXPECT_EQ(points(s), pts2);
-    EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{550, 290}, {820, 87}, {280, 166}}));
+    EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{280, 290}, {10, 87}, {10, 166}}));
     ASSERT_FALSE(r.host.statuses.isEmpty());
     EXPECT_EQ(r.host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC220 rev 26mm, 3 images"));
@@ -893,7 +893,7 @@ TEST(ConfImportFiles, RealFolderWithExiv2)
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>mm model  CAM X5S 4 pictures</title>")))
         << s.XMLTEXT.toStdString();
     EXPECT_EQ(s.LD, QString());
-    EXPECT_EQ(points(s), (QVector<ShotPoint>{{0, 176}, {273, 136}, {270, 135}}));
+    EXPECT_EQ(points(s), (QVector<ShotPoint>{{270, 176}, {3, 136}, {0, 135}}));
     // The position of the last image read: no XMP block, no GPS.
     EXPECT_EQ(s.COOR, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 0m"));
     const QString bad = dir.filePath(QStringLiteral("DJI_0004.JPG"));
