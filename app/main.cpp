@@ -1,5 +1,6 @@
 // Start-up: documents folder, application object, the one main window.
 #include "clock.h"
+#include "command_line.h"
 #include "dialogs.h"
 #include "folderscan.h"
 #include "metadata.h"
@@ -14,18 +15,35 @@
 
 static void registerImages() { Q_INIT_RESOURCE(image_rc); }
 
+// The command line as the system handed it over, before Qt takes its own arguments out.
+static QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> status = runCommandLine(argumentsOf(argc, argv), std::cout))
+        return *status;
+
     const PlatformFacts facts = systemPlatformFacts();
     const QString mydocs = documentsFolderFor(facts.homeDir);
     prepareDocumentsFolder(mydocs, std::cerr);
 
     if (facts.platformName == QLatin1String("Windows"))
         qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 always scales for high-density screens.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+#endif
 
     QApplication app(argc, argv);
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));
     registerImages();
 
     SystemClock clock;

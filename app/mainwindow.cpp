@@ -10,8 +10,10 @@
 #include "help.h"
 #include "mission.h"
 #include "numbers.h"
+#include "shortcuts.h"
 #include "zorvane_config.h"
 
+#include <QApplication>
 #include <QUrl>
 
 MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainWindow(parent), services_(services)
@@ -28,6 +30,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
     theme->apply_time_theme();
 
     connectHandlers();
+    assignShortcuts(*this);
 
     grafik = QImage(QStringLiteral(":/pano.jpg"));
 
@@ -68,6 +71,9 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
     get();
     optimize();
     label_ZO->setEnabled(false);
+    // The controls sit at fixed places; a smaller window would put the preview over the
+    // status bar and hide the text area's scroll bars.
+    setMinimumSize(size());
 }
 
 MainWindow::~MainWindow() = default;
@@ -99,6 +105,8 @@ void MainWindow::connectHandlers()
     connect(actionDroneBlocks, &QAction::triggered, this, &MainWindow::DroneBlocksAPP);
     connect(actionEqui_2_Cube, &QAction::triggered, this, &MainWindow::Equi2Cube);
     connect(actionCube_2_Equi, &QAction::triggered, this, &MainWindow::Cube2Equi);
+    // Every window, the mission dialog too: closing only this one would leave it running.
+    connect(actionQuit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
 
     const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
     connect(comboBox_D, indexChanged, this, &MainWindow::kamerachange2);

@@ -28,7 +28,7 @@ struct WindowServices {
     Dialogs* dialogs = nullptr;
     PlatformFacts facts;
     const ThemePlatform* themePlatform = nullptr;
-    MetadataReader* metadata = nullptr;
+    const MetadataReader* metadata = nullptr;
     const FileFacts* fileFacts = nullptr;
     QString mydocs;
 };

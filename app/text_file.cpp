@@ -1,7 +1,6 @@
 #include "text_file.h"
 
 #include <QRegularExpression>
-#include <QTextCodec>
 
 bool declaresLatin1(const QString& text)
 {
@@ -36,7 +35,6 @@ QByteArray textFileBytes(const QString& text, bool crlf, bool honourDeclaration)
         lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (honourDeclaration && declaresLatin1(text))
         return latin1WithReferences(lines);
-    QTextCodec* codec = QTextCodec::codecForLocale();
-    return codec ? codec->fromUnicode(lines) : lines.toUtf8();
+    return lines.toLocal8Bit();
 }
 

@@ -17,6 +17,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <iterator>
 #include <sys/resource.h>
 
 namespace {
@@ -49,22 +50,6 @@ long maxRssKb()
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
 }
-
-const char* const kTags[] = {
-    "Exif.Image.Model",
-    "Exif.Photo.FocalLengthIn35mmFilm",
-    "Exif.Image.DateTime",
-    "Xmp.drone-dji.GimbalYawDegree",
-    "Xmp.drone-dji.GimbalPitchDegree",
-    "Xmp.drone-dji.FlightYawDegree",
-    "Xmp.drone-dji.FlightPitchDegree",
-    "Xmp.drone-dji.RelativeAltitude",
-    "Xmp.drone-dji_1_.GimbalYawDegree",
-    "Exif.GPSInfo.GPSLatitude",
-    "Exif.GPSInfo.GPSLongitude",
-    "Exif.GPSInfo.GPSLatitudeRef",
-    "Exif.GPSInfo.GPSLongitudeRef",
-};
 
 }  // namespace
 
@@ -141,7 +126,7 @@ int main(int argc, char** argv)
     int cliLines = 0;
     if (!exiv2.isEmpty()) {
         QStringList args;
-        for (const char* tag : kTags)
+        for (const char* tag : tagkey::ALL)
             args << QStringLiteral("-g") << QString::fromLatin1(tag);
         args << QStringLiteral("-Pv") << files;
         QProcess p;
@@ -161,15 +146,16 @@ int main(int argc, char** argv)
     }
 
     std::printf("\nimage folder import (%d images, %.0f MB on disk)\n", count, bytes / 1e6);
-    std::printf("  %-44s %10.1f images/s  (%.2f s)\n", "zorvane import (EXIF read + orientation read)",
-                count / importSeconds, importSeconds);
+    std::printf("  %-44s %10.1f images/s  (%.2f s)\n", "zorvane import (one read per image)", count / importSeconds,
+                importSeconds);
+    const QByteArray cliLabel = QStringLiteral("exiv2 -g <%1 tags> -Pv (one process)").arg(std::size(tagkey::ALL)).toLatin1();
     if (cliSeconds > 0)
-        std::printf("  %-44s %10.1f images/s  (%.2f s, %d value lines)\n", "exiv2 -g <13 tags> -Pv (one process)",
-                    count / cliSeconds, cliSeconds, cliLines);
+        std::printf("  %-44s %10.1f images/s  (%.2f s, %d value lines)\n", cliLabel.constData(), count / cliSeconds,
+                    cliSeconds, cliLines);
     else
         std::printf("  exiv2 command not available\n");
     std::printf("  peak memory (VmHWM): %ld kB after generating, %ld kB after the import; ru_maxrss %ld kB\n",
                 hwmBefore, hwmAfter, maxRssKb());
-    std::printf("  document: %d characters, %s\n", s.XMLTEXT.size(), qPrintable(host.last));
+    std::printf("  document: %d characters, %s\n", int(s.XMLTEXT.size()), qPrintable(host.last));
     return 0;
 }

@@ -81,37 +81,47 @@ QString xmlCharactersOnly(const QString& text)
     return out;
 }
 
-ExifTexts getExifDNG(const QString& path, MetadataReader& reader, ImportHost& host)
+namespace {
+
+void reportUnreadable(const QString& path, const ImageMetadata& image, ImportHost& host)
 {
-    TagMap tags;
-    QString error;
-    if (!reader.readExif(path, tags, error)) {
-        host.status(kFehler + path + QStringLiteral(": ") + error);
-        return {};
-    }
-    return ExifTexts{check_key(tags, QStringLiteral("Exif.Image.Model")),
-                     check_key(tags, QStringLiteral("Exif.Photo.FocalLengthIn35mmFilm")),
-                     check_key(tags, QStringLiteral("Exif.Image.DateTime"))};
+    host.status(kFehler + path + QStringLiteral(": ") + image.error);
 }
 
-QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, MetadataReader& reader,
+}  // namespace
+
+ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost& host)
+{
+    if (!image.readable) {
+        reportUnreadable(path, image, host);
+        return {};
+    }
+    return ExifTexts{check_key(image.tags, QLatin1String(tagkey::MODEL)),
+                     check_key(image.tags, QLatin1String(tagkey::FOCAL_35MM)),
+                     check_key(image.tags, QLatin1String(tagkey::DATE_TIME))};
+}
+
+QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, const ImageMetadata& image,
                ImportHost& host)
 {
     try {
-        TagMap tags;
-        QString error;
-        if (!reader.readXmpAndExif(path, tags, error)) {
-            host.status(kFehler + path + QStringLiteral(": ") + error);
+        // Reported again: the EXIF texts and the orientation each say when they have
+        // nothing, though both come from the same read.
+        if (!image.readable) {
+            reportUnreadable(path, image, host);
             return QString();
         }
-        const ShotValues values = computeShot(tags, s.KAMERA);
+        const ShotValues values = computeShot(image.tags, s.KAMERA);
         QString entry = xml_lineR(values.yaw, values.pitch, id, aeb, xmlCharactersOnly(date));
         Shot shot;
         shot.pictures = {Picture{id, importedBracket(id, aeb)}};
         shot.yaw = values.yaw;
         shot.pitch = values.pitch;
+        shot.roll = values.roll;
         shot.point = values.point;
         shot.file = path;
+        shot.width = image.pixelWidth;
+        shot.height = image.pixelHeight;
         s.plan.shots.append(shot);
         s.COOR = values.COOR;
         return entry;
@@ -121,7 +131,7 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
     }
 }
 
-ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, MetadataReader& reader,
+ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, const MetadataReader& reader,
                         const FileFacts& facts, const Clock& clock)
 {
     // A folder that vanished after it was chosen, or that may not be read, would
@@ -163,7 +173,8 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, M
                 sync = false;
                 continue;
             }
-            const ExifTexts texts = getExifDNG(path, reader, host);
+            const ImageMetadata image = reader.read(path);
+            const ExifTexts texts = getExifDNG(path, image, host);
             model = texts.model;
             focal = texts.focal35;
             date = texts.date;
@@ -179,7 +190,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, M
                 }
             }
 
-            const QString entry = xmpDNG(s, path, counter, date, s.AEB, reader, host);
+            const QString entry = xmpDNG(s, path, counter, date, s.AEB, image, host);
             if (!entry.isEmpty())
                 anyRead = true;
             s.XMLTEXT += entry;

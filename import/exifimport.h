@@ -48,18 +48,19 @@ struct ExifTexts {
     QString date;
 };
 
-// EXIF read of one image. On failure reports "XMP/EXIF Fehler bei <path>: <error>"
-// and gives three empty texts.
-ExifTexts getExifDNG(const QString& path, MetadataReader& reader, ImportHost& host);
+// The EXIF texts of one image from its read. When the read failed, reports
+// "XMP/EXIF Fehler bei <path>: <error>" and gives three empty texts.
+ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost& host);
 
-// Orientation read of one image: its shot entry, or the empty text when the image
-// cannot be read (reported as above). On success its shot is appended to the plan
-// and s.COOR is set.
-QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, MetadataReader& reader,
+// The orientation of one image from its read: its shot entry, or the empty text when
+// the read failed (reported as above, once more). On success its shot, with the roll
+// and the picture size of the read, is appended to the plan and s.COOR is set.
+QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, const ImageMetadata& image,
                ImportHost& host);
 
-// The import of `folder` (the path as the folder dialog gave it) into s.
-ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, MetadataReader& reader,
+// The import of `folder` (the path as the folder dialog gave it) into s. Each image
+// is read once, through `reader`.
+ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, const MetadataReader& reader,
                         const FileFacts& facts, const Clock& clock);
 
 // A text from an image made fit for an XML document: characters that XML 1.0 does

@@ -1,119 +1,111 @@
 #include "metadata.h"
 
-#include <QDateTime>
+#include "exiv2_compat.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <exception>
+#include <mutex>
 #include <string>
 
-// exiv2 0.27 hands out std::auto_ptr; the deprecation warnings are its own.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
-
 namespace {
 
-void insertFirst(TagMap& tags, const std::string& key, const std::string& value)
+bool isImportKey(const std::string& key)
 {
-    // Where a key repeats, the first occurrence wins, as exiv2's own lookup does.
-    const QString k = QString::fromStdString(key);
-    if (!tags.contains(k))
-        tags.insert(k, QString::fromUtf8(value.data(), static_cast<int>(value.size())));
+    for (const char* wanted : tagkey::ALL)
+        if (key == wanted)
+            return true;
+    return false;
 }
 
-}  // namespace
-
-Exiv2MetadataReader::Exiv2MetadataReader() { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); }
-
-bool Exiv2MetadataReader::readExif(const QString& path, TagMap& tags, QString& error)
+// Where a key repeats, the first occurrence wins, as exiv2's own lookup does.
+template <typename Data>
+void takeImportTags(const Data& data, TagMap& tags)
 {
-    return read(path, false, tags, error);
-}
-
-bool Exiv2MetadataReader::readXmpAndExif(const QString& path, TagMap& tags, QString& error)
-{
-    return read(path, true, tags, error);
-}
-
-namespace {
-
-// Size and modification time, so a file replaced between two reads is read again.
-void fileStamp(const QString& path, qint64& size, qint64& modified)
-{
-    const QFileInfo info(path);
-    size = info.exists() ? info.size() : -1;
-    modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
-}
-
-}  // namespace
-
-bool Exiv2MetadataReader::read(const QString& path, bool withXmp, TagMap& tags, QString& error)
-{
-    tags.clear();
-    error.clear();
-    qint64 size = -1;
-    qint64 modified = 0;
-    fileStamp(path, size, modified);
-    const bool cached = withXmp && size >= 0 && last_.path == path && last_.size == size && last_.modified == modified;
-    if (!cached) {
-        last_ = Parsed();
-        if (!parse(path, error))
-            return false;
-        last_.path = path;
-        last_.size = size;
-        last_.modified = modified;
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        const std::string key = it->key();
+        if (!isImportKey(key))
+            continue;
+        const QString k = QString::fromStdString(key);
+        if (!tags.contains(k)) {
+            const std::string value = it->toString();
+            tags.insert(k, QString::fromUtf8(value.data(), static_cast<int>(value.size())));
+        }
     }
-    if (withXmp)
-        tags = last_.xmp;
-    for (auto it = last_.exif.constBegin(); it != last_.exif.constEnd(); ++it)
-        if (!tags.contains(it.key()))
-            tags.insert(it.key(), it.value());
-    // Only the read right after an EXIF read may reuse it; every other read parses anew.
-    if (withXmp)
-        last_ = Parsed();
-    return true;
 }
 
-bool Exiv2MetadataReader::parse(const QString& path, QString& error)
+// The XMP toolkit has one namespace registry per process, which every parse that
+// meets an unknown namespace writes to; so its lock is one per process too.
+void lockXmpToolkit(void* mutex, bool lock)
+{
+    auto* m = static_cast<std::mutex*>(mutex);
+    if (lock)
+        m->lock();
+    else
+        m->unlock();
+}
+
+std::mutex& xmpToolkitMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// exiv2 0.27 gives an int, 0.28 an unsigned 32-bit number; a DNG header can claim any
+// of them, and a size outside what an int holds is as good as none.
+int pixelCount(long long exiv2Value)
+{
+    return exiv2Value > 0 && exiv2Value <= std::numeric_limits<int>::max() ? static_cast<int>(exiv2Value) : 0;
+}
+
+ImageMetadata failed(const QString& error)
+{
+    ImageMetadata result;
+    result.error = error.isEmpty() ? QStringLiteral("unknown error") : error;
+    return result;
+}
+
+}  // namespace
+
+Exiv2MetadataReader::Exiv2MetadataReader()
+{
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpToolkitMutex());
+}
+
+ImageMetadata Exiv2MetadataReader::read(const QString& path) const
 {
     try {
         // A FileIo of our own: exiv2's path-based open would take "-" for standard
         // input and "http://..." for a download.
 #if defined(_WIN32) && defined(EXV_UNICODE_PATH)
-        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(path.toStdWString()));
+        auto io = std::make_unique<Exiv2::FileIo>(path.toStdWString());
 #else
-        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(std::string(QFile::encodeName(path).constData())));
+        auto io = std::make_unique<Exiv2::FileIo>(std::string(QFile::encodeName(path).constData()));
 #endif
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
-        if (!image.get()) {
-            error = QStringLiteral("%1: The file contains data of an unknown image type").arg(path);
-            return false;
-        }
+        const exiv2compat::ImagePtr image = exiv2compat::open(std::move(io));
+        if (!image.get())
+            return failed(QStringLiteral("%1: The file contains data of an unknown image type").arg(path));
         image->readMetadata();
-        const Exiv2::XmpData& xmp = image->xmpData();
-        for (auto it = xmp.begin(); it != xmp.end(); ++it)
-            insertFirst(last_.xmp, it->key(), it->toString());
-        const Exiv2::ExifData& exif = image->exifData();
-        for (auto it = exif.begin(); it != exif.end(); ++it)
-            insertFirst(last_.exif, it->key(), it->toString());
-        return true;
-    } catch (const Exiv2::AnyError& e) {
-        error = QString::fromLocal8Bit(e.what());
+        ImageMetadata result;
+        takeImportTags(image->xmpData(), result.tags);
+        takeImportTags(image->exifData(), result.tags);
+        result.pixelWidth = pixelCount(image->pixelWidth());
+        result.pixelHeight = pixelCount(image->pixelHeight());
+        result.readable = true;
+        return result;
+    } catch (const Exiv2::Error& e) {
+        return failed(QString::fromLocal8Bit(e.what()));
     } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
+        return failed(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        error = QStringLiteral("unknown error");
+        return failed(QString());
     }
-    if (error.isEmpty())
-        error = QStringLiteral("unknown error");
-    last_ = Parsed();
-    return false;
 }
-
-#pragma GCC diagnostic pop
 
 QString check_key(const TagMap& tags, const QString& key, const QString& def)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Reading the EXIF and XMP tags of one image as key -> value texts, and turning the
-// texts the import needs into numbers. Every value of an image is outside input.
+// Reading the tags the import uses from one image as key -> value texts, and turning
+// those texts into numbers. Every value of an image is outside input.
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -9,40 +9,94 @@
 // exiv2 prints it.
 using TagMap = QHash<QString, QString>;
 
+// The keys of the tags the import takes from an image. The reader fetches these and
+// no others; the import, its benchmark and its fuzz targets all work from this list.
+namespace tagkey {
+inline constexpr const char* MODEL = "Exif.Image.Model";
+inline constexpr const char* FOCAL_35MM = "Exif.Photo.FocalLengthIn35mmFilm";
+inline constexpr const char* DATE_TIME = "Exif.Image.DateTime";
+inline constexpr const char* LATITUDE = "Exif.GPSInfo.GPSLatitude";
+inline constexpr const char* LONGITUDE = "Exif.GPSInfo.GPSLongitude";
+inline constexpr const char* LATITUDE_REF = "Exif.GPSInfo.GPSLatitudeRef";
+inline constexpr const char* LONGITUDE_REF = "Exif.GPSInfo.GPSLongitudeRef";
+
+// DJI's orientation block. Files that went through a second XMP writer carry it under
+// another prefix as well; that copy, when it has a gimbal yaw, is the one that counts.
+struct DjiBlock {
+    const char* gimbalYaw;
+    const char* gimbalPitch;
+    const char* gimbalRoll;
+    const char* flightYaw;
+    const char* flightPitch;
+    const char* relativeAltitude;
+};
+inline constexpr DjiBlock DJI_FIRST = {
+    "Xmp.drone-dji.GimbalYawDegree",   "Xmp.drone-dji.GimbalPitchDegree",  "Xmp.drone-dji.GimbalRollDegree",
+    "Xmp.drone-dji.FlightYawDegree",   "Xmp.drone-dji.FlightPitchDegree", "Xmp.drone-dji.RelativeAltitude",
+};
+inline constexpr DjiBlock DJI_SECOND = {
+    "Xmp.drone-dji_1_.GimbalYawDegree", "Xmp.drone-dji_1_.GimbalPitchDegree", "Xmp.drone-dji_1_.GimbalRollDegree",
+    "Xmp.drone-dji_1_.FlightYawDegree", "Xmp.drone-dji_1_.FlightPitchDegree", "Xmp.drone-dji_1_.RelativeAltitude",
+};
+
+// Every key above. Keys that join later go at the end: the fuzz corpus of tag values
+// maps its fields to the keys in this order.
+inline constexpr const char* ALL[] = {
+    MODEL,
+    FOCAL_35MM,
+    DATE_TIME,
+    DJI_FIRST.gimbalYaw,
+    DJI_FIRST.gimbalPitch,
+    DJI_FIRST.flightYaw,
+    DJI_FIRST.flightPitch,
+    DJI_FIRST.relativeAltitude,
+    DJI_SECOND.gimbalYaw,
+    DJI_SECOND.gimbalPitch,
+    DJI_SECOND.flightYaw,
+    DJI_SECOND.flightPitch,
+    DJI_SECOND.relativeAltitude,
+    LATITUDE,
+    LONGITUDE,
+    LATITUDE_REF,
+    LONGITUDE_REF,
+    DJI_FIRST.gimbalRoll,
+    DJI_SECOND.gimbalRoll,
+};
+}  // namespace tagkey
+
+// What one read of an image gives.
+struct ImageMetadata {
+    // False when the file could not be opened or parsed; `error` then says why (never
+    // empty) and nothing else is set.
+    bool readable = false;
+    QString error;
+    // The tags of tagkey::ALL that the image has.
+    TagMap tags;
+    // The picture's size as exiv2 reports it; 0 when it cannot tell.
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+};
+
 class MetadataReader {
 public:
     virtual ~MetadataReader() = default;
-    // All EXIF tags of the image. False with a description in `error` when the file
-    // cannot be opened or parsed; `tags` is then empty.
-    virtual bool readExif(const QString& path, TagMap& tags, QString& error) = 0;
-    // All XMP tags, then all EXIF tags, in one map.
-    virtual bool readXmpAndExif(const QString& path, TagMap& tags, QString& error) = 0;
+    // One read of the image at `path`, of every key the import uses.
+    virtual ImageMetadata read(const QString& path) const = 0;
 };
 
 // The exiv2 reader. The path reaches the file system in its own encoding, so any
 // file that exists can be read. Nothing is written to the image.
+//
+// A read keeps nothing between calls, so one reader may serve several threads at
+// once. exiv2's XMP toolkit is one per process and must be set up before two threads
+// use it: the constructor does that, so construct the reader before starting the
+// threads and before any other use of exiv2's XMP functions.
 class Exiv2MetadataReader : public MetadataReader {
 public:
-    // Silences exiv2's console warnings: a damaged image is reported through the
+    // Also silences exiv2's console warnings: a damaged image is reported through the
     // import's own messages.
     Exiv2MetadataReader();
-    bool readExif(const QString& path, TagMap& tags, QString& error) override;
-    bool readXmpAndExif(const QString& path, TagMap& tags, QString& error) override;
-
-private:
-    bool read(const QString& path, bool withXmp, TagMap& tags, QString& error);
-    bool parse(const QString& path, QString& error);
-
-    // The import reads each image twice in a row (EXIF, then XMP and EXIF); that
-    // second read of an unchanged file is served from the first one's tags.
-    struct Parsed {
-        QString path;
-        qint64 size = -1;
-        qint64 modified = 0;
-        TagMap xmp;
-        TagMap exif;
-    };
-    Parsed last_;
+    ImageMetadata read(const QString& path) const override;
 };
 
 // The value of `key`, or `def` when the image has no such tag.

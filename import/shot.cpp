@@ -95,24 +95,26 @@ ShotPoint previewPoint(double yaw, double pitch)
 
 ShotValues computeShot(const TagMap& tags, const QString& kamera)
 {
-    double gimbalYaw = 0, gimbalPitch = 0, flightYaw = 0, flightPitch = 0;
+    double gimbalYaw = 0, gimbalPitch = 0, gimbalRoll = 0, flightYaw = 0, flightPitch = 0;
     std::optional<double> latitude, longitude, altitude;
+    auto tag = [&](const char* key) { return check_key(tags, QLatin1String(key)); };
 
-    auto readBlock = [&](const QString& prefix) {
-        if (check_key(tags, prefix + QLatin1String("GimbalYawDegree")).isEmpty())
+    auto readBlock = [&](const tagkey::DjiBlock& block) {
+        if (tag(block.gimbalYaw).isEmpty())
             return;
-        altitude = safe_float(check_key(tags, prefix + QLatin1String("RelativeAltitude")));
-        gimbalYaw = safe_float(check_key(tags, prefix + QLatin1String("GimbalYawDegree")));
-        gimbalPitch = safe_float(check_key(tags, prefix + QLatin1String("GimbalPitchDegree")));
-        flightYaw = safe_float(check_key(tags, prefix + QLatin1String("FlightYawDegree")));
-        flightPitch = safe_float(check_key(tags, prefix + QLatin1String("FlightPitchDegree")));
+        altitude = safe_float(tag(block.relativeAltitude));
+        gimbalYaw = safe_float(tag(block.gimbalYaw));
+        gimbalPitch = safe_float(tag(block.gimbalPitch));
+        gimbalRoll = safe_float(tag(block.gimbalRoll));
+        flightYaw = safe_float(tag(block.flightYaw));
+        flightPitch = safe_float(tag(block.flightPitch));
     };
-    readBlock(QStringLiteral("Xmp.drone-dji."));
-    readBlock(QStringLiteral("Xmp.drone-dji_1_."));
+    readBlock(tagkey::DJI_FIRST);
+    readBlock(tagkey::DJI_SECOND);
 
-    const QString latText = check_key(tags, QStringLiteral("Exif.GPSInfo.GPSLatitude"));
+    const QString latText = tag(tagkey::LATITUDE);
     if (!latText.isEmpty()) {
-        const QString lonText = check_key(tags, QStringLiteral("Exif.GPSInfo.GPSLongitude"));
+        const QString lonText = tag(tagkey::LONGITUDE);
         if (!lonText.isEmpty()) {
             const std::optional<double> lat = gps2value(latText);
             const std::optional<double> lon = gps2value(lonText);
@@ -120,11 +122,9 @@ ShotValues computeShot(const TagMap& tags, const QString& kamera)
                 latitude = lat;
                 longitude = lon;
                 // South and west lie below zero; a zero stays unsigned.
-                if (check_key(tags, QStringLiteral("Exif.GPSInfo.GPSLatitudeRef")).trimmed() == QLatin1String("S") &&
-                    *latitude != 0.0)
+                if (tag(tagkey::LATITUDE_REF).trimmed() == QLatin1String("S") && *latitude != 0.0)
                     latitude = -*latitude;
-                if (check_key(tags, QStringLiteral("Exif.GPSInfo.GPSLongitudeRef")).trimmed() == QLatin1String("W") &&
-                    *longitude != 0.0)
+                if (tag(tagkey::LONGITUDE_REF).trimmed() == QLatin1String("W") && *longitude != 0.0)
                     longitude = -*longitude;
             }
         }
@@ -140,6 +140,7 @@ ShotValues computeShot(const TagMap& tags, const QString& kamera)
     }
     shot.yaw = heldAngle(shot.yaw);
     shot.pitch = heldAngle(shot.pitch);
+    shot.roll = heldAngle(gimbalRoll);
     shot.point = previewPoint(shot.yaw, shot.pitch);
     shot.COOR = valueText(longitude) + QStringLiteral("\u00B0 ") + valueText(latitude) + QStringLiteral("\u00B0 ") +
                 valueText(altitude) + QStringLiteral("m");

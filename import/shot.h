@@ -33,6 +33,8 @@ constexpr double kMaxAngle = 1e15;
 struct ShotValues {
     double yaw = 0.0;
     double pitch = 0.0;
+    // The gimbal's roll against the horizon, for every camera; no document shows it.
+    double roll = 0.0;
     ShotPoint point;
     QString COOR;  // longitude° latitude° altitude m
 };

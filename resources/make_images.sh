@@ -58,6 +58,13 @@ for entry in "${images[@]}"; do
   echo "$name.png ${w}x${h}"
 done
 
+# --- the desktop's program icon in the hicolor sizes, from the window icon's source
+mkdir -p appicon
+for n in 16 24 32 48 64 128 256; do
+  rsvg-convert -w "$n" -h "$n" -o "appicon/$n.png" src/xml2.svg
+  echo "appicon/$n.png ${n}x${n}"
+done
+
 # --- pano.jpg: preview background, a real equirectangular landscape (see PANO_SOURCE.md)
 pano_src=/usr/share/blender/datafiles/studiolights/world/forest.exr
 pano_key=0.25

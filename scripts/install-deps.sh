@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing zorvane need.
+# Installs the Debian 12 packages that building, running and testing zorvane need
+# (expat, zlib and xz for the test build against exiv2 0.28, scripts/test-exiv2-028.sh).
 # Only missing packages are installed; run as root or with sudo available.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5svg5-dev qt5-gtk-platformtheme
+  qt6-base-dev qt6-svg-dev qt6-gtk-platformtheme
   libexiv2-dev exiv2
+  libexpat1-dev zlib1g-dev xz-utils
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
+  # checking the installed program and its Debian package
+  dpkg-dev desktop-file-utils appstream lintian
+  # a private session bus for the desktop-portal tests
+  dbus-daemon
 )
 
 missing=()

@@ -160,6 +160,8 @@ Appearance dark_theme::is_system_dark_mode() const
         return is_windows_dark_mode();
     if (name == QLatin1String("Darwin"))
         return is_macos_dark_mode();
+    if (name == QLatin1String("Linux"))
+        return is_linux_dark_mode();
     return Appearance::Undecided;
 }
 
@@ -178,6 +180,16 @@ Appearance dark_theme::is_macos_dark_mode() const
     if (!status)
         return Appearance::Undecided;
     return appearanceOf(*status == 0);
+}
+
+Appearance dark_theme::is_linux_dark_mode() const
+{
+    const std::optional<quint32> scheme = platform_.portalColorScheme();
+    if (scheme == 1u)
+        return Appearance::Dark;
+    if (scheme == 2u)
+        return Appearance::Light;
+    return Appearance::Undecided;
 }
 
 bool dark_theme::is_dark_time() const

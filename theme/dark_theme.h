@@ -33,6 +33,8 @@ public:
     Appearance is_system_dark_mode() const;
     Appearance is_windows_dark_mode() const;
     Appearance is_macos_dark_mode() const;
+    // The desktop portal's colour-scheme preference; "no preference" is undecided.
+    Appearance is_linux_dark_mode() const;
     // Dark from 17:00 to 07:59 on the local clock.
     bool is_dark_time() const;
 

@@ -1,10 +1,14 @@
 #include "theme_platform.h"
 
+#include "color_scheme_portal.h"
 #include "platform_name.h"
 
 #include <QProcess>
 #include <QWidget>
 
+#if defined(Q_OS_LINUX)
+#include <QDBusConnection>
+#endif
 #if defined(Q_OS_WIN)
 #include <QLibrary>
 #include <QSettings>
@@ -36,6 +40,15 @@ std::optional<int> SystemThemePlatform::runDefaultsReadAppleInterfaceStyle() con
 #if defined(Q_OS_MACOS)
     return exitStatusOf(QStringLiteral("defaults"),
                         {QStringLiteral("read"), QStringLiteral("-g"), QStringLiteral("AppleInterfaceStyle")});
+#else
+    return std::nullopt;
+#endif
+}
+
+std::optional<quint32> SystemThemePlatform::portalColorScheme() const
+{
+#if defined(Q_OS_LINUX)
+    return readPortalColorScheme(QDBusConnection::sessionBus(), kPortalTimeoutMs);
 #else
     return std::nullopt;
 #endif

@@ -25,6 +25,10 @@ public:
     // program cannot be run.
     virtual std::optional<int> runDefaultsReadAppleInterfaceStyle() const = 0;
 
+    // The desktop's colour-scheme preference from the XDG desktop portal: 0 none, 1 dark,
+    // 2 light; nullopt when there is no session bus or portal or the read fails.
+    virtual std::optional<quint32> portalColorScheme() const = 0;
+
     // The native handle of the window, created on demand; false when there is none.
     virtual bool nativeWindowHandle(QWidget* window, quintptr& handle) const = 0;
 
@@ -32,13 +36,15 @@ public:
     virtual void setWindowAttribute(quintptr handle, int attribute, const qint32* value, int size) const = 0;
 };
 
-// The running system. Registry and window-manager calls are only made on Windows and
-// the "defaults" program is only run on macOS; elsewhere those answer as failures.
+// The running system. Registry and window-manager calls are only made on Windows, the
+// "defaults" program is only run on macOS and the portal is only asked on Linux;
+// elsewhere those answer as failures.
 class SystemThemePlatform : public ThemePlatform {
 public:
     QString platformName() const override;
     std::optional<quint32> appsUseLightTheme() const override;
     std::optional<int> runDefaultsReadAppleInterfaceStyle() const override;
+    std::optional<quint32> portalColorScheme() const override;
     bool nativeWindowHandle(QWidget* window, quintptr& handle) const override;
     void setWindowAttribute(quintptr handle, int attribute, const qint32* value, int size) const override;
 };

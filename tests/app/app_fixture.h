@@ -70,6 +70,7 @@ struct FakeThemePlatform : ThemePlatform {
     QString platformName() const override { return name; }
     std::optional<quint32> appsUseLightTheme() const override { return std::nullopt; }
     std::optional<int> runDefaultsReadAppleInterfaceStyle() const override { return std::nullopt; }
+    std::optional<quint32> portalColorScheme() const override { return std::nullopt; }
     bool nativeWindowHandle(QWidget*, quintptr&) const override { return false; }
     void setWindowAttribute(quintptr, int, const qint32*, int) const override {}
 };

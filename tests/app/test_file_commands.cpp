@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTextCodec>
 #include <QXmlStreamReader>
 #include <functional>
 #include <gtest/gtest.h>
@@ -186,7 +185,7 @@ TEST(TextFile, LineEndsAndEncodingsByPlatformAndDeclaration)
 
     const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<t>ä€</t>\n");
     EXPECT_EQ(textFileBytes(xml, false, true), QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<t>\xe4&#8364;</t>\n"));
-    EXPECT_EQ(textFileBytes(xml, false, false), QTextCodec::codecForLocale()->fromUnicode(xml));
+    EXPECT_EQ(textFileBytes(xml, false, false), xml.toLocal8Bit());
     EXPECT_TRUE(declaresLatin1(QStringLiteral("<?xml version='1.0' encoding='ISO-8859-1'?>")));
     EXPECT_FALSE(declaresLatin1(QStringLiteral("The general workflow is:\n<?xml encoding=\"iso-8859-1\"?>")));
 }

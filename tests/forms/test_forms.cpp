@@ -207,7 +207,7 @@ struct ActionRow {
     const char* name;
     const char* text;
     const char* toolTip; // nullptr: none set, Qt derives it from the text
-    const char* icon;
+    const char* icon;    // nullptr: none
 };
 
 const ActionRow kActions[] = {
@@ -236,6 +236,7 @@ const ActionRow kActions[] = {
      ":/exif.png"},
     {"actionEqui_2_Cube", "Equi 2 Cube", "Equirectangular to 6 cubes", ":/E2C.png"},
     {"actionCube_2_Equi", "Cube 2 Equi", "Cube to Equirectangular", ":/C2E.png"},
+    {"actionQuit", "Quit", nullptr, nullptr},
 };
 
 struct MenuRow {
@@ -249,7 +250,7 @@ const std::vector<MenuRow>& menus()
     static const std::vector<MenuRow> rows = {
         {"menuAbout", "File",
          toList({"actionVersion", "-", "actionCreate_XML", "actionCreate_XML_from_Exif", "actionSave_XML",
-                 "actionSave_SVG", "actionSave_CSV", "-", "actionLoad_Pano"})},
+                 "actionSave_SVG", "actionSave_CSV", "-", "actionLoad_Pano", "-", "actionQuit"})},
         {"menuDroneBlocks", "DroneBlocks", toList({"actionMission", "-", "actionTarvio"})},
         {"menuKorvelo", "JavaScript", toList({"actionSave_JavaScript"})},
         {"menuDJI_GO4", "DJI GO4",
@@ -497,6 +498,8 @@ TEST_F(MainForm, MenusListTheirEntriesInOrder)
         EXPECT_EQ(entryNames(menu->actions()), row.entries);
     }
     EXPECT_EQ(ui.menubar->objectName(), u8("menubar"));
+    // On macOS Quit moves into the application menu, where users look for it.
+    EXPECT_EQ(ui.actionQuit->menuRole(), QAction::QuitRole);
 }
 
 TEST_F(MainForm, ToolBarSitsOnTopWithTextUnderIcons)
@@ -525,7 +528,10 @@ TEST_F(MainForm, ActionsAreCreatedInOrderWithTheirIcons)
         SCOPED_TRACE(row.name);
         const QAction* action = window->findChild<QAction*>(u8(row.name), Qt::FindDirectChildrenOnly);
         ASSERT_NE(action, nullptr);
-        EXPECT_TRUE(showsImage(action->icon(), row.icon));
+        if (row.icon)
+            EXPECT_TRUE(showsImage(action->icon(), row.icon));
+        else
+            EXPECT_TRUE(action->icon().isNull());
         EXPECT_TRUE(action->isEnabled());
     }
 }

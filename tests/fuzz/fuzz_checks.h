@@ -52,3 +52,16 @@ inline void checkPoints(const QVector<ShotPoint>& pts)
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
             fuzzFail("non-finite preview point", QString());
 }
+
+// Every shot's angles and preview point are finite; picture sizes are never negative.
+inline void checkShots(const QVector<Shot>& shots)
+{
+    for (const Shot& shot : shots) {
+        if (!std::isfinite(shot.yaw) || !std::isfinite(shot.pitch) || !std::isfinite(shot.roll))
+            fuzzFail("non-finite shot angle", shot.file);
+        if (!std::isfinite(shot.point.x) || !std::isfinite(shot.point.y))
+            fuzzFail("non-finite preview point", shot.file);
+        if (shot.width < 0 || shot.height < 0)
+            fuzzFail("negative picture size", shot.file);
+    }
+}

@@ -1,13 +1,16 @@
 // Arbitrary bytes as an image file, through exiv2 and the import's code path of
-// xmpDNG: the reads, the shot computation and the document they end up in.
+// xmpDNG: the read, the shot computation and the document they end up in.
 #include "clock.h"
 #include "exifimport.h"
 #include "fuzz_checks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -45,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!linked)
         std::abort();
 
-    Exiv2MetadataReader reader;
+    static Exiv2MetadataReader reader;
     QuietHost host;
     PlanState s;
     s.PLATFORM = QStringLiteral("Linux");
     static const FixedClock clock(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
     static const SystemFileFacts facts(QStringLiteral("Linux"));
-    const ImportOutcome outcome = runImport(s, folder.dir.path(), host, reader, facts, clock, 0, 0);
-    checkPoints(s.pts);
+    const ImportOutcome outcome = runImport(s, folder.dir.path(), host, reader, facts, clock);
+    checkShots(s.plan.shots);
     checkPosition(s.COOR);
     if (outcome == ImportOutcome::Succeeded) {
         checkDocument(s.XMLTEXT);
@@ -61,7 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The gimbal path of the computation for the same file.
     s.KAMERA = QStringLiteral("OSM");
-    const QString entry = xmpDNG(s, folder.first, 1, QString(), true, reader, host);
+    const ImageMetadata image = reader.read(folder.first);
+    if (image.pixelWidth < 0 || image.pixelHeight < 0)
+        fuzzFail("negative picture size", folder.first);
+    for (auto it = image.tags.constBegin(); it != image.tags.constEnd(); ++it)
+        if (std::find(std::begin(tagkey::ALL), std::end(tagkey::ALL), it.key().toStdString()) == std::end(tagkey::ALL))
+            fuzzFail("a tag the import does not use", it.key());
+    const QString entry = xmpDNG(s, folder.first, 1, QString(), true, image, host);
     if (!entry.isEmpty())
         checkEntries(entry);
     return 0;

@@ -1,6 +1,7 @@
 // Arbitrary tag values through the whole import: camera recognition, the shot
 // computation, the writers and the document checks. The bytes are split at 0xFF
-// into the values of the tags below; the first byte picks the options.
+// into the values of the import's tags, in the order of tagkey::ALL; the first byte
+// picks the options.
 #include "clock.h"
 #include "exifimport.h"
 #include "fakes.h"
@@ -8,30 +9,12 @@
 #include "papywizard.h"
 #include "shot.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace {
-
-const char* const kKeys[] = {
-    "Exif.Image.Model",
-    "Exif.Photo.FocalLengthIn35mmFilm",
-    "Exif.Image.DateTime",
-    "Xmp.drone-dji.GimbalYawDegree",
-    "Xmp.drone-dji.GimbalPitchDegree",
-    "Xmp.drone-dji.FlightYawDegree",
-    "Xmp.drone-dji.FlightPitchDegree",
-    "Xmp.drone-dji.RelativeAltitude",
-    "Xmp.drone-dji_1_.GimbalYawDegree",
-    "Xmp.drone-dji_1_.GimbalPitchDegree",
-    "Xmp.drone-dji_1_.FlightYawDegree",
-    "Xmp.drone-dji_1_.FlightPitchDegree",
-    "Xmp.drone-dji_1_.RelativeAltitude",
-    "Exif.GPSInfo.GPSLatitude",
-    "Exif.GPSInfo.GPSLongitude",
-    "Exif.GPSInfo.GPSLatitudeRef",
-    "Exif.GPSInfo.GPSLongitudeRef",
-};
 
 // Either UTF-8 (as exiv2's texts arrive) or raw UTF-16 units, lone surrogates and
 // all, so the XML checks see every character a QString can hold.
@@ -54,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t flags = data[0];
     TagMap tags;
     size_t key = 0, start = 1;
-    for (size_t i = 1; i <= size && key < sizeof kKeys / sizeof kKeys[0]; ++i) {
+    for (size_t i = 1; i <= size && key < std::size(tagkey::ALL); ++i) {
         if (i == size || data[i] == 0xFF) {
-            tags.insert(QString::fromLatin1(kKeys[key++]), textOf(data + start, i - start, flags & 0x40));
+            tags.insert(QString::fromLatin1(tagkey::ALL[key++]), textOf(data + start, i - start, flags & 0x40));
             start = i + 1;
         }
     }
@@ -67,15 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int images = 1 + (flags & 0x03);
     for (int i = 0; i < images; ++i)
         reader.images.insert(facts.add(QStringLiteral("DJI_%1.JPG").arg(i)),
-                             FakeImage{tags, !(flags & 0x10) || i > 0, !(flags & 0x20) || i > 0, false});
+                             FakeImage{tags, !(flags & 0x10) || i > 0, false, 4000, 3000});
     PlanState s;
     s.PLATFORM = QStringLiteral("Linux");
     s.AEB = flags & 0x04;
     static const FixedClock clock(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
-    const ImportOutcome outcome = runImport(s, facts.folder(), host, reader, facts, clock, 7, 9);
+    const ImportOutcome outcome = runImport(s, facts.folder(), host, reader, facts, clock);
 
-    checkPoints(s.pts);
-    checkPoints(s.pts2);
+    checkShots(s.plan.shots);
     checkPosition(s.COOR);
     if (outcome == ImportOutcome::Succeeded) {
         checkDocument(s.XMLTEXT);
@@ -87,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const ShotValues shot = computeShot(tags, QString::fromLatin1(code));
         checkPosition(shot.COOR);
         checkPoints({shot.point});
-        const QString entryLine = xml_lineR(QString(), shot.yaw, shot.pitch, 1, false, QString());
+        if (!(std::fabs(shot.roll) <= kMaxAngle))
+            fuzzFail("roll not held", QString::number(shot.roll));
+        const QString entryLine = xml_lineR(shot.yaw, shot.pitch, 1, false, QString());
         checkEntries(entryLine);
     }
     return 0;

@@ -13,9 +13,7 @@
 #include <exception>
 #include <string>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
+#include "exiv2_compat.h"
 
 namespace fixture {
 
@@ -68,8 +66,8 @@ inline QByteArray jpegBytes(int w, int h, bool noise = false, quint32 seed = 1)
 inline QByteArray tagged(const QByteArray& jpeg, const Tags& tags)
 {
     registerDjiNamespaces();
-    Exiv2::Image::AutoPtr image =
-        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), jpeg.size());
+    const exiv2compat::ImagePtr image =
+        exiv2compat::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), static_cast<size_t>(jpeg.size()));
     image->readMetadata();
     Exiv2::ExifData exif = image->exifData();
     Exiv2::XmpData xmp = image->xmpData();
@@ -88,9 +86,8 @@ inline QByteArray tagged(const QByteArray& jpeg, const Tags& tags)
     image->writeMetadata();
     Exiv2::BasicIo& io = image->io();
     io.seek(0, Exiv2::BasicIo::beg);
-    const long size = static_cast<long>(io.size());
-    QByteArray out(static_cast<int>(size), Qt::Uninitialized);
-    io.read(reinterpret_cast<Exiv2::byte*>(out.data()), size);
+    QByteArray out(static_cast<int>(io.size()), Qt::Uninitialized);
+    io.read(reinterpret_cast<Exiv2::byte*>(out.data()), out.size());
     return out;
 }
 
@@ -125,4 +122,3 @@ inline Tags djiShot(const QString& model, const QString& date, const QString& gi
 }
 
 }  // namespace fixture
-#pragma GCC diagnostic pop

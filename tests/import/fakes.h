@@ -78,44 +78,34 @@ private:
 
 struct FakeImage {
     TagMap tags;  // Exif.* and Xmp.* keys
-    bool exifReadable = true;
-    bool xmpReadable = true;
-    bool exifThrows = false;  // a failure the reader does not catch itself
+    bool readable = true;
+    bool throws = false;  // a failure the reader does not catch itself
+    int width = 0;
+    int height = 0;
 };
 
-// Images by full path; readExif hands out only the EXIF part of the tags.
+// Images by full path; an image that is not listed cannot be read.
 class MapReader : public MetadataReader {
 public:
     QHash<QString, FakeImage> images;
-    QStringList calls;  // "exif <path>" / "xmp <path>"
+    mutable QStringList calls;  // "read <path>"
 
-    bool readExif(const QString& path, TagMap& tags, QString& error) override
+    ImageMetadata read(const QString& path) const override
     {
-        calls.append(QStringLiteral("exif ") + path);
-        tags.clear();
+        calls.append(QStringLiteral("read ") + path);
+        ImageMetadata result;
         const auto it = images.constFind(path);
-        if (it != images.constEnd() && it->exifThrows)
+        if (it != images.constEnd() && it->throws)
             throw std::runtime_error("out of memory");
-        if (it == images.constEnd() || !it->exifReadable) {
-            error = QStringLiteral("cannot parse");
-            return false;
+        if (it == images.constEnd() || !it->readable) {
+            result.error = QStringLiteral("cannot parse");
+            return result;
         }
-        for (auto t = it->tags.constBegin(); t != it->tags.constEnd(); ++t)
-            if (t.key().startsWith(QLatin1String("Exif.")))
-                tags.insert(t.key(), t.value());
-        return true;
-    }
-    bool readXmpAndExif(const QString& path, TagMap& tags, QString& error) override
-    {
-        calls.append(QStringLiteral("xmp ") + path);
-        const auto it = images.constFind(path);
-        if (it == images.constEnd() || !it->xmpReadable) {
-            tags.clear();
-            error = QStringLiteral("cannot parse");
-            return false;
-        }
-        tags = it->tags;
-        return true;
+        result.readable = true;
+        result.tags = it->tags;
+        result.pixelWidth = it->width;
+        result.pixelHeight = it->height;
+        return result;
     }
 };
 

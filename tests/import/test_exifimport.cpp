@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -197,12 +198,49 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     EXPECT_EQ(s.JAVTEXT, QStringLiteral("js of the last plan"));
 }
 
+// Roll and picture size go with the shots; the document and the status have no place
+// for them and stay as they are without them.
+TEST(ImportDocument, RollAndPictureSizeOfTheReadGoWithTheShots)
+{
+    const auto run = [](bool rolled) {
+        auto f = std::make_unique<FakeFolder>();
+        for (int i = 1; i <= 3; ++i) {
+            FakeImage image{shotTags("FC220", QStringLiteral("t%1").arg(i), "+1", "-10", "+5")};
+            if (rolled) {
+                image.tags.insert(QLatin1String(tagkey::DJI_FIRST.gimbalRoll), QStringLiteral("+%1.50").arg(i));
+                image.width = 4000 + i;
+                image.height = 3000 + i;
+            }
+            f->add(QStringLiteral("DJI_%1.JPG").arg(i), image);
+        }
+        return f;
+    };
+    PlanState plain = startState();
+    PlanState rolled = startState();
+    auto f0 = run(false);
+    auto f1 = run(true);
+    ASSERT_EQ(f0->run(plain), ImportOutcome::Succeeded);
+    ASSERT_EQ(f1->run(rolled), ImportOutcome::Succeeded);
+    ASSERT_EQ(rolled.plan.shots.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const Shot& shot = rolled.plan.shots[i];
+        EXPECT_EQ(shot.roll, i + 1.5) << i;
+        EXPECT_EQ(shot.width, 4001 + i) << i;
+        EXPECT_EQ(shot.height, 3001 + i) << i;
+        EXPECT_EQ(plain.plan.shots[i].roll, 0.0) << i;
+        EXPECT_EQ(plain.plan.shots[i].width, 0) << i;
+    }
+    EXPECT_EQ(rolled.XMLTEXT, plain.XMLTEXT);
+    EXPECT_EQ(f1->host.statuses, f0->host.statuses);
+    EXPECT_EQ(points(rolled), points(plain));
+}
+
 TEST(ImportDocument, BracketNumbersFollowTheShotIds)
 {
     FakeFolder f;
     for (int i = 1; i <= 5; ++i)
         f.add(QStringLiteral("DJI_%1.JPG").arg(i),
-              FakeImage{shotTags("FC220", QStringLiteral("t%1").arg(i), "0", "-10", "+5"), true, true, false});
+              FakeImage{shotTags("FC220", QStringLiteral("t%1").arg(i), "0", "-10", "+5")});
     PlanState s = startState();
     s.AEB = true;
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
@@ -214,8 +252,8 @@ TEST(ImportDocument, BracketNumbersFollowTheShotIds)
 TEST(ImportRecognition, TwoImagesOfL1D20cSelectTheHasselbladGimbal)
 {
     FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("L1D-20c", "a", "+100.00", "-20", "+5"), true, true, false});
-    f.add("DJI_0002.JPG", FakeImage{shotTags("L1D-20c", "b", "-100.00", "-25", "+5"), true, true, false});
+    f.add("DJI_0001.JPG", FakeImage{shotTags("L1D-20c", "a", "+100.00", "-20", "+5")});
+    f.add("DJI_0002.JPG", FakeImage{shotTags("L1D-20c", "b", "-100.00", "-25", "+5")});
     PlanState s = startState();
     connectCalc(f.host, s);
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
@@ -234,8 +272,8 @@ TEST(ImportRecognition, TwoImagesOfL1D20cSelectTheHasselbladGimbal)
 TEST(ImportRecognition, CameraWithoutCatalogueRowKeepsComboLensAndTilt)
 {
     FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("FC6310", "a", "+100", "-20", "+5"), true, true, false});
-    f.add("DJI_0002.JPG", FakeImage{shotTags("FC6310", "b", "+100", "-20", "+6"), true, true, false});
+    f.add("DJI_0001.JPG", FakeImage{shotTags("FC6310", "a", "+100", "-20", "+5")});
+    f.add("DJI_0002.JPG", FakeImage{shotTags("FC6310", "b", "+100", "-20", "+6")});
     PlanState s = startState();
     connectCalc(f.host, s);
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
@@ -254,9 +292,9 @@ TEST(ImportRecognition, OnlyTheFirstHandledImageIsRecognised)
     FakeFolder f;
     // A six-character model with a NUL is not cut, so nothing is recognised...
     f.add("DJI_0001.JPG",
-          FakeImage{shotTags(QString::fromUtf8("FC220\0", 6), "a", "+100", "-20", "+5"), true, true, false});
+          FakeImage{shotTags(QString::fromUtf8("FC220\0", 6), "a", "+100", "-20", "+5")});
     // ...and recognition does not run again for a model it would know.
-    f.add("DJI_0002.JPG", FakeImage{shotTags("L1D-20c", "b", "+100", "-20", "+6"), true, true, false});
+    f.add("DJI_0002.JPG", FakeImage{shotTags("L1D-20c", "b", "+100", "-20", "+6")});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     EXPECT_EQ(s.KAMERA, QString());
@@ -270,9 +308,9 @@ TEST(ImportRecognition, LongModelIsCutAtItsNulForRecognitionOnly)
 {
     FakeFolder f;
     f.add("DJI_0001.JPG",
-          FakeImage{shotTags(QString::fromUtf8("FC2204\0\0", 8), "a", "+100", "-20", "+5"), true, true, false});
+          FakeImage{shotTags(QString::fromUtf8("FC2204\0\0", 8), "a", "+100", "-20", "+5")});
     f.add("DJI_0002.JPG",
-          FakeImage{shotTags(QString::fromUtf8("FC2204\0\0", 8), "b", "+101", "-20", "+5"), true, true, false});
+          FakeImage{shotTags(QString::fromUtf8("FC2204\0\0", 8), "b", "+101", "-20", "+5")});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     EXPECT_EQ(s.KAMERA, QStringLiteral("ZOO"));
@@ -285,7 +323,7 @@ TEST(ImportRecognition, LongModelIsCutAtItsNulForRecognitionOnly)
 TEST(ImportFailures, CloudPlaceholderRefusesTheFolder)
 {
     FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "2", "3"), true, true, false});
+    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "2", "3")});
     f.add("DJI_0002.JPG", FakeImage{}, FakeEntry{true, 0, 0});  // an empty file: not local
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Refused);
@@ -311,11 +349,11 @@ TEST(ImportFailures, CloudPlaceholderRefusesTheFolder)
 TEST(ImportFailures, ImageNotLocalDuringTheLoopIsSkippedWithAWarning)
 {
     FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3"), true, true, false});
+    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3")});
     // Not a regular file, so the folder test passes it by; empty, so the loop does not.
-    f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4"), true, true, false},
+    f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4")},
           FakeEntry{false, 0, 0});
-    f.add("DJI_0003.JPG", FakeImage{shotTags("FC220", "c", "1", "-2", "5"), true, true, false});
+    f.add("DJI_0003.JPG", FakeImage{shotTags("FC220", "c", "1", "-2", "5")});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     ASSERT_EQ(f.host.boxes.size(), 1);
@@ -337,7 +375,7 @@ TEST(ImportFailures, UnreadableImagesUseUpTheirShotIds)
         const bool bad = i == 0 || i == 4 || i == 9;
         const QString path = f.add(name, FakeImage{shotTags("FC220", QStringLiteral("t%1").arg(i), "1", "-2",
                                                             QString::number(i)),
-                                                   !bad, !bad, false});
+                                                   !bad});
         if (bad)
             broken.append(path);
     }
@@ -362,25 +400,12 @@ TEST(ImportFailures, UnreadableImagesUseUpTheirShotIds)
             << qPrintable(path);
 }
 
-TEST(ImportFailures, ExifFailureStillRunsTheOrientationRead)
-{
-    FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("L1D-20c", "a", "+40", "-20", "+5"), false, true, false});
-    f.add("DJI_0002.JPG", FakeImage{shotTags("L1D-20c", "b", "+41", "-20", "+6"), true, true, false});
-    PlanState s = startState();
-    ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
-    EXPECT_EQ(s.KAMERA, QString()) << "the first image's model read failed";
-    // Empty date for the first entry, aircraft yaw for both.
-    EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 1, "", -20, 5)));
-    EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 2, "b", -20, 6)));
-}
-
 TEST(ImportFailures, FailureTheReadsDoNotCatchSkipsTheImage)
 {
     FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3"), true, true, false});
-    f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4"), true, true, true});
-    f.add("DJI_0003.JPG", FakeImage{shotTags("FC220", "c", "1", "-2", "5"), true, true, false});
+    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3")});
+    f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4"), true, true});
+    f.add("DJI_0003.JPG", FakeImage{shotTags("FC220", "c", "1", "-2", "5")});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     EXPECT_TRUE(f.host.statuses.contains(QStringLiteral("Error with image DJI_0002.JPG: out of memory")));
@@ -393,7 +418,7 @@ TEST(ImportFailures, FewerThanTwoHandledImagesGiveTheFailureNote)
     for (int images : {0, 1}) {
         FakeFolder f;
         if (images == 1)
-            f.add("DJI_0001.JPG", FakeImage{shotTags("FC3582", "a", "1", "-2", "3"), true, true, false});
+            f.add("DJI_0001.JPG", FakeImage{shotTags("FC3582", "a", "1", "-2", "3")});
         f.add("notes.txt", FakeImage{});
         PlanState s = startState();
         connectCalc(f.host, s);
@@ -455,8 +480,8 @@ TEST(ImportFailures, UnlistableFolderIsNamedAndChangesNothing)
 TEST(ImportFailures, NoReadableImageLeavesThePositionLineEmpty)
 {
     FakeFolder f;
-    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3"), true, false, false});
-    f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4"), true, false, false});
+    f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3"), false});
+    f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4"), false});
     PlanState s = startState();
     s.COOR = QStringLiteral("1.0\u00b0 2.0\u00b0 3.0m");
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
@@ -477,8 +502,8 @@ TEST(ImportSafety, OutsideTextsCannotBreakTheDocument)
     evil.insert(QStringLiteral("Exif.GPSInfo.GPSLongitude"), QString(QChar(0xD800)) + QStringLiteral("/1 0/1 0/1"));
     evil.insert(QStringLiteral("Exif.Image.DateTime"),
                 QString::fromUtf8("2024\0<&>\x02", 10) + QChar(0xDC00) + QChar(0xFFFF));
-    f.add("DJI_0001.JPG", FakeImage{evil, true, true, false});
-    f.add("DJI_0002.JPG", FakeImage{evil, true, true, false});
+    f.add("DJI_0001.JPG", FakeImage{evil});
+    f.add("DJI_0002.JPG", FakeImage{evil});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     QString problem;

@@ -603,11 +603,10 @@ TEST(ConfImport, GenericDocumentLineByLine)
     EXPECT_EQ(r.host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC220 rev 26mm, 3 images"));
     EXPECT_TRUE(r.host.boxes.isEmpty());
-    // EXIF read, then orientation read, image by image in name order.
+    // One read per image, in name order; the EXIF texts and the orientation share it.
     EXPECT_EQ(r.reader.calls,
-              (QStringList{QStringLiteral("exif /data/flight/DJI_0001.JPG"), QStringLiteral("xmp /data/flight/DJI_0001.JPG"),
-                           QStringLiteral("exif /data/flight/DJI_0002.jpg"), QStringLiteral("xmp /data/flight/DJI_0002.jpg"),
-                           QStringLiteral("exif /data/flight/DJI_0003.JPG"), QStringLiteral("xmp /data/flight/DJI_0003.JPG")}));
+              (QStringList{QStringLiteral("read /data/flight/DJI_0001.JPG"), QStringLiteral("read /data/flight/DJI_0002.jpg"),
+                           QStringLiteral("read /data/flight/DJI_0003.JPG")}));
 }
 
 TEST(ConfImport, BracketingAndPortraitInTheDocument)
@@ -629,8 +628,9 @@ TEST(ConfImport, BracketingAndPortraitInTheDocument)
     EXPECT_TRUE(s.XMLTEXT.endsWith(QStringLiteral("<shoot>\n") + expected)) << s.XMLTEXT.toStdString();
 }
 
-// Image 2: EXIF fails; image 3: orientation fails; image 4: both; image 5: a failure
-// the reads do not catch. The messages come in image order, the final one last.
+// Images 2 and 3 cannot be read; image 4: a failure the read does not catch. Each
+// unreadable image is reported for its texts and for its orientation; the messages
+// come in image order, the final one last.
 TEST(ConfImport, MessagesIdsAndCounts)
 {
     ImportRun r;
@@ -640,33 +640,29 @@ TEST(ConfImport, MessagesIdsAndCounts)
     };
     r.add(QStringLiteral("DJI_1.jpg"), image(shot(QStringLiteral("d1"), "+10")));
     FakeImage two = image(shot(QStringLiteral("d2"), "+20"));
-    two.exifReadable = false;
+    two.readable = false;
     r.add(QStringLiteral("DJI_2.jpg"), two);
     FakeImage three = image(shot(QStringLiteral("d3"), "+30"));
-    three.xmpReadable = false;
+    three.readable = false;
     r.add(QStringLiteral("DJI_3.jpg"), three);
     FakeImage four = image(shot(QStringLiteral("d4"), "+40"));
-    four.exifReadable = false;
-    four.xmpReadable = false;
+    four.throws = true;
     r.add(QStringLiteral("DJI_4.jpg"), four);
-    FakeImage five = image(shot(QStringLiteral("d5"), "+50"));
-    five.exifThrows = true;
-    r.add(QStringLiteral("DJI_5.jpg"), five);
-    r.add(QStringLiteral("DJI_6.jpg"), image(shot(QStringLiteral("d6"), "+60")));
+    r.add(QStringLiteral("DJI_5.jpg"), image(shot(QStringLiteral("d5"), "+50")));
     PlanState s = freshState();
     ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
 
     const QString p = kFolder + QStringLiteral("/DJI_");
     ASSERT_EQ(r.host.statuses.size(), 6) << r.host.statuses.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(r.host.statuses[0].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + p + QStringLiteral("2.jpg: ")));
-    EXPECT_TRUE(r.host.statuses[1].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + p + QStringLiteral("3.jpg: ")));
-    EXPECT_TRUE(r.host.statuses[2].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + p + QStringLiteral("4.jpg: ")));
-    EXPECT_TRUE(r.host.statuses[3].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + p + QStringLiteral("4.jpg: ")));
-    EXPECT_TRUE(r.host.statuses[4].startsWith(QStringLiteral("Error with image DJI_5.jpg: ")))
+    for (int i : {0, 1})
+        EXPECT_EQ(r.host.statuses[i], QStringLiteral("XMP/EXIF Fehler bei ") + p + QStringLiteral("2.jpg: cannot parse"));
+    for (int i : {2, 3})
+        EXPECT_EQ(r.host.statuses[i], QStringLiteral("XMP/EXIF Fehler bei ") + p + QStringLiteral("3.jpg: cannot parse"));
+    EXPECT_TRUE(r.host.statuses[4].startsWith(QStringLiteral("Error with image DJI_4.jpg: ")))
         << r.host.statuses[4].toStdString();
-    EXPECT_GT(r.host.statuses[4].size(), QStringLiteral("Error with image DJI_5.jpg: ").size());
+    EXPECT_GT(r.host.statuses[4].size(), QStringLiteral("Error with image DJI_4.jpg: ").size());
     EXPECT_EQ(r.host.statuses[5],
-              QStringLiteral("Create generic xml from image folder with xmp-exif data, FC6310 28mm, 5 images"));
+              QStringLiteral("Create generic xml from image folder with xmp-exif data, FC6310 28mm, 4 images"));
 
     // P4P has no catalogue row: aircraft yaw, nothing selected, no calc.
     EXPECT_EQ(s.KAMERA, QStringLiteral("P4P"));
@@ -674,13 +670,13 @@ TEST(ConfImport, MessagesIdsAndCounts)
     EXPECT_EQ(r.host.calcs, 0);
     EXPECT_EQ(s.MAXGIMB, 30);
     EXPECT_TRUE(s.XMLFILE.startsWith(QStringLiteral("/docs/zorvane/P4P-GENERIC-")));
-    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>28mm model FC6310 CAM P4P 5 pictures</title>")));
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>28mm model FC6310 CAM P4P 4 pictures</title>")));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<preset>GENERIC P4P Raster linear 20mm</preset></header>\n")));
-    const QString shots = pict(1, 1, QStringLiteral("d1"), -10, 10) + pict(1, 2, QString(), -10, 20) +
-                          pict(1, 5, QStringLiteral("d6"), -10, 60) + QStringLiteral("</shoot>\n</papywizard>\n");
+    const QString shots = pict(1, 1, QStringLiteral("d1"), -10, 10) + pict(1, 4, QStringLiteral("d5"), -10, 50) +
+                          QStringLiteral("</shoot>\n</papywizard>\n");
     EXPECT_TRUE(s.XMLTEXT.endsWith(QStringLiteral("<shoot>\n") + shots)) << s.XMLTEXT.toStdString();
-    EXPECT_EQ(s.plan.shots.size(), 3);
-    EXPECT_EQ(s.LD, QStringLiteral("d6"));
+    EXPECT_EQ(s.plan.shots.size(), 2);
+    EXPECT_EQ(s.LD, QStringLiteral("d5"));
 }
 
 // When the last handled image has no EXIF, its empty texts are the run's last ones.
@@ -692,8 +688,7 @@ TEST(ConfImport, LastHandledImageWithoutExifGivesEmptyTexts)
                                                     QStringLiteral("+4"))));
     FakeImage last = image(tags(QStringLiteral("FC220"), QStringLiteral("d2"), QStringLiteral("+1"),
                                 QStringLiteral("0"), QStringLiteral("+3"), QStringLiteral("0"), QStringLiteral("+5")));
-    last.exifReadable = false;
-    last.xmpReadable = false;
+    last.readable = false;
     r.add(QStringLiteral("DJI_2.jpg"), last);
     PlanState s = freshState();
     ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
@@ -732,7 +727,7 @@ TEST(ConfImport, RecognitionOnlyOnTheFirstHandledImage)
         ImportRun r;
         FakeImage first = image(tags(c.firstModel, QStringLiteral("d1"), QStringLiteral("+1"), QStringLiteral("0"),
                                      QStringLiteral("+2"), QStringLiteral("0"), QStringLiteral("0")));
-        first.exifThrows = c.firstThrows;
+        first.throws = c.firstThrows;
         r.add(QStringLiteral("DJI_1.jpg"), first);
         for (int i = 2; i <= 3; ++i)
             r.add(QStringLiteral("DJI_%1.jpg").arg(i),
@@ -769,8 +764,7 @@ TEST(ConfImport, FirstImageUnreadableMeansNoCameraAndAircraftYaw)
     ImportRun r;
     FakeImage first = image(tags(QStringLiteral("FC6540"), QStringLiteral("d1"), QStringLiteral("+1"),
                                  QStringLiteral("-5"), QStringLiteral("+2"), QStringLiteral("0"), QStringLiteral("0")));
-    first.exifReadable = false;
-    first.xmpReadable = false;
+    first.readable = false;
     r.add(QStringLiteral("DJI_1.jpg"), first);
     for (int i = 2; i <= 3; ++i)
         r.add(QStringLiteral("DJI_%1.jpg").arg(i),
@@ -805,7 +799,7 @@ TEST(ConfImport, NotLocalDuringTheLoopWarnsAfterTheLoop)
     EXPECT_EQ(r.host.boxes[0].text, QStringLiteral("The images are apparently not synchronized with the cloud!"));
     EXPECT_EQ(r.host.events.mid(r.host.events.size() - 2),
               (QStringList{QStringLiteral("warning"), QStringLiteral("status")}));
-    EXPECT_FALSE(r.reader.calls.contains(QStringLiteral("exif /data/flight/DJI_2.jpg")));
+    EXPECT_FALSE(r.reader.calls.contains(QStringLiteral("read /data/flight/DJI_2.jpg")));
     EXPECT_TRUE(s.XMLTEXT.endsWith(pict(1, 1, QStringLiteral("d1"), 0, 2) + pict(1, 2, QStringLiteral("d3"), 0, 3) +
                                    QStringLiteral("</shoot>\n</papywizard>\n")));
 }

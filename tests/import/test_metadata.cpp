@@ -8,8 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,37 +97,40 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 };
 
-TEST_F(Exiv2Reading, ReadsDjiXmpAndExifAsText)
+TEST_F(Exiv2Reading, OneReadGivesEveryListedTagAndTheSizeButNothingElse)
 {
-    fixture::Tags tags = fixture::djiShot(QStringLiteral("FC3411"), QStringLiteral("2024:05:01 10:00:00"),
-                                          QStringLiteral("+12.30"), QStringLiteral("-30.00"),
-                                          QStringLiteral("-170.40"), QStringLiteral("+2.10"),
-                                          QStringLiteral("+50.20"));
-    tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("47/1 22/1 30/1")});
-    tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), QStringLiteral("S")});
-    tags.append({QStringLiteral("Xmp.drone-dji_1_.GimbalYawDegree"), QStringLiteral("+99.00")});
+    // A value for every key the import uses, each one different, in the form its
+    // tag type takes; and tags the import has no use for.
+    fixture::Tags tags;
+    TagMap expected;
+    const QHash<QString, QString> typed{
+        {QLatin1String(tagkey::FOCAL_35MM), QStringLiteral("24")},
+        {QLatin1String(tagkey::LATITUDE), QStringLiteral("47/1 22/1 30/1")},
+        {QLatin1String(tagkey::LONGITUDE), QStringLiteral("8/1 30/1 0/1")},
+        {QLatin1String(tagkey::LATITUDE_REF), QStringLiteral("S")},
+        {QLatin1String(tagkey::LONGITUDE_REF), QStringLiteral("W")},
+    };
+    int n = 0;
+    for (const char* key : tagkey::ALL) {
+        const QString k = QLatin1String(key);
+        const QString value = typed.value(k, QStringLiteral("+%1.50").arg(++n));
+        tags.append({k, value});
+        expected.insert(k, value);
+    }
+    tags.append({QStringLiteral("Exif.Image.Make"), QStringLiteral("DJI")});
+    tags.append({QStringLiteral("Xmp.drone-dji.FlightRollDegree"), QStringLiteral("+0.10")});
+    tags.append({QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=\"x-default\" DJI")});
     const QString file = path(QStringLiteral("DJI_0001.JPG"));
-    ASSERT_TRUE(fixture::writeDjiJpeg(file, tags));
+    ASSERT_TRUE(fixture::writeDjiJpeg(file, tags, 40, 30));
 
-    TagMap all;
-    QString error;
-    ASSERT_TRUE(reader.readXmpAndExif(file, all, error)) << qPrintable(error);
-    EXPECT_EQ(all.value(QStringLiteral("Xmp.drone-dji.GimbalYawDegree")), QStringLiteral("+12.30"));
-    EXPECT_EQ(all.value(QStringLiteral("Xmp.drone-dji.FlightYawDegree")), QStringLiteral("-170.40"));
-    EXPECT_EQ(all.value(QStringLiteral("Xmp.drone-dji_1_.GimbalYawDegree")), QStringLiteral("+99.00"));
-    EXPECT_EQ(all.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("FC3411"));
-    EXPECT_EQ(all.value(QStringLiteral("Exif.Photo.FocalLengthIn35mmFilm")), QStringLiteral("24"));
-    EXPECT_EQ(all.value(QStringLiteral("Exif.Image.DateTime")), QStringLiteral("2024:05:01 10:00:00"));
-    EXPECT_EQ(all.value(QStringLiteral("Exif.GPSInfo.GPSLatitude")), QStringLiteral("47/1 22/1 30/1"));
-    EXPECT_EQ(all.value(QStringLiteral("Exif.GPSInfo.GPSLatitudeRef")), QStringLiteral("S"));
-
-    TagMap exif;
-    ASSERT_TRUE(reader.readExif(file, exif, error));
-    EXPECT_EQ(exif.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("FC3411"));
-    EXPECT_FALSE(exif.contains(QStringLiteral("Xmp.drone-dji.GimbalYawDegree")));
+    const ImageMetadata image = reader.read(file);
+    ASSERT_TRUE(image.readable) << qPrintable(image.error);
+    EXPECT_EQ(image.tags, expected);
+    EXPECT_EQ(image.pixelWidth, 40);
+    EXPECT_EQ(image.pixelHeight, 30);
 }
 
-TEST_F(Exiv2Reading, TheSecondReadOfAnImageNeverServesAnotherFilesTags)
+TEST_F(Exiv2Reading, EveryReadLooksAtTheFileAsItIsNow)
 {
     auto shot = [](const char* model, const char* yaw) {
         return fixture::djiShot(QString::fromLatin1(model), QStringLiteral("2024:05:01 10:00:00"),
@@ -136,27 +142,66 @@ TEST_F(Exiv2Reading, TheSecondReadOfAnImageNeverServesAnotherFilesTags)
     ASSERT_TRUE(fixture::writeDjiJpeg(a, shot("FC3411", "+12.30")));
     ASSERT_TRUE(fixture::writeDjiJpeg(b, shot("FC220", "+45.00")));
 
-    TagMap tags;
-    QString error;
-    // EXIF of one image, then XMP of another: the other's own tags.
-    ASSERT_TRUE(reader.readExif(a, tags, error));
-    ASSERT_TRUE(reader.readXmpAndExif(b, tags, error));
-    EXPECT_EQ(tags.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("FC220"));
-    EXPECT_EQ(tags.value(QStringLiteral("Xmp.drone-dji.GimbalYawDegree")), QStringLiteral("+45.00"));
+    // One image, then another: the other's own tags.
+    ASSERT_TRUE(reader.read(a).readable);
+    ImageMetadata image = reader.read(b);
+    EXPECT_EQ(image.tags.value(QLatin1String(tagkey::MODEL)), QStringLiteral("FC220"));
+    EXPECT_EQ(image.tags.value(QLatin1String(tagkey::DJI_FIRST.gimbalYaw)), QStringLiteral("+45.00"));
 
-    // An image rewritten between its two reads is read again.
-    ASSERT_TRUE(reader.readExif(a, tags, error));
+    // An image rewritten between two reads is read anew.
     ASSERT_TRUE(fixture::writeDjiJpeg(a, shot("L1D-20c", "-100.50"), 64, 48));
-    ASSERT_TRUE(reader.readXmpAndExif(a, tags, error));
-    EXPECT_EQ(tags.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("L1D-20c"));
-    EXPECT_EQ(tags.value(QStringLiteral("Xmp.drone-dji.GimbalYawDegree")), QStringLiteral("-100.50"));
+    image = reader.read(a);
+    EXPECT_EQ(image.tags.value(QLatin1String(tagkey::MODEL)), QStringLiteral("L1D-20c"));
+    EXPECT_EQ(image.tags.value(QLatin1String(tagkey::DJI_FIRST.gimbalYaw)), QStringLiteral("-100.50"));
+    EXPECT_EQ(image.pixelWidth, 64);
 
-    // A file that vanished between the reads is a failure, not the earlier tags.
-    ASSERT_TRUE(reader.readExif(b, tags, error));
+    // A file that vanished after a good read is a failure, not the earlier tags.
     ASSERT_TRUE(QFile::remove(b));
-    EXPECT_FALSE(reader.readXmpAndExif(b, tags, error));
-    EXPECT_TRUE(tags.isEmpty());
-    EXPECT_FALSE(error.isEmpty());
+    image = reader.read(b);
+    EXPECT_FALSE(image.readable);
+    EXPECT_TRUE(image.tags.isEmpty());
+    EXPECT_FALSE(image.error.isEmpty());
+}
+
+TEST_F(Exiv2Reading, OneReaderServesSeveralThreadsAtOnce)
+{
+    // Each file has its own model and yaw, so a read that saw another thread's
+    // image, or a half of it, shows in the values.
+    constexpr int kFiles = 8;
+    QStringList files;
+    for (int i = 0; i < kFiles; ++i) {
+        files.append(path(QStringLiteral("DJI_%1.JPG").arg(i)));
+        ASSERT_TRUE(fixture::writeDjiJpeg(
+            files.last(),
+            fixture::djiShot(QStringLiteral("M%1").arg(i), QStringLiteral("d%1").arg(i), QStringLiteral("+%1.25").arg(i),
+                             QStringLiteral("-%1.00").arg(i), QStringLiteral("+1"), QStringLiteral("0"),
+                             QStringLiteral("0")),
+            16 + i, 8 + i));
+    }
+    // The DJI namespaces unknown again, as in a fresh program: the first reads
+    // register them while the others parse.
+    Exiv2::XmpProperties::unregisterNs();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kFiles; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 25; ++round) {
+                const int i = (t + round) % kFiles;
+                const ImageMetadata image = reader.read(files[i]);
+                const bool right = image.readable && image.pixelWidth == 16 + i && image.pixelHeight == 8 + i &&
+                                   image.tags.value(QLatin1String(tagkey::MODEL)) == QStringLiteral("M%1").arg(i) &&
+                                   image.tags.value(QLatin1String(tagkey::DJI_FIRST.gimbalYaw)) ==
+                                       QStringLiteral("+%1.25").arg(i);
+                if (!right)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    Exiv2::XmpProperties::registerNs(fixture::DJI_NS, "drone-dji");
+    Exiv2::XmpProperties::registerNs(fixture::DJI_NS_SECOND, "drone-dji_1_");
 }
 
 TEST_F(Exiv2Reading, AnyExistingFileNameCanBeRead)
@@ -166,10 +211,9 @@ TEST_F(Exiv2Reading, AnyExistingFileNameCanBeRead)
                                 QStringLiteral("DJI_\u20ac \U0001F600.jpg")}) {
         const QString file = path(name);
         ASSERT_TRUE(fixture::writeDjiJpeg(file, {{QStringLiteral("Exif.Image.Model"), QStringLiteral("FC220")}}));
-        TagMap tags;
-        QString error;
-        EXPECT_TRUE(reader.readExif(file, tags, error)) << qPrintable(name) << ": " << qPrintable(error);
-        EXPECT_EQ(tags.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("FC220"));
+        const ImageMetadata image = reader.read(file);
+        EXPECT_TRUE(image.readable) << qPrintable(name) << ": " << qPrintable(image.error);
+        EXPECT_EQ(image.tags.value(QStringLiteral("Exif.Image.Model")), QStringLiteral("FC220"));
     }
 }
 
@@ -180,6 +224,14 @@ TEST_F(Exiv2Reading, BrokenInputFailsWithADescription)
                                                                       QStringLiteral("1"), QStringLiteral("2"),
                                                                       QStringLiteral("3"), QStringLiteral("4"),
                                                                       QStringLiteral("5")));
+    const auto expectFailure = [&](const QString& file, const char* label) {
+        const ImageMetadata image = reader.read(file);
+        EXPECT_FALSE(image.readable) << label;
+        EXPECT_FALSE(image.error.isEmpty()) << label;
+        EXPECT_TRUE(image.tags.isEmpty()) << label;
+        EXPECT_EQ(image.pixelWidth, 0) << label;
+        EXPECT_EQ(image.pixelHeight, 0) << label;
+    };
     struct Bad {
         const char* name;
         QByteArray bytes;
@@ -194,48 +246,41 @@ TEST_F(Exiv2Reading, BrokenInputFailsWithADescription)
     for (const Bad& b : cases) {
         const QString file = path(QString::fromLatin1(b.name));
         ASSERT_TRUE(fixture::writeFile(file, b.bytes));
-        TagMap tags;
-        QString error;
-        EXPECT_FALSE(reader.readXmpAndExif(file, tags, error)) << b.name;
-        EXPECT_FALSE(error.isEmpty()) << b.name;
-        EXPECT_TRUE(tags.isEmpty()) << b.name;
+        expectFailure(file, b.name);
     }
 
-    TagMap tags;
-    QString error;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("DJI_SET.jpg")));
-    EXPECT_FALSE(reader.readExif(path(QStringLiteral("DJI_SET.jpg")), tags, error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(reader.readExif(path(QStringLiteral("missing.jpg")), tags, error));
-    EXPECT_FALSE(error.isEmpty());
+    expectFailure(path(QStringLiteral("DJI_SET.jpg")), "a folder");
+    expectFailure(path(QStringLiteral("missing.jpg")), "no such file");
     // Names exiv2 would otherwise take for standard input or a download.
-    EXPECT_FALSE(reader.readExif(QStringLiteral("-"), tags, error));
-    EXPECT_FALSE(reader.readExif(QStringLiteral("http://127.0.0.1:9/DJI_0001.jpg"), tags, error));
+    expectFailure(QStringLiteral("-"), "standard input");
+    expectFailure(QStringLiteral("http://127.0.0.1:9/DJI_0001.jpg"), "a download");
 
     // A truncated good file: either what survived is read or the read fails, but
     // the reader always returns.
-    for (int cut : {4, 20, 200, good.size() / 2, good.size() - 3}) {
+    for (int cut : {4, 20, 200, int(good.size() / 2), int(good.size() - 3)}) {
         const QString file = path(QStringLiteral("DJI_cut_%1.jpg").arg(cut));
         ASSERT_TRUE(fixture::writeFile(file, good.left(cut)));
-        reader.readXmpAndExif(file, tags, error);
+        const ImageMetadata image = reader.read(file);
+        EXPECT_EQ(image.readable, image.error.isEmpty()) << cut;
     }
 }
 
-TEST_F(Exiv2Reading, OddXmpPrefixesAndValuesArriveUnchanged)
+TEST_F(Exiv2Reading, OddXmpValuesArriveUnchanged)
 {
     const QString file = path(QStringLiteral("DJI_odd.JPG"));
     ASSERT_TRUE(fixture::writeDjiJpeg(
         file, {{QStringLiteral("Xmp.drone-dji.GimbalYawDegree"), QStringLiteral("nan")},
                {QStringLiteral("Xmp.drone-dji.GimbalPitchDegree"), QStringLiteral("1e308")},
                {QStringLiteral("Xmp.drone-dji.RelativeAltitude"), QStringLiteral("<&\"'>")},
-               {QStringLiteral("Xmp.dc.title"), QStringLiteral("lang=\"x-default\" DJI")}}));
-    TagMap tags;
-    QString error;
-    ASSERT_TRUE(reader.readXmpAndExif(file, tags, error)) << qPrintable(error);
-    EXPECT_EQ(tags.value(QStringLiteral("Xmp.drone-dji.GimbalYawDegree")), QStringLiteral("nan"));
-    EXPECT_EQ(tags.value(QStringLiteral("Xmp.drone-dji.GimbalPitchDegree")), QStringLiteral("1e308"));
-    EXPECT_EQ(tags.value(QStringLiteral("Xmp.drone-dji.RelativeAltitude")), QStringLiteral("<&\"'>"));
-    EXPECT_TRUE(tags.contains(QStringLiteral("Xmp.dc.title")));
+               {QStringLiteral("Xmp.drone-dji.GimbalRollDegree"), QStringLiteral("")}}));
+    const ImageMetadata image = reader.read(file);
+    ASSERT_TRUE(image.readable) << qPrintable(image.error);
+    EXPECT_EQ(image.tags.value(QStringLiteral("Xmp.drone-dji.GimbalYawDegree")), QStringLiteral("nan"));
+    EXPECT_EQ(image.tags.value(QStringLiteral("Xmp.drone-dji.GimbalPitchDegree")), QStringLiteral("1e308"));
+    EXPECT_EQ(image.tags.value(QStringLiteral("Xmp.drone-dji.RelativeAltitude")), QStringLiteral("<&\"'>"));
+    EXPECT_TRUE(image.tags.contains(QStringLiteral("Xmp.drone-dji.GimbalRollDegree")));
+    EXPECT_EQ(image.tags.value(QStringLiteral("Xmp.drone-dji.GimbalRollDegree")), QString());
 }
 
 }  // namespace

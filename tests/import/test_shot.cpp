@@ -177,6 +177,43 @@ TEST(ComputeShot, SecondPrefixReplacesTheFirstBlockWhenItHasAGimbalYaw)
     EXPECT_EQ(s.yaw, 110.0);
 }
 
+TEST(ComputeShot, RollIsTheGimbalRollOfTheBlockThatCounts)
+{
+    const QString roll1 = QLatin1String(tagkey::DJI_FIRST.gimbalRoll);
+    const QString roll2 = QLatin1String(tagkey::DJI_SECOND.gimbalRoll);
+    const QString yaw1 = QLatin1String(tagkey::DJI_FIRST.gimbalYaw);
+    const QString yaw2 = QLatin1String(tagkey::DJI_SECOND.gimbalYaw);
+    const struct {
+        TagMap tags;
+        double roll;
+    } cases[] = {
+        {{{yaw1, "+1"}, {roll1, "+2.50"}}, 2.5},
+        {{{yaw1, "+1"}, {roll1, "-0.40"}, {yaw2, "+1"}, {roll2, "+7.25"}}, 7.25},
+        {{{yaw1, "+1"}, {roll1, "-0.40"}, {yaw2, ""}, {roll2, "+7.25"}}, -0.4},  // second block not read
+        {{{roll1, "+2.50"}}, 0.0},                                                // no gimbal yaw: no block
+        {{{yaw1, "+1"}, {roll1, "nan"}}, 0.0},
+        {{{yaw1, "+1"}}, 0.0},
+        {{{yaw1, "+1"}, {roll1, "-1e308"}}, -kMaxAngle},
+    };
+    for (const auto& c : cases) {
+        for (const char* code : {"MAV", "HAS", "OSM"}) {
+            const ShotValues s = computeShot(c.tags, QString::fromLatin1(code));
+            EXPECT_EQ(s.roll, c.roll) << code << " " << c.roll;
+        }
+    }
+    // Roll changes neither the angles nor the point the document and the preview use.
+    const TagMap flat = djiTags(kFirst, "+12.30", "-30.00", "+45.60", "+2.10", "+50.20");
+    TagMap rolled = flat;
+    rolled.insert(roll1, QStringLiteral("+15.00"));
+    const ShotValues a = computeShot(flat, QStringLiteral("MAV"));
+    const ShotValues b = computeShot(rolled, QStringLiteral("MAV"));
+    EXPECT_EQ(b.roll, 15.0);
+    EXPECT_EQ(a.yaw, b.yaw);
+    EXPECT_EQ(a.pitch, b.pitch);
+    EXPECT_EQ(a.point, b.point);
+    EXPECT_EQ(a.COOR, b.COOR);
+}
+
 TEST(ComputeShot, NoDjiTagsGiveYawAndPitchZero)
 {
     const ShotValues s = computeShot(TagMap{{QStringLiteral("Exif.Image.Model"), QStringLiteral("FC3411")}},

@@ -14,17 +14,20 @@ using namespace plantest;
 
 namespace {
 
-bool isNumber(const QStringRef& text)
+// The attribute texts of the reader: QStringRef under Qt 5, QStringView under Qt 6.
+template <typename Text>
+bool isNumber(const Text& text)
 {
     bool ok = false;
-    text.toDouble(&ok);
+    (void)text.toDouble(&ok);
     return ok;
 }
 
-bool isInteger(const QStringRef& text)
+template <typename Text>
+bool isInteger(const Text& text)
 {
     bool ok = false;
-    text.toInt(&ok);
+    (void)text.toInt(&ok);
     return ok;
 }
 

@@ -438,7 +438,7 @@ std::vector<Item> readItems(const QString& path, QString* viewBox = nullptr, QSt
         take("fill-rule", st.fillRule);
         take("font-family", st.fontFamily);
         take("font-size", st.fontSize);
-        const QStringRef name = xml.name();
+        const auto name = xml.name();
         Item it;
         it.style = st;
         if (name == QLatin1String("svg") && viewBox) {

@@ -48,7 +48,7 @@ SvgContent readSvg(const QString& path)
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const auto a = xml.attributes();
-        const QStringRef name = xml.name();
+        const auto name = xml.name();
         if (name == QLatin1String("svg")) {
             c.width = a.value("width").toString();
             c.height = a.value("height").toString();

@@ -241,6 +241,28 @@ TEST_F(AppliedTheme, TimeRuleThemesOtherSystemsWithoutTitleBarCall)
     }
 }
 
+TEST_F(AppliedTheme, LinuxDesktopPreferenceIsAskedOnceAndWinsOverTheClock)
+{
+    struct Case {
+        std::optional<quint32> colorScheme;
+        int hour;
+        bool dark;
+    };
+    const Case cases[] = {{1u, 12, true}, {2u, 23, false}, {0u, 23, true}, {std::nullopt, 12, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "portal " << (c.colorScheme ? int(*c.colorScheme) : -1) << " at " << c.hour);
+        platform.colorScheme = c.colorScheme;
+        platform.portalReads = 0;
+        QApplication::setPalette(startPalette());
+        apply("Linux", std::nullopt, c.hour);
+
+        EXPECT_EQ(platform.portalReads, 1);
+        EXPECT_EQ(qApp->styleSheet(), c.dark ? kNightSheet : kDaySheet);
+        expectThemePalette(c.dark);
+        EXPECT_TRUE(platform.attributeCalls.empty());
+    }
+}
+
 TEST_F(AppliedTheme, NoRegisteredWindowMeansNoTitleBarCall)
 {
     platform.name = QStringLiteral("Windows");

@@ -71,6 +71,45 @@ TEST(ThemeDecision, SystemAppearanceFirstThenTimeOfDay)
     }
 }
 
+TEST(ThemeDecision, LinuxFollowsTheDesktopPortalBeforeTheClock)
+{
+    struct Case {
+        const char* what;
+        const char* platform;
+        std::optional<quint32> colorScheme;
+        int hour;
+        Appearance system;
+        bool dark;
+        int portalReads;
+    };
+    const std::optional<quint32> noPortal;
+    const Case cases[] = {
+        {"prefers dark at noon", "Linux", 1u, 12, Appearance::Dark, true, 1},
+        {"prefers light at 22:00", "Linux", 2u, 22, Appearance::Light, false, 1},
+        {"no preference at 17:00", "Linux", 0u, 17, Appearance::Undecided, true, 1},
+        {"no preference at noon", "Linux", 0u, 12, Appearance::Undecided, false, 1},
+        {"unknown value at 20:00", "Linux", 3u, 20, Appearance::Undecided, true, 1},
+        {"unknown value at noon", "Linux", 0xFFFFFFFFu, 12, Appearance::Undecided, false, 1},
+        {"no portal at 07:00", "Linux", noPortal, 7, Appearance::Undecided, true, 1},
+        {"no portal at 08:00", "Linux", noPortal, 8, Appearance::Undecided, false, 1},
+        {"Windows does not ask the portal", "Windows", 1u, 12, Appearance::Undecided, false, 0},
+        {"macOS does not ask the portal", "Darwin", 2u, 22, Appearance::Undecided, true, 0},
+        {"other systems do not ask it", "FreeBSD", 1u, 12, Appearance::Undecided, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeThemePlatform platform;
+        platform.name = QString::fromLatin1(c.platform);
+        platform.colorScheme = c.colorScheme;
+        const FixedClock clock(at(c.hour, 0));
+        const dark_theme theme(platform, clock);
+
+        EXPECT_EQ(theme.should_use_dark(), c.dark);
+        EXPECT_EQ(platform.portalReads, c.portalReads);
+        EXPECT_STREQ(text(theme.is_system_dark_mode()), text(c.system));
+    }
+}
+
 TEST(ThemeDecision, DetectionStepsReadTheirOwnSource)
 {
     struct Case {

@@ -16,6 +16,8 @@ struct FakeThemePlatform : ThemePlatform {
     QString name = QStringLiteral("Linux");
     std::optional<quint32> appsUseLight;    // nullopt: the registry read fails
     std::optional<int> defaultsStatus;      // nullopt: "defaults" cannot be run
+    std::optional<quint32> colorScheme;     // nullopt: no portal answer
+    mutable int portalReads = 0;
     bool handleAvailable = true;
     bool handleThrows = false;
     bool attributeThrows = false;
@@ -33,6 +35,11 @@ struct FakeThemePlatform : ThemePlatform {
     QString platformName() const override { return name; }
     std::optional<quint32> appsUseLightTheme() const override { return appsUseLight; }
     std::optional<int> runDefaultsReadAppleInterfaceStyle() const override { return defaultsStatus; }
+    std::optional<quint32> portalColorScheme() const override
+    {
+        ++portalReads;
+        return colorScheme;
+    }
 
     bool nativeWindowHandle(QWidget* window, quintptr& out) const override
     {

@@ -1,4 +1,3 @@
-#include "dark_theme.h"
 #include "theme_platform.h"
 
 #include <QWidget>
@@ -21,15 +20,14 @@ TEST(ExitStatusOf, WaitsThroughMoreOutputThanAPipeHolds)
 }
 
 #if defined(Q_OS_LINUX)
-TEST(SystemThemePlatform, LinuxHasNoSystemAppearance)
+// What the desktop portal answers depends on the desktop the tests run under; the
+// portal read itself is tested against a bus of the tests' own.
+TEST(SystemThemePlatform, LinuxReadsNeitherRegistryNorDefaults)
 {
     const SystemThemePlatform platform;
     EXPECT_EQ(platform.platformName(), QStringLiteral("Linux"));
     EXPECT_EQ(platform.appsUseLightTheme(), std::nullopt);
     EXPECT_EQ(platform.runDefaultsReadAppleInterfaceStyle(), std::nullopt);
-
-    const dark_theme theme;
-    EXPECT_TRUE(theme.is_system_dark_mode() == Appearance::Undecided);
 }
 #endif
 
