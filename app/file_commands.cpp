@@ -14,14 +14,19 @@ QString MainWindow::startFolder() const
     return services_.facts.homeDir;
 }
 
+void MainWindow::reportSaveFailure(const QString& path, const QString& reason)
+{
+    services_.dialogs->warning(this, QStringLiteral("Warning"),
+                               QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
+}
+
 bool MainWindow::writeTextFile(const QString& path, const QString& text, bool asDeclaredXml)
 {
     const bool crlf = services_.facts.platformName == QLatin1String("Windows");
     const QByteArray bytes = textFileBytes(text, crlf, asDeclaredXml);
     QString reason;
     if (!writeFileAtomically(path, bytes, &reason)) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
+        reportSaveFailure(path, reason);
         return false;
     }
     status(QStringLiteral("File ") + path + QStringLiteral("saved"));

@@ -110,6 +110,8 @@ private:
     // Before the text area is saved as XML: true when it holds a plan or the user
     // chose to save its other text anyway.
     bool confirmSavingNoPlan();
+    // The warning of every save that failed, with the system's reason.
+    void reportSaveFailure(const QString& path, const QString& reason);
     bool writeTextFile(const QString& path, const QString& text, bool asDeclaredXml);
     double lensFocal() const;
     QString startFolder() const;

@@ -21,5 +21,7 @@ void MainWindow::paintsvg()
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save SVG File"), state.SVGFILE);
     if (path.isEmpty())
         return;
-    exportSvgPreview(path, state, PreviewFrame{xoffset, yoffset, fs}, grafik);
+    QString reason;
+    if (!exportSvgPreview(path, state, PreviewFrame{xoffset, yoffset, fs}, grafik, &reason))
+        reportSaveFailure(path, reason);
 }

@@ -79,5 +79,6 @@ void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, 
                         QBrush& brush);
 
 // Writes the preview as a 540 x 270 SVG file with its origin at the preview's corner.
-// Returns false when the file could not be written.
-bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background);
+// Returns false when the file could not be written, with the reason in `error`.
+bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background,
+                      QString* error = nullptr);

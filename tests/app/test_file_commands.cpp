@@ -8,6 +8,14 @@
 #include <QImage>
 #include <QXmlStreamReader>
 #include <functional>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#endif
 #include <gtest/gtest.h>
 
 namespace {
@@ -303,3 +311,110 @@ TEST(SaveXml, ATextThatIsNoPlanIsWrittenOnlyAfterTheUserSaysSo)
         EXPECT_EQ(readAll(target), textFileBytes(text, false, true));
     }
 }
+
+namespace {
+
+// The full device, where the system has one: every write fails as on a full disk.
+bool haveFullDevice()
+{
+    const QFileInfo fullDevice(QStringLiteral("/dev/full"));
+    return fullDevice.exists() && !fullDevice.isFile() && !fullDevice.isDir();
+}
+
+}  // namespace
+
+TEST(SaveSvg, AFailedWriteIsReportedLikeTheOtherSavesAndSuccessStaysSilent)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.create();
+    const QString folder = f.home.path() + QStringLiteral("/folder.svg");
+    ASSERT_TRUE(QDir(f.home.path()).mkdir(QStringLiteral("folder.svg")));
+    QStringList targets{folder};
+    if (haveFullDevice())
+        targets << QStringLiteral("/dev/full");
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        f.dialogs.boxes.clear();
+        w.statusbar->showMessage(QStringLiteral("before"));
+        f.dialogs.fileAnswers = {target};
+        w.actionSave_SVG->trigger();
+        ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("warning"));
+        EXPECT_EQ(f.dialogs.boxes[0].title, QStringLiteral("Warning"));
+        const QString prefix = QStringLiteral("Could not save the file ") + target + QStringLiteral(": ");
+        EXPECT_TRUE(f.dialogs.boxes[0].text.startsWith(prefix)) << f.dialogs.boxes[0].text.toStdString();
+        EXPECT_GT(f.dialogs.boxes[0].text.size(), prefix.size());
+        EXPECT_EQ(f.statusText(), QStringLiteral("before"));
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    const QString good = f.home.path() + QStringLiteral("/plan.svg");
+    f.dialogs.boxes.clear();
+    f.dialogs.fileAnswers = {good};
+    w.actionSave_SVG->trigger();
+    EXPECT_TRUE(f.dialogs.boxes.empty());
+    EXPECT_TRUE(readAll(good).contains("<svg"));
+    EXPECT_EQ(f.statusText(), QStringLiteral("before"));
+}
+
+TEST(SaveCommands, AFullDiskIsReportedWithTheSystemsReason)
+{
+    if (!haveFullDevice())
+        GTEST_SKIP() << "no full device on this system";
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.create();
+    const QString expected = QStringLiteral("Could not save the file /dev/full: No space left on device");
+    const std::function<void()> saves[] = {[&] { w.save(); }, [&] { w.saveCSV(); }, [&] { w.saveJavaScript(); },
+                                           [&] { w.paintsvg(); }};
+    for (const auto& save : saves) {
+        f.dialogs.boxes.clear();
+        f.dialogs.fileAnswers = {QStringLiteral("/dev/full")};
+        save();
+        ASSERT_EQ(f.dialogs.boxes.size(), 1u) << f.dialogs.fileTitles.last().toStdString();
+        EXPECT_EQ(f.dialogs.boxes[0].text, expected) << f.dialogs.fileTitles.last().toStdString();
+    }
+}
+
+#ifdef Q_OS_UNIX
+// A file that may grow only so far stands for a disk that fills up during the save:
+// nothing at all or only the first bytes can be written.
+TEST(SaveCommands, ASaveThatStopsShortNeverPassesForSavedAndKeepsTheOldFile)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.create();
+    const QString target = f.home.path() + QStringLiteral("/plan.txt");
+    const QString expected = QStringLiteral("Could not save the file ") + target + QStringLiteral(": ")
+        + QString::fromLocal8Bit(std::strerror(EFBIG));
+    const std::function<void()> saves[] = {[&] { w.save(); }, [&] { w.saveCSV(); }, [&] { w.saveJavaScript(); },
+                                           [&] { w.paintsvg(); }};
+    for (const rlim_t limit : {rlim_t(0), rlim_t(40)}) {
+        for (const auto& save : saves) {
+            writeBytes(target, "old content\n");
+            f.dialogs.boxes.clear();
+            f.dialogs.fileAnswers = {target};
+            w.statusbar->showMessage(QStringLiteral("before"));
+            {
+                // Beyond the limit a write fails with EFBIG instead of ending the process.
+                const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+                rlimit original{};
+                ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+                rlimit limited = original;
+                limited.rlim_cur = limit;
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+                save();
+                setrlimit(RLIMIT_FSIZE, &original);
+                std::signal(SIGXFSZ, previous);
+            }
+            SCOPED_TRACE(f.dialogs.fileTitles.last().toStdString() + " up to " + std::to_string(limit) + " bytes");
+            ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+            EXPECT_EQ(f.dialogs.boxes[0].text, expected);
+            EXPECT_EQ(f.statusText(), QStringLiteral("before"));
+            EXPECT_EQ(readAll(target), QByteArray("old content\n"));
+            EXPECT_EQ(QDir(f.home.path()).entryList(QDir::Files), QStringList{QStringLiteral("plan.txt")});
+        }
+    }
+}
+#endif
