@@ -6,6 +6,7 @@
 #include "text_file.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 QString MainWindow::startFolder() const
 {
@@ -80,22 +81,38 @@ void MainWindow::openPano()
         services_.dialogs->openFileName(this, QStringLiteral("Open Pano picture 2:1"), QStringLiteral("*.jpg"));
     if (path.isEmpty())
         return;
-    const QImage picture(path);
+    const auto refuseRatio = [this] {
+        services_.dialogs->warning(this, QStringLiteral("Warning"),
+                                   QStringLiteral("Picture ratio is not 2:1 <p> this is not a panorama </p>"));
+    };
+    // Read at the preview's size, so that a panorama of any width costs the memory of
+    // the preview only (formats that cannot scale while reading are scaled after).
+    const QSize previewSize = widget->size();
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    QImage picture;
+    if (size.isValid()) {
+        if (size.width() != 2 * size.height()) {
+            refuseRatio();
+            return;
+        }
+        reader.setScaledSize(previewSize);
+        picture = reader.read();
+    } else {
+        picture = reader.read();
+        if (!picture.isNull() && picture.width() != 2 * picture.height()) {
+            refuseRatio();
+            return;
+        }
+        if (!picture.isNull())
+            picture = picture.scaled(previewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     if (picture.isNull()) {
         services_.dialogs->warning(this, QStringLiteral("Warning"),
                                    QStringLiteral("Picture could not be read! <p> ") + path.toHtmlEscaped()
                                        + QStringLiteral(" is not an image this program can decode </p>"));
         return;
     }
-    if (picture.width() > 7500) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Picture is to big! <p> maximum size is 7500x3750 </p>"));
-        return;
-    }
-    if (picture.width() != 2 * picture.height()) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Picture ratio is not 2:1 <p> this is not a panorama </p>"));
-        return;
-    }
     grafik = picture;
+    widget->update();
 }

@@ -3,6 +3,7 @@
 #include "help.h"
 #include "text_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -198,7 +199,7 @@ TEST(TextFile, LineEndsAndEncodingsByPlatformAndDeclaration)
     EXPECT_FALSE(declaresLatin1(QStringLiteral("The general workflow is:\n<?xml encoding=\"iso-8859-1\"?>")));
 }
 
-TEST(LoadPano, SizeAndRatioRules)
+TEST(LoadPano, AnyTwoToOneImageIsReadAtThePreviewsSizeOthersAreRefused)
 {
     struct Case {
         int w, hgt;
@@ -207,16 +208,19 @@ TEST(LoadPano, SizeAndRatioRules)
     const Case cases[] = {
         {7500, 3750, nullptr},
         {7500, 3751, "Picture ratio is not 2:1 <p> this is not a panorama </p>"},
-        {7502, 3751, "Picture is to big! <p> maximum size is 7500x3750 </p>"},
+        {7502, 3751, nullptr},    // larger than the old limit of 7500 pixels
+        {16000, 8000, nullptr},   // a panorama of today's cameras
         {4000, 2000, nullptr},
         {4000, 2001, "Picture ratio is not 2:1 <p> this is not a panorama </p>"},
+        {16000, 8001, "Picture ratio is not 2:1 <p> this is not a panorama </p>"},
         {2, 1, nullptr},
     };
     AppFixture f;
     for (const Case& c : cases) {
         const QString path = f.home.path() + QStringLiteral("/pano_%1x%2.png").arg(c.w).arg(c.hgt);
-        QImage picture(c.w, c.hgt, QImage::Format_RGB32);
-        picture.fill(QColor(10, 20, 30));
+        // One bit a pixel keeps the large files small to make.
+        QImage picture(c.w, c.hgt, QImage::Format_Mono);
+        picture.fill(1);
         ASSERT_TRUE(picture.save(path));
         const QImage before = f.w().grafik;
         f.dialogs.boxes.clear();
@@ -232,9 +236,38 @@ TEST(LoadPano, SizeAndRatioRules)
             EXPECT_EQ(f.w().grafik, before);
         } else {
             EXPECT_TRUE(f.dialogs.boxes.empty());
-            EXPECT_EQ(f.w().grafik.size(), QSize(c.w, c.hgt));
+            EXPECT_EQ(f.w().grafik.size(), f.w().widget->size());
+            EXPECT_EQ(f.w().grafik.pixelColor(270, 135), picture.pixelColor(0, 0));
         }
     }
+}
+
+TEST(LoadPano, TheNewBackgroundIsShownAtOnce)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.show();
+    QCoreApplication::processEvents();
+    const QString path = f.home.path() + QStringLiteral("/red.png");
+    QImage red(1080, 540, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    ASSERT_TRUE(red.save(path));
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    w.widget->installEventFilter(&counter);
+    f.dialogs.fileAnswers.push_back(path);
+    w.actionLoad_Pano->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    // A corner away from the grid lines shows the new background.
+    EXPECT_EQ(shownPreview(w).pixelColor(7, 7), QColor(200, 0, 0));
 }
 
 TEST(LoadPano, AFileThatIsNoImageIsRefusedAndTheBackgroundStays)
