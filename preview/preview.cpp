@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLine>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QPolygon>
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -153,6 +155,64 @@ QPen withColour(const QPen& pen, const QColor& colour)
     return out;
 }
 
+constexpr int kFiguresLineSpacing = 12;
+const QColor kOutline(0, 0, 0, 200);
+
+}  // namespace
+
+namespace preview {
+
+QFont fittedFont(const QFont& font, QPaintDevice* device, const QStringList& lines, int lineSpacing, int room)
+{
+    const auto fits = [&](const QFont& f) {
+        const QFontMetricsF m(f, device);
+        if (m.height() > lineSpacing)
+            return false;
+        for (const QString& line : lines)
+            if (m.horizontalAdvance(line) > room)
+                return false;
+        return true;
+    };
+    if (fits(font))
+        return font;
+    QFont smaller(font);
+    const double dpi = device ? device->logicalDpiY() : 72.0;
+    int pixels = std::min(lineSpacing, int(std::ceil(font.pointSizeF() * dpi / 72.0)));
+    const int smallest = 6;
+    for (; pixels > smallest; --pixels) {
+        smaller.setPixelSize(pixels);
+        if (fits(smaller))
+            return smaller;
+    }
+    smaller.setPixelSize(smallest);
+    return smaller;
+}
+
+void drawOutlinedText(QPainter& p, const QPoint& at, const QString& text, const QPen& pen)
+{
+    p.setPen(withColour(pen, kOutline));
+    for (const QPoint& step : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+        p.drawText(at + step, text);
+    p.setPen(withColour(pen, Qt::white));
+    p.drawText(at, text);
+}
+
+}  // namespace preview
+
+void drawPlanFigures(QPainter& p, const PlanState& s, int left, int top, int pointSize, bool lensFocal, const QPen& pen)
+{
+    const int x = int(num::truncToInt(left + 5 + 180 * s.SCALE));
+    const QStringList lines{planFiguresLine1(s, lensFocal), planFiguresLine2(s)};
+    // The outline takes a pixel on each side; one more keeps the text off the edge.
+    const int room = left + preview::kWidth - x - 2;
+    p.setFont(preview::fittedFont(QFont(QStringLiteral("Arial"), pointSize), p.device(), lines,
+                                  kFiguresLineSpacing, room));
+    preview::drawOutlinedText(p, QPoint(x, top + kFiguresLineSpacing), lines[0], pen);
+    preview::drawOutlinedText(p, QPoint(x, top + 2 * kFiguresLineSpacing), lines[1], pen);
+}
+
+namespace {
+
 // How the screen and the SVG drawing differ.
 struct Target {
     int left;  // preview's top-left corner on the paint device
@@ -225,11 +285,7 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
     const int meridianX = trunc(t.left + 180 * scale);
     p.drawLine(QLine(meridianX, t.top, meridianX, trunc(t.top + 180 * scale)));
 
-    p.setPen(withColour(pen, Qt::white));
-    p.setFont(QFont(QStringLiteral("Arial"), t.figuresPointSize));
-    const int figuresX = trunc(t.left + 5 + 180 * scale);
-    p.drawText(QPoint(figuresX, t.top + 12), planFiguresLine1(s, t.lensFocal));
-    p.drawText(QPoint(figuresX, t.top + 24), planFiguresLine2(s));
+    drawPlanFigures(p, s, t.left, t.top, t.figuresPointSize, t.lensFocal, pen);
 
     p.restore();
 }

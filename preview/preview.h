@@ -12,7 +12,10 @@
 #include "planstate.h"
 
 class QBrush;
+class QFont;
 class QImage;
+class QPaintDevice;
+class QStringList;
 class QPainter;
 class QPen;
 
@@ -52,7 +55,19 @@ QPoint numberPosition(double shiftedX, double y, int xoffset, int yoffset);
 
 // Fill of shot number n (from 1) whose pitch is b.
 QColor shotFill(int n, double b);
+
+// `font`, or where a line would be taller than `lineSpacing` or wider than `room`
+// pixels on `device`, the largest smaller pixel size at which all of them fit.
+QFont fittedFont(const QFont& font, QPaintDevice* device, const QStringList& lines, int lineSpacing, int room);
+
+// White text with a thin dark outline, readable over a bright sky as over a dark one.
+void drawOutlinedText(QPainter& p, const QPoint& at, const QString& text, const QPen& pen);
 }  // namespace preview
+
+// The two lines of plan figures right of the central meridian, at the top of the
+// preview whose top-left corner is (left, top): "Arial" at `pointSize`, smaller where
+// a line would not fit, outlined.
+void drawPlanFigures(QPainter& p, const PlanState& s, int left, int top, int pointSize, bool lensFocal, const QPen& pen);
 
 // Footprint outline of a shot centred at yaw a (from the central meridian) and pitch
 // b: 15 pixel points, the first repeated at the end.
