@@ -36,8 +36,6 @@ bool MainWindow::writeTextFile(const QString& path, const QString& text, bool as
 
 bool MainWindow::confirmSavingNoPlan()
 {
-    if (isPapywizardDocument(textEdit->toPlainText()))
-        return true;
     return services_.dialogs->question(
         this, QStringLiteral("No plan in the text area"),
         QStringLiteral("The text area holds no Papywizard plan, only other text such as the help text. "
@@ -45,9 +43,18 @@ bool MainWindow::confirmSavingNoPlan()
         QStringLiteral("Save anyway"));
 }
 
+bool MainWindow::confirmSavingOutdatedPlan()
+{
+    const QString question = outdatedPlanQuestionText();
+    return question.isEmpty()
+        || services_.dialogs->question(this, QStringLiteral("Settings changed"), question, QStringLiteral("Save anyway"));
+}
+
 void MainWindow::save()
 {
-    if (!confirmSavingNoPlan())
+    // A text that is no plan is not the plan shown either: one question is enough.
+    const bool plan = isPapywizardDocument(textEdit->toPlainText());
+    if (!(plan ? confirmSavingOutdatedPlan() : confirmSavingNoPlan()))
         return;
     const QString start = startFolder();
     const QString proposal = state.XMLFILE.isEmpty() ? start : state.XMLFILE;
@@ -60,6 +67,8 @@ void MainWindow::save()
 
 void MainWindow::saveCSV()
 {
+    if (!confirmSavingOutdatedPlan())
+        return;
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save CSV File"), state.CSVFILE);
     if (path.isEmpty())
         return;
@@ -68,6 +77,8 @@ void MainWindow::saveCSV()
 
 void MainWindow::saveJavaScript()
 {
+    if (!confirmSavingOutdatedPlan())
+        return;
     const QString path =
         services_.dialogs->saveFileName(this, QStringLiteral("Save Korvelo JavaScript File"), state.JAVFILE);
     if (path.isEmpty())

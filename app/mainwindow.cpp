@@ -61,10 +61,12 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
     h = height();
     tw = textEdit->width();
     th = textEdit->height();
-    widget->setSource(PreviewWidget::Source{&state, &grafik, &pen, &brush, [this] {
+    widget->setSource(PreviewWidget::Source{&state, &grafik, &pen, &brush,
+                                            [this] {
                                                 yoffset = previewYOffset();
                                                 return PreviewFrame{xoffset, yoffset, fs};
-                                            }});
+                                            },
+                                            [this] { return planOutdated(); }});
 
     onHelp();
     spinBoxCut->setValue(30);
@@ -125,6 +127,11 @@ void MainWindow::connectHandlers()
     connect(checkBox_MavP, &QCheckBox::stateChanged, this, &MainWindow::get);
     connect(checkBox_AEB, &QCheckBox::stateChanged, this, &MainWindow::get);
     connect(pushButtonOpt, &QPushButton::clicked, this, &MainWindow::optimize);
+    // The overlap and the tilt have no handler that repaints: the preview still has
+    // to say at once that the plan shown was made for other settings.
+    const auto repaintPreview = [this] { widget->update(); };
+    connect(spinBoxCut, QOverload<int>::of(&QSpinBox::valueChanged), this, repaintPreview);
+    connect(verticalSlider_MG, &QSlider::valueChanged, this, repaintPreview);
     connect(commandLinkButton, &QCommandLinkButton::clicked, this, &MainWindow::onTarvio);
 }
 
@@ -317,10 +324,42 @@ bool MainWindow::createPlan()
 
     status(QStringLiteral("XML file created in your home folder"));
     showDocument(QStringLiteral("Courier New"), 10 + fs);
+    if (grid != GridKind::None)
+        planMadeFor_ = currentSettings();
     update();
     status(simulateStatus(state));
     return grid != GridKind::None;
 }
+
+PlanSettings MainWindow::currentSettings() const
+{
+    PlanSettings s;
+    s.columns = horizontalSlider_H->value();
+    s.rows = verticalSlider_V->value();
+    const int camIdx = comboBox_D->currentIndex();
+    if (camIdx >= 0 && camIdx < static_cast<int>(CAM.size()))
+        s.camera = QString::fromLatin1(CAM[static_cast<size_t>(camIdx)].code);
+    s.app = comboBox_P->currentText();
+    s.overlap = spinBoxCut->value();
+    s.tilt = verticalSlider_MG->value();
+    s.zenith = comboBox_Z->currentText();
+    s.nadir = checkBox_nadir->isChecked();
+    s.osmo = checkBox_O->isChecked();
+    s.linear = checkBox_lin->isChecked();
+    s.distortion = checkBox_dis->isChecked();
+    s.portrait = checkBox_MavP->isChecked();
+    s.aeb = checkBox_AEB->isChecked();
+    s.lens = comboBox_F->currentText();
+    s.zoom = verticalSlider_ZO->value();
+    return s;
+}
+
+QString MainWindow::outdatedPlanQuestionText() const
+{
+    return planMadeFor_ ? outdatedPlanQuestion(*planMadeFor_, currentSettings()) : QString();
+}
+
+bool MainWindow::planOutdated() const { return !outdatedPlanQuestionText().isEmpty(); }
 
 void MainWindow::kamerachange()
 {
@@ -362,6 +401,7 @@ void MainWindow::loadGo4(Go4Entry entry)
     verticalSlider_MG->setEnabled(false);
     label_MG->setText(num::intText(verticalSlider_MG->value()) + QStringLiteral("°"));
     buildGo4Document(state, *services_.clock, entry);
+    planMadeFor_.reset();
     showDocument(QStringLiteral("Courier New"), 10 + fs);
     if (entry == Go4Entry::Mavic2Zoom) {
         verticalSlider_ZO->setEnabled(false);

@@ -1,6 +1,7 @@
 #pragma once
 // The one main window: its handlers read the controls, call the planning core and
 // move the controls; every cascade between them runs through Qt's change signals.
+#include "plan_settings.h"
 #include "planstate.h"
 #include "platform_facts.h"
 #include "ui_uixml.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class Clock;
 class Dialogs;
@@ -107,8 +109,16 @@ private:
     // Create XML's work without its questions, also run by the controls that re-plan
     // at once: true when a grid was made.
     bool createPlan();
-    // Before the text area is saved as XML: true when it holds a plan or the user
-    // chose to save its other text anyway.
+    // The planning controls as they are now.
+    PlanSettings currentSettings() const;
+    // The question before the plan of the last Create XML is saved, when the controls
+    // no longer say what it was made for; otherwise empty.
+    QString outdatedPlanQuestionText() const;
+    bool planOutdated() const;
+    // True when the plan shown is current or the user chose to save it anyway.
+    bool confirmSavingOutdatedPlan();
+    // Before a text area without a plan is saved as XML: true when the user chose to
+    // save its text anyway.
     bool confirmSavingNoPlan();
     // The warning of every save that failed, with the system's reason.
     void reportSaveFailure(const QString& path, const QString& reason);
@@ -120,4 +130,7 @@ private:
     int previewYOffset() const;
 
     WindowServices services_;
+    // What the plan of the last Create XML was made for, while that plan is the one
+    // shown; a GO4 pattern or an import is not made from the settings.
+    std::optional<PlanSettings> planMadeFor_;
 };

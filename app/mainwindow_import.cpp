@@ -49,6 +49,7 @@ void MainWindow::exif()
         state.GRID_DIRECTION.clear();
         return;
     }
+    planMadeFor_.reset();
     textEdit->setPlainText(state.XMLTEXT);
     update();
     state.GRID_DIRECTION.clear();

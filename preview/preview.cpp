@@ -224,10 +224,27 @@ struct Target {
     bool lensFocal;
 };
 
+// Across the bottom of the preview, on a dark band over the dimmed shots of an
+// outdated plan, in the size of the shot numbers where it fits the band.
+void drawOutdatedNote(QPainter& p, const Target& t, const QPen& pen)
+{
+    const QString note = QStringLiteral("Settings changed: Create XML to update the plan");
+    constexpr int band = 18;
+    const QRect strip(t.left, t.top + preview::kHeight - band, preview::kWidth, band);
+    p.fillRect(strip, QColor(0, 0, 0, 120));
+    const QFont font = preview::fittedFont(QFont(QStringLiteral("Arial"), t.numberPointSize), p.device(), {note},
+                                           band - 2, preview::kWidth - 4);
+    p.setFont(font);
+    const QFontMetricsF metrics(font, p.device());
+    const int x = t.left + int((preview::kWidth - metrics.horizontalAdvance(note)) / 2);
+    const int baseline = strip.top() + int((band + metrics.ascent() - metrics.descent()) / 2);
+    preview::drawOutlinedText(p, QPoint(x, baseline), note, pen);
+}
+
 // `pts` are in the paint device's coordinates; `path` are the same points already
 // shifted by half a turn.
 void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts, const QPolygonF& path,
-                 const Target& t, const QImage& background, const QPen& pen, QBrush& brush)
+                 const Target& t, const QImage& background, const QPen& pen, QBrush& brush, bool outdated)
 {
     const double scale = s.SCALE;
     const QPen black = withColour(pen, Qt::black);
@@ -254,6 +271,9 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
         p.drawLine(QLine(t.left, y, trunc(t.left + 360 * scale - 1), y));
     }
 
+    // The shots of an outdated plan stay in sight, faint enough not to pass for the plan.
+    if (outdated)
+        p.setOpacity(0.35);
     p.setPen(black);
     if (t.defaultFootprint && pts.size() == 1) {
         p.setBrush(brush);
@@ -279,6 +299,7 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
 
     if (path.size() > 1)
         p.drawPolyline(path);
+    p.setOpacity(1.0);
 
     const int equatorY = trunc(t.top + 90 * scale);
     p.drawLine(QLine(t.left, equatorY, trunc(t.left + 360 * scale), equatorY));
@@ -286,6 +307,8 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
     p.drawLine(QLine(meridianX, t.top, meridianX, trunc(t.top + 180 * scale)));
 
     drawPlanFigures(p, s, t.left, t.top, t.figuresPointSize, t.lensFocal, pen);
+    if (outdated)
+        drawOutdatedNote(p, t, pen);
 
     p.restore();
 }
@@ -293,11 +316,11 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
 }  // namespace
 
 void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, const QImage& background,
-                        const QPen& pen, QBrush& brush)
+                        const QPen& pen, QBrush& brush, bool outdated)
 {
     const QVector<ShotPoint> pts = windowPoints(s.plan, f.xoffset, f.yoffset);
     const Target screen{f.xoffset, f.yoffset, 8 + f.fs, 7 + f.fs, true, false, false};
-    drawPreview(p, s, pts, poly(transpose(pts, f.xoffset)), screen, background, pen, brush);
+    drawPreview(p, s, pts, poly(transpose(pts, f.xoffset)), screen, background, pen, brush, outdated);
 }
 
 bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background,
@@ -334,7 +357,7 @@ bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFram
         const Target file{0, 0, 8, 8, false, true, true};
         QBrush brush;
         drawPreview(p, s, moved, poly(transpose2(pts, f.xoffset, f.yoffset)), file, background,
-                    QPen(Qt::black, 1), brush);
+                    QPen(Qt::black, 1), brush, false);
         if (!p.end())
             return notDrawn();
     }

@@ -89,9 +89,10 @@ QString planFiguresLine1(const PlanState& s, bool forSvg);
 QString planFiguresLine2(const PlanState& s);
 
 // Paints the preview on the main window (or any paint device laid out like it);
-// `brush` ends holding the fill of the last drawn shot.
+// `brush` ends holding the fill of the last drawn shot. An outdated plan, made for
+// other settings than the figures show, is drawn dimmed under a line that says so.
 void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, const QImage& background, const QPen& pen,
-                        QBrush& brush);
+                        QBrush& brush, bool outdated = false);
 
 // Writes the preview as a 540 x 270 SVG file with its origin at the preview's corner.
 // Returns false when the file could not be written, with the reason in `error`.

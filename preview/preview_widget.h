@@ -20,6 +20,8 @@ public:
         QBrush* brush = nullptr;
         // The window's offsets of the preview and the font increment, asked at every paint.
         std::function<PreviewFrame()> frame;
+        // True while the plan drawn was made for other settings than the controls show.
+        std::function<bool()> outdated;
     };
     void setSource(Source source);
 

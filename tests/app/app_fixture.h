@@ -99,14 +99,14 @@ inline QVector<ShotPoint> shown(const MainWindow& w) { return windowPoints(w.sta
 inline void registerWindowImages() { Q_INIT_RESOURCE(image_rc); }
 
 // The preview of `s` as the window's surface has always received it, cut to the preview.
-inline QImage drawnAtTheWindowsOffsets(const MainWindow& w, const PlanState& s)
+inline QImage drawnAtTheWindowsOffsets(const MainWindow& w, const PlanState& s, bool outdated = false)
 {
     QImage surface(w.size(), QImage::Format_ARGB32_Premultiplied);
     surface.fill(Qt::transparent);
     {
         QPainter p(&surface);
         QBrush brush = w.brush;
-        paintScreenPreview(p, s, PreviewFrame{w.xoffset, w.yoffset, w.fs}, w.grafik, w.pen, brush);
+        paintScreenPreview(p, s, PreviewFrame{w.xoffset, w.yoffset, w.fs}, w.grafik, w.pen, brush, outdated);
     }
     return surface.copy(w.xoffset, w.yoffset, preview::kWidth, preview::kHeight).convertToFormat(QImage::Format_RGB32);
 }
