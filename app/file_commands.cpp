@@ -1,5 +1,6 @@
 // The window's file commands: saving the texts of a plan and loading a panorama.
 #include "dialogs.h"
+#include "hugin.h"
 #include "mainwindow.h"
 #include "papywizard.h"
 #include "save_file.h"
@@ -126,4 +127,32 @@ void MainWindow::openPano()
     }
     grafik = picture;
     widget->update();
+}
+
+void MainWindow::saveHugin()
+{
+    if (state.plan.shots.isEmpty())
+        return;
+    // Imported shots name their images; planned ones become a template for the flight's pictures.
+    const bool imported = !state.plan.shots.front().file.isEmpty();
+    const QString document = state.XMLFILE.isEmpty() ? startFolder() + QStringLiteral("/") : state.XMLFILE;
+    const QString proposal = QFileInfo(document).path() + QLatin1Char('/') + QFileInfo(document).completeBaseName()
+        + QStringLiteral(".pto");
+    const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save Hugin project"), proposal);
+    if (path.isEmpty())
+        return;
+    const PtoProject project = imported
+        ? ptoProject(state.plan, path, [](const QString& image) { return QImageReader(image).size(); })
+        : ptoTemplate(state.plan);
+    if (!project.ok()) {
+        services_.dialogs->warning(this, QStringLiteral("Warning"), project.error);
+        return;
+    }
+    QString reason;
+    if (!writeFileAtomically(path, project.text, &reason)) {
+        services_.dialogs->warning(this, QStringLiteral("Warning"),
+                                   QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
+        return;
+    }
+    status(QStringLiteral("File ") + path + QStringLiteral("saved"));
 }

@@ -2,6 +2,7 @@
 
 #include "camera.h"
 #include "clock.h"
+#include "coverage_overlay.h"
 #include "dark_theme.h"
 #include "dialogs.h"
 #include "estimate.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
                                                 yoffset = previewYOffset();
                                                 return PreviewFrame{xoffset, yoffset, fs};
                                             },
+                                            [this] { return coverage.get(); },
                                             [this] { return planOutdated(); }});
 
     onHelp();
@@ -94,6 +96,9 @@ void MainWindow::connectHandlers()
     actionSave_JavaScript->setEnabled(false);
     connect(actionLoad_Pano, &QAction::triggered, this, &MainWindow::openPano);
     connect(actionSave_CSV, &QAction::triggered, this, &MainWindow::saveCSV);
+    connect(actionSave_Hugin, &QAction::triggered, this, &MainWindow::saveHugin);
+    connect(actionShow_coverage, &QAction::toggled, this, &MainWindow::showCoverage);
+    actionSave_Hugin->setEnabled(false);
     connect(actionReadme, &QAction::triggered, this, &MainWindow::onHelp);
     connect(actionMavic, &QAction::triggered, this, &MainWindow::load_Mavic);
     connect(actionMavic_Air, &QAction::triggered, this, &MainWindow::load_Mavic_Air);
@@ -136,6 +141,19 @@ void MainWindow::connectHandlers()
 }
 
 void MainWindow::status(const QString& text) { statusbar->showMessage(text); }
+
+void MainWindow::planChanged()
+{
+    actionSave_Hugin->setEnabled(!state.plan.shots.isEmpty());
+    if (coverage)
+        *coverage = coverageViewOf(state.plan);
+}
+
+void MainWindow::showCoverage(bool on)
+{
+    coverage = on ? std::make_unique<CoverageView>(coverageViewOf(state.plan)) : nullptr;
+    widget->update();
+}
 
 void MainWindow::showDocument(const QString& family, int points)
 {
@@ -323,6 +341,7 @@ bool MainWindow::createPlan()
     }
 
     status(QStringLiteral("XML file created in your home folder"));
+    planChanged();
     showDocument(QStringLiteral("Courier New"), 10 + fs);
     if (grid != GridKind::None)
         planMadeFor_ = currentSettings();
@@ -376,6 +395,7 @@ void MainWindow::kamerachange2()
     if (state.GRID_DIRECTION == QLatin1String("GENERIC"))
         return;
     state.plan = Plan{};
+    planChanged();
     get();
     optimize();
 }
@@ -401,6 +421,7 @@ void MainWindow::loadGo4(Go4Entry entry)
     verticalSlider_MG->setEnabled(false);
     label_MG->setText(num::intText(verticalSlider_MG->value()) + QStringLiteral("°"));
     buildGo4Document(state, *services_.clock, entry);
+    planChanged();
     planMadeFor_.reset();
     showDocument(QStringLiteral("Courier New"), 10 + fs);
     if (entry == Go4Entry::Mavic2Zoom) {

@@ -18,6 +18,7 @@
 class Clock;
 class Dialogs;
 class Mission;
+struct CoverageView;
 class dark_theme;
 class ThemePlatform;
 class MetadataReader;
@@ -57,6 +58,8 @@ public:
     int tw = 0;
     int th = 0;
     std::unique_ptr<Mission> mission;
+    // The coverage of the plan shown, while "Show coverage" is on.
+    std::unique_ptr<CoverageView> coverage;
 
 public slots:
     // Planning handlers.
@@ -74,6 +77,8 @@ public slots:
     void saveJavaScript();
     void openPano();
     void paintsvg();
+    void saveHugin();
+    void showCoverage(bool on);
 
     // Image folder import.
     void exif();
@@ -105,6 +110,8 @@ private:
     void connectHandlers();
     void status(const QString& text);
     void showDocument(const QString& family, int points);
+    // What follows the plan held: the commands that need shots, the coverage shown.
+    void planChanged();
     void loadGo4(Go4Entry entry);
     // Create XML's work without its questions, also run by the controls that re-plan
     // at once: true when a grid was made.

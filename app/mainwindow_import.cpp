@@ -49,6 +49,7 @@ void MainWindow::exif()
         state.GRID_DIRECTION.clear();
         return;
     }
+    planChanged();
     planMadeFor_.reset();
     textEdit->setPlainText(state.XMLTEXT);
     update();

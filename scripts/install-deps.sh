@@ -11,6 +11,7 @@ packages=(
   libexiv2-dev exiv2
   libexpat1-dev zlib1g-dev xz-utils
   libgtest-dev libbenchmark-dev
+  hugin-tools
   fonts-dejavu-core
   # checking the installed program and its Debian package
   dpkg-dev desktop-file-utils appstream lintian

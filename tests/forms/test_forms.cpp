@@ -237,6 +237,8 @@ const ActionRow kActions[] = {
     {"actionEqui_2_Cube", "Equi 2 Cube", "Equirectangular to 6 cubes", ":/E2C.png"},
     {"actionCube_2_Equi", "Cube 2 Equi", "Cube to Equirectangular", ":/C2E.png"},
     {"actionQuit", "Quit", nullptr, nullptr},
+    {"actionSave_Hugin", "Save Hugin project ...", nullptr, nullptr},
+    {"actionShow_coverage", "Show coverage", nullptr, nullptr},
 };
 
 struct MenuRow {
@@ -250,13 +252,14 @@ const std::vector<MenuRow>& menus()
     static const std::vector<MenuRow> rows = {
         {"menuAbout", "File",
          toList({"actionVersion", "-", "actionCreate_XML", "actionCreate_XML_from_Exif", "actionSave_XML",
-                 "actionSave_SVG", "actionSave_CSV", "-", "actionLoad_Pano", "-", "actionQuit"})},
+                 "actionSave_SVG", "actionSave_CSV", "actionSave_Hugin", "-", "actionLoad_Pano", "-", "actionQuit"})},
         {"menuDroneBlocks", "DroneBlocks", toList({"actionMission", "-", "actionTarvio"})},
         {"menuKorvelo", "JavaScript", toList({"actionSave_JavaScript"})},
         {"menuDJI_GO4", "DJI GO4",
          toList({"actionMavic", "actionMavic_Air", "actionMavic_2_Pro", "actionMavic_2_Zoom", "actionSpark",
                  "actionP4P"})},
-        {"menuAPP", "APP", toList({"actiontarvio", "actionOstrani", "actionDroneBlocks", "actionLitchi"})},
+        {"menuAPP", "APP", toList({"actiontarvio", "actionOstrani", "actionDroneBlocks", "actionLitchi", "-",
+                                    "actionShow_coverage"})},
         {"menuHelp", "Help", toList({"actionReadme"})},
     };
     return rows;
