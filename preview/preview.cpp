@@ -224,19 +224,19 @@ struct Target {
     bool lensFocal;
 };
 
-// Across the bottom of the preview, on a dark band over the dimmed shots of an
-// outdated plan, in the size of the shot numbers where it fits the band.
+// At the top of the preview's left half, on a dark band, beside the figures it
+// questions; the bottom is left to what is drawn over the preview.
 void drawOutdatedNote(QPainter& p, const Target& t, const QPen& pen)
 {
     const QString note = QStringLiteral("Settings changed: Create XML to update the plan");
-    constexpr int band = 18;
-    const QRect strip(t.left, t.top + preview::kHeight - band, preview::kWidth, band);
+    constexpr int band = 16;
+    const QRect strip(t.left, t.top, preview::kWidth / 2, band);
     p.fillRect(strip, QColor(0, 0, 0, 120));
     const QFont font = preview::fittedFont(QFont(QStringLiteral("Arial"), t.numberPointSize), p.device(), {note},
-                                           band - 2, preview::kWidth - 4);
+                                           band - 2, strip.width() - 6);
     p.setFont(font);
     const QFontMetricsF metrics(font, p.device());
-    const int x = t.left + int((preview::kWidth - metrics.horizontalAdvance(note)) / 2);
+    const int x = strip.left() + int((strip.width() - metrics.horizontalAdvance(note)) / 2);
     const int baseline = strip.top() + int((band + metrics.ascent() - metrics.descent()) / 2);
     preview::drawOutlinedText(p, QPoint(x, baseline), note, pen);
 }

@@ -233,7 +233,7 @@ TEST_F(ScreenPreview, FontIncrementEnlargesTheNumbers)
 
 TEST_F(ScreenPreview, AnOutdatedPlanIsDimmedUnderANoteThatSaysSo)
 {
-    // Shot 1 at yaw 90 on the equator, the others away from it, the figures and the bottom.
+    // Shot 1 at yaw 90 on the equator, the others away from it and from the top.
     showAt(s, {at(90, 0), at(0, -20), at(270, 0)}, kX, kY);
     const QImage current = paint();
     const QImage outdated = paint(true);
@@ -249,13 +249,12 @@ TEST_F(ScreenPreview, AnOutdatedPlanIsDimmedUnderANoteThatSaysSo)
     EXPECT_TRUE(sameColour(current, kX + 405, kY + 135 - 4, Qt::black));
     EXPECT_FALSE(isDark(outdated.pixelColor(kX + 405, kY + 135 - 4)));
 
-    // The note: white, outlined, centred across the bottom; nothing there before.
-    const QRect bottom(kX + 100, kY + 255, 340, 15);
-    EXPECT_FALSE(anyWhite(current, bottom));
-    EXPECT_TRUE(anyWhite(outdated, bottom));
-    EXPECT_TRUE(anyDark(outdated, bottom));
-    EXPECT_FALSE(anyWhite(outdated, QRect(kX, kY + 255, 60, 15)));
-    EXPECT_FALSE(anyWhite(outdated, QRect(kX + 480, kY + 255, 60, 15)));
+    // The note: white, outlined, at the top of the left half; nothing there before.
+    const QRect note(kX + 10, kY + 1, 250, 14);
+    EXPECT_FALSE(anyWhite(current, note));
+    EXPECT_TRUE(anyWhite(outdated, note));
+    EXPECT_TRUE(anyDark(outdated, note));
+    EXPECT_FALSE(anyWhite(outdated, QRect(kX, kY + 17, 270, 240)));
 
     // The grid, the axes and the figures stay as they are.
     EXPECT_EQ(current.copy(kX + 275, kY, 265, 27), outdated.copy(kX + 275, kY, 265, 27));
