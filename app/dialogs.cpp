@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QString& proposal)
@@ -31,5 +32,16 @@ void QtDialogs::warning(QWidget* parent, const QString& title, const QString& te
 }
 
 void QtDialogs::about(QWidget* parent, const QString& title, const QString& text) { QMessageBox::about(parent, title, text); }
+
+bool QtDialogs::question(QWidget* parent, const QString& title, const QString& text, const QString& acceptText)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    const QAbstractButton* accept = box.addButton(acceptText, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == accept;
+}
 
 void QtDialogs::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }

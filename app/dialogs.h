@@ -16,6 +16,9 @@ public:
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void about(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A question with the buttons `acceptText` and Cancel, Cancel the default: true
+    // only when the user chose `acceptText`.
+    virtual bool question(QWidget* parent, const QString& title, const QString& text, const QString& acceptText) = 0;
     virtual void openUrl(const QUrl& url) = 0;
 };
 
@@ -28,5 +31,6 @@ public:
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void about(QWidget* parent, const QString& title, const QString& text) override;
+    bool question(QWidget* parent, const QString& title, const QString& text, const QString& acceptText) override;
     void openUrl(const QUrl& url) override;
 };

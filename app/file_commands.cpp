@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "hugin.h"
 #include "mainwindow.h"
+#include "papywizard.h"
 #include "save_file.h"
 #include "text_file.h"
 
@@ -13,6 +14,12 @@ QString MainWindow::startFolder() const
     if (!state.LASTFILE.isEmpty() && QFileInfo::exists(state.LASTFILE))
         return state.LASTFILE;
     return services_.facts.homeDir;
+}
+
+void MainWindow::reportSaveFailure(const QString& path, const QString& reason)
+{
+    services_.dialogs->warning(this, QStringLiteral("Warning"),
+                               QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
 }
 
 QByteArray MainWindow::savedBytes(SavedText which) const
@@ -33,16 +40,35 @@ bool MainWindow::writeTextFile(const QString& path, const QByteArray& bytes)
 {
     QString reason;
     if (!writeFileAtomically(path, bytes, &reason)) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
+        reportSaveFailure(path, reason);
         return false;
     }
     status(QStringLiteral("File ") + path + QStringLiteral("saved"));
     return true;
 }
 
+bool MainWindow::confirmSavingNoPlan()
+{
+    return services_.dialogs->question(
+        this, QStringLiteral("No plan in the text area"),
+        QStringLiteral("The text area holds no Papywizard plan, only other text such as the help text. "
+                       "Saved as XML, this text replaces the content of the file you choose."),
+        QStringLiteral("Save anyway"));
+}
+
+bool MainWindow::confirmSavingOutdatedPlan()
+{
+    const QString question = outdatedPlanQuestionText();
+    return question.isEmpty()
+        || services_.dialogs->question(this, QStringLiteral("Settings changed"), question, QStringLiteral("Save anyway"));
+}
+
 void MainWindow::save()
 {
+    // A text that is no plan is not the plan shown either: one question is enough.
+    const bool plan = isPapywizardDocument(textEdit->toPlainText());
+    if (!(plan ? confirmSavingOutdatedPlan() : confirmSavingNoPlan()))
+        return;
     const QString start = startFolder();
     const QString proposal = state.XMLFILE.isEmpty() ? start : state.XMLFILE;
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save XML File"), proposal);
@@ -54,6 +80,8 @@ void MainWindow::save()
 
 void MainWindow::saveCSV()
 {
+    if (!confirmSavingOutdatedPlan())
+        return;
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save CSV File"), state.CSVFILE);
     if (path.isEmpty())
         return;
@@ -62,6 +90,8 @@ void MainWindow::saveCSV()
 
 void MainWindow::saveJavaScript()
 {
+    if (!confirmSavingOutdatedPlan())
+        return;
     const QString path =
         services_.dialogs->saveFileName(this, QStringLiteral("Save Korvelo JavaScript File"), state.JAVFILE);
     if (path.isEmpty())
@@ -75,24 +105,40 @@ void MainWindow::openPano()
         services_.dialogs->openFileName(this, QStringLiteral("Open Pano picture 2:1"), QStringLiteral("*.jpg"));
     if (path.isEmpty())
         return;
-    const QImage picture(path);
+    const auto refuseRatio = [this] {
+        services_.dialogs->warning(this, QStringLiteral("Warning"),
+                                   QStringLiteral("Picture ratio is not 2:1 <p> this is not a panorama </p>"));
+    };
+    // Read at the preview's size, so that a panorama of any width costs the memory of
+    // the preview only (formats that cannot scale while reading are scaled after).
+    const QSize previewSize = widget->size();
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    QImage picture;
+    if (size.isValid()) {
+        if (size.width() != 2 * size.height()) {
+            refuseRatio();
+            return;
+        }
+        reader.setScaledSize(previewSize);
+        picture = reader.read();
+    } else {
+        picture = reader.read();
+        if (!picture.isNull() && picture.width() != 2 * picture.height()) {
+            refuseRatio();
+            return;
+        }
+        if (!picture.isNull())
+            picture = picture.scaled(previewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     if (picture.isNull()) {
         services_.dialogs->warning(this, QStringLiteral("Warning"),
                                    QStringLiteral("Picture could not be read! <p> ") + path.toHtmlEscaped()
                                        + QStringLiteral(" is not an image this program can decode </p>"));
         return;
     }
-    if (picture.width() > 7500) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Picture is to big! <p> maximum size is 7500x3750 </p>"));
-        return;
-    }
-    if (picture.width() != 2 * picture.height()) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Picture ratio is not 2:1 <p> this is not a panorama </p>"));
-        return;
-    }
     grafik = picture;
+    widget->update();
 }
 
 void MainWindow::saveHugin()
@@ -114,11 +160,5 @@ void MainWindow::saveHugin()
         services_.dialogs->warning(this, QStringLiteral("Warning"), project.error);
         return;
     }
-    QString reason;
-    if (!writeFileAtomically(path, project.text, &reason)) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
-        return;
-    }
-    status(QStringLiteral("File ") + path + QStringLiteral("saved"));
+    writeTextFile(path, project.text);
 }

@@ -18,6 +18,11 @@ void HeadlessDialogs::information(QWidget*, const QString& title, const QString&
 }
 void HeadlessDialogs::warning(QWidget*, const QString& title, const QString& text) { boxes_.push_back({title, text}); }
 void HeadlessDialogs::about(QWidget*, const QString& title, const QString& text) { boxes_.push_back({title, text}); }
+bool HeadlessDialogs::question(QWidget*, const QString& title, const QString& text, const QString&)
+{
+    boxes_.push_back({title, text});
+    return false;
+}
 void HeadlessDialogs::openUrl(const QUrl&) { }
 
 HeadlessWindow::HeadlessWindow(const HeadlessServices& services)

@@ -16,7 +16,8 @@ class MetadataReader;
 class ThemePlatform;
 
 // Dialogs that show nothing: a file or folder dialog gives the answer set before the
-// command runs (once; after that it is cancelled), a message box is only recorded.
+// command runs (once; after that it is cancelled), a message box is only recorded and
+// a question is answered Cancel, as nobody is there to agree.
 class HeadlessDialogs : public Dialogs {
 public:
     struct Box {
@@ -32,6 +33,7 @@ public:
     QString existingDirectory(QWidget* parent, const QString& title, const QString& start) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
+    bool question(QWidget* parent, const QString& title, const QString& text, const QString& acceptText) override;
     void about(QWidget* parent, const QString& title, const QString& text) override;
     void openUrl(const QUrl& url) override;
 

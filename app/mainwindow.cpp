@@ -62,11 +62,13 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
     h = height();
     tw = textEdit->width();
     th = textEdit->height();
-    widget->setSource(PreviewWidget::Source{&state, &grafik, &pen, &brush, [this] {
+    widget->setSource(PreviewWidget::Source{&state, &grafik, &pen, &brush,
+                                            [this] {
                                                 yoffset = previewYOffset();
                                                 return PreviewFrame{xoffset, yoffset, fs};
                                             },
-                                            [this] { return coverage.get(); }});
+                                            [this] { return coverage.get(); },
+                                            [this] { return planOutdated(); }});
 
     onHelp();
     spinBoxCut->setValue(30);
@@ -130,6 +132,11 @@ void MainWindow::connectHandlers()
     connect(checkBox_MavP, &QCheckBox::stateChanged, this, &MainWindow::get);
     connect(checkBox_AEB, &QCheckBox::stateChanged, this, &MainWindow::get);
     connect(pushButtonOpt, &QPushButton::clicked, this, &MainWindow::optimize);
+    // The overlap and the tilt have no handler that repaints: the preview still has
+    // to say at once that the plan shown was made for other settings.
+    const auto repaintPreview = [this] { widget->update(); };
+    connect(spinBoxCut, QOverload<int>::of(&QSpinBox::valueChanged), this, repaintPreview);
+    connect(verticalSlider_MG, &QSlider::valueChanged, this, repaintPreview);
     connect(commandLinkButton, &QCommandLinkButton::clicked, this, &MainWindow::onTarvio);
 }
 
@@ -269,34 +276,109 @@ void MainWindow::optimize()
     status(estimateStatus(state));
 }
 
+namespace {
+
+// The grid that Create XML makes for the mode and gimbal read out last.
+enum class GridKind { None, ColumnWise, RowWise, RowWiseWithJs };
+
+bool rowWiseMode(const PlanState& s, int app)
+{
+    return (s.GRID_DIRECTION == QLatin1String("Litchi") && app == 1)
+        || s.GRID_DIRECTION == QLatin1String("tarvioSpherical");
+}
+
+GridKind gridFor(const PlanState& s, int app)
+{
+    const bool drone = s.GIMBAL == QLatin1String("drone");
+    if (s.GRID_DIRECTION == QLatin1String("Litchi") && app == 0)
+        return GridKind::ColumnWise;
+    if (s.GRID_DIRECTION == QLatin1String("tarvioLinear"))
+        return GridKind::ColumnWise;
+    if (rowWiseMode(s, app) && drone)
+        return s.GRID_DIRECTION == QLatin1String("tarvioSpherical") ? GridKind::RowWiseWithJs : GridKind::RowWise;
+    return GridKind::None;
+}
+
+}  // namespace
+
 void MainWindow::create()
 {
-    if (findCameraRow(state.KAMERA) < 0)
+    // The hand-held gimbal has no row-wise grid: nothing would be made, and the plan
+    // left in place would pass for the new one.
+    if (findCameraRow(state.KAMERA) >= 0 && state.GIMBAL == QLatin1String("osmo")
+        && rowWiseMode(state, comboBox_P->currentIndex())) {
+        services_.dialogs->information(
+            this, QStringLiteral("Create XML"),
+            QStringLiteral("The hand-held OSMO gimbal plans column by column only: choose an up down mode "
+                           "(Litchi up down linear or tarvio up down linear) for it.\n\n"
+                           "No plan was made; the previous plan is unchanged."));
         return;
+    }
+    createPlan();
+}
+
+bool MainWindow::createPlan()
+{
+    if (findCameraRow(state.KAMERA) < 0)
+        return false;
     status(QStringLiteral("Create file..."));
     actionSave_JavaScript->setEnabled(false);
     deriveLensForCreate(state, verticalSlider_ZO->value());
 
     const Clock& clock = *services_.clock;
-    const int app = comboBox_P->currentIndex();
-    const bool drone = state.GIMBAL == QLatin1String("drone");
-    if (state.GRID_DIRECTION == QLatin1String("Litchi") && app == 0) {
+    const GridKind grid = gridFor(state, comboBox_P->currentIndex());
+    switch (grid) {
+    case GridKind::ColumnWise:
         Shooting_up_down(state, clock, state.AHO, state.AVE);
-    } else if (state.GRID_DIRECTION == QLatin1String("Litchi") && app == 1 && drone) {
+        break;
+    case GridKind::RowWise:
+    case GridKind::RowWiseWithJs:
         Shooting_left_right(state, clock, state.AHO, state.AVE);
-    } else if (state.GRID_DIRECTION == QLatin1String("tarvioLinear")) {
-        Shooting_up_down(state, clock, state.AHO, state.AVE);
-    } else if (state.GRID_DIRECTION == QLatin1String("tarvioSpherical") && drone) {
-        Shooting_left_right(state, clock, state.AHO, state.AVE);
-        actionSave_JavaScript->setEnabled(true);
+        actionSave_JavaScript->setEnabled(grid == GridKind::RowWiseWithJs);
+        break;
+    case GridKind::None:
+        break;
     }
 
     status(QStringLiteral("XML file created in your home folder"));
     planChanged();
     showDocument(QStringLiteral("Courier New"), 10 + fs);
+    if (grid != GridKind::None)
+        planMadeFor_ = currentSettings();
     update();
     status(simulateStatus(state));
+    return grid != GridKind::None;
 }
+
+PlanSettings MainWindow::currentSettings() const
+{
+    PlanSettings s;
+    s.columns = horizontalSlider_H->value();
+    s.rows = verticalSlider_V->value();
+    const int camIdx = comboBox_D->currentIndex();
+    if (camIdx >= 0 && camIdx < static_cast<int>(CAM.size()))
+        s.camera = QString::fromLatin1(CAM[static_cast<size_t>(camIdx)].code);
+    s.app = comboBox_P->currentText();
+    s.overlap = spinBoxCut->value();
+    s.tilt = verticalSlider_MG->value();
+    s.zenith = comboBox_Z->currentText();
+    s.nadir = checkBox_nadir->isChecked();
+    s.osmo = checkBox_O->isChecked();
+    s.linear = checkBox_lin->isChecked();
+    s.distortion = checkBox_dis->isChecked();
+    s.portrait = checkBox_MavP->isChecked();
+    s.aeb = checkBox_AEB->isChecked();
+    s.lens = comboBox_F->currentText();
+    s.zoom = verticalSlider_ZO->value();
+    return s;
+}
+
+QString MainWindow::outdatedPlanQuestionText() const
+{
+    return planMadeFor_ ? outdatedPlanQuestion(*planMadeFor_, currentSettings()) : QString();
+}
+
+bool MainWindow::planOutdated() const { return !outdatedPlanQuestionText().isEmpty(); }
 
 void MainWindow::kamerachange()
 {
@@ -305,7 +387,7 @@ void MainWindow::kamerachange()
     get();
     optimize();
     verticalSlider_MG->setEnabled(true);
-    create();
+    createPlan();
 }
 
 void MainWindow::kamerachange2()
@@ -340,6 +422,7 @@ void MainWindow::loadGo4(Go4Entry entry)
     label_MG->setText(num::intText(verticalSlider_MG->value()) + QStringLiteral("°"));
     buildGo4Document(state, *services_.clock, entry);
     planChanged();
+    planMadeFor_.reset();
     showDocument(QStringLiteral("Courier New"), 10 + fs);
     if (entry == Go4Entry::Mavic2Zoom) {
         verticalSlider_ZO->setEnabled(false);

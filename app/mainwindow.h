@@ -1,6 +1,7 @@
 #pragma once
 // The one main window: its handlers read the controls, call the planning core and
 // move the controls; every cascade between them runs through Qt's change signals.
+#include "plan_settings.h"
 #include "planstate.h"
 #include "platform_facts.h"
 #include "ui_uixml.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class Clock;
 class Dialogs;
@@ -120,6 +122,22 @@ private:
     // What follows the plan held: the commands that need shots, the coverage shown.
     void planChanged();
     void loadGo4(Go4Entry entry);
+    // Create XML's work without its questions, also run by the controls that re-plan
+    // at once: true when a grid was made.
+    bool createPlan();
+    // The planning controls as they are now.
+    PlanSettings currentSettings() const;
+    // The question before the plan of the last Create XML is saved, when the controls
+    // no longer say what it was made for; otherwise empty.
+    QString outdatedPlanQuestionText() const;
+    bool planOutdated() const;
+    // True when the plan shown is current or the user chose to save it anyway.
+    bool confirmSavingOutdatedPlan();
+    // Before a text area without a plan is saved as XML: true when the user chose to
+    // save its text anyway.
+    bool confirmSavingNoPlan();
+    // The warning of every save that failed, with the system's reason.
+    void reportSaveFailure(const QString& path, const QString& reason);
     bool writeTextFile(const QString& path, const QByteArray& bytes);
     double lensFocal() const;
     QString startFolder() const;
@@ -128,4 +146,7 @@ private:
     int previewYOffset() const;
 
     WindowServices services_;
+    // What the plan of the last Create XML was made for, while that plan is the one
+    // shown; a GO4 pattern or an import is not made from the settings.
+    std::optional<PlanSettings> planMadeFor_;
 };

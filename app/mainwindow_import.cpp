@@ -50,6 +50,7 @@ void MainWindow::exif()
         return;
     }
     planChanged();
+    planMadeFor_.reset();
     textEdit->setPlainText(state.XMLTEXT);
     update();
     state.GRID_DIRECTION.clear();

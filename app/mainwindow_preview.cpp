@@ -25,6 +25,7 @@ void MainWindow::paintsvg()
     if (path.isEmpty())
         return;
     const QByteArray svg = savedSvgBytes();
-    if (!svg.isEmpty())
-        writeFileAtomically(path, svg, nullptr);
+    QString reason = QStringLiteral("the drawing could not be made");
+    if (svg.isEmpty() || !writeFileAtomically(path, svg, &reason))
+        reportSaveFailure(path, reason);
 }

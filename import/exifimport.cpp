@@ -12,9 +12,9 @@ namespace importtext {
 
 const char* const CLOUD_TITLE = "Images not available locally";
 
-QString cloudRefusal()
+QString cloudRefusal(const QStringList& cloudImages)
 {
-    return QStringLiteral(
+    const QString advice = QStringLiteral(
         "Some of the selected images are only stored in the cloud.\n"
         "\n"
         "Please synchronise the folder completely before continuing.\n"
@@ -23,6 +23,7 @@ QString cloudRefusal()
         "\u2022 OneDrive: Right-click \u2192 \u2019Always keep on this device\u2018\n"
         "\u2022 iCloud: Open the folder and wait until all downloads are complete.\n"
         "Then restart the import.");
+    return advice + QStringLiteral("\n\nNot on this device:\n") + cloudImages.join(QLatin1Char('\n'));
 }
 
 const char* const SYNC_TITLE = "Warning";
@@ -46,6 +47,16 @@ QString failureNote(const QString& folder)
                           "Could not create xml file\n"
                           "The folder must content JPG files with DJI in the picture name\n"
                           "Adobe developped RAW files as JPG files works fine");
+}
+
+const char* const UNREAD_TITLE = "Images not read";
+
+QString unreadImages(const QVector<UnreadImage>& images)
+{
+    QString text = QStringLiteral("These images could not be read and are not in the document:\n");
+    for (const UnreadImage& image : images)
+        text += QStringLiteral("\n") + image.name + QStringLiteral(": ") + image.reason;
+    return text + QStringLiteral("\n\nGive a stitcher only the images that the document lists.");
 }
 
 }  // namespace importtext
@@ -102,14 +113,19 @@ ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost
 }
 
 QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, const ImageMetadata& image,
-               ImportHost& host)
+               ImportHost& host, QString* failure)
 {
+    const auto failed = [failure](const QString& reason) {
+        if (failure)
+            *failure = reason;
+        return QString();
+    };
     try {
         // Reported again: the EXIF texts and the orientation each say when they have
         // nothing, though both come from the same read.
         if (!image.readable) {
             reportUnreadable(path, image, host);
-            return QString();
+            return failed(image.error);
         }
         const ShotValues values = computeShot(image.tags, s.KAMERA);
         QString entry = xml_lineR(values.yaw, values.pitch, id, aeb, xmlCharactersOnly(date));
@@ -127,7 +143,7 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
         return entry;
     } catch (const std::exception& e) {
         host.status(kFehler + path + QStringLiteral(": ") + describe(e));
-        return QString();
+        return failed(describe(e));
     }
 }
 
@@ -150,10 +166,13 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
     int counter = 1;
     bool sync = true;
     bool anyRead = false;
+    bool recognised = false;
     QString model, focal, date;
+    QVector<importtext::UnreadImage> unread;
 
-    if (folderHasCloudFiles(folder, facts)) {
-        host.information(QString::fromLatin1(importtext::CLOUD_TITLE), importtext::cloudRefusal());
+    const QStringList cloudImages = cloudFiles(folder, facts);
+    if (!cloudImages.isEmpty()) {
+        host.information(QString::fromLatin1(importtext::CLOUD_TITLE), importtext::cloudRefusal(cloudImages));
         s.GRID_DIRECTION.clear();
         return ImportOutcome::Refused;
     }
@@ -165,8 +184,9 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
             // A name whose bytes the system's encoding cannot show arrives with
             // replacement characters and names no file: that is not a cloud file.
             if (name.contains(QChar::ReplacementCharacter) && !facts.exists(path)) {
-                host.status(QStringLiteral("Error with image ") + name
-                            + QStringLiteral(": the file name is not valid in the system's encoding"));
+                const QString reason = QStringLiteral("the file name is not valid in the system's encoding");
+                host.status(QStringLiteral("Error with image ") + name + QStringLiteral(": ") + reason);
+                unread.append({name, reason});
                 continue;
             }
             if (!isFileLocal(path, facts)) {
@@ -175,11 +195,16 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
             }
             const ImageMetadata image = reader.read(path);
             const ExifTexts texts = getExifDNG(path, image, host);
-            model = texts.model;
-            focal = texts.focal35;
-            date = texts.date;
+            // The header describes the images that are in the document.
+            if (image.readable) {
+                model = texts.model;
+                focal = texts.focal35;
+                date = texts.date;
+            }
 
-            if (counter == 1) {
+            // The camera of the first image that could be read; until one could, none.
+            if (!recognised && (image.readable || counter == 1)) {
+                recognised = image.readable;
                 model = recognitionModelText(model);
                 s.KAMERA = modelName(model);
                 const int row = s.KAMERA.isEmpty() ? -1 : findCameraRow(s.KAMERA);
@@ -190,18 +215,26 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
                 }
             }
 
-            const QString entry = xmpDNG(s, path, counter, date, s.AEB, image, host);
+            QString failure;
+            const QString entry = xmpDNG(s, path, counter, date, s.AEB, image, host, &failure);
             if (!entry.isEmpty())
                 anyRead = true;
+            else
+                unread.append({name, failure});
             s.XMLTEXT += entry;
             ++counter;
         } catch (const std::exception& e) {
             host.status(QStringLiteral("Error with image ") + name + QStringLiteral(": ") + describe(e));
+            unread.append({name, describe(e)});
         }
     }
 
     if (!sync)
         host.warning(QString::fromLatin1(importtext::SYNC_TITLE), QString::fromLatin1(importtext::SYNC_TEXT));
+    // The last status names one failed image at most, and a stitcher given all the
+    // images refuses a document that lists fewer.
+    if (!unread.isEmpty())
+        host.warning(QString::fromLatin1(importtext::UNREAD_TITLE), importtext::unreadImages(unread));
 
     if (counter > 2) {
         const int count = counter - 1;
@@ -213,7 +246,8 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
         // Without a single readable image the position of an earlier import would
         // describe another place.
         const QString coor = anyRead ? s.COOR : QString();
-        s.XMLTEXT = xmlheaderG(s, xmlCharactersOnly(model), xmlCharactersOnly(focal), count, coor) + s.XMLTEXT;
+        const int listed = s.plan.shots.size();
+        s.XMLTEXT = xmlheaderG(s, xmlCharactersOnly(model), xmlCharactersOnly(focal), listed, coor) + s.XMLTEXT;
         host.status(QStringLiteral("Create generic xml from image folder with xmp-exif data, ") + model +
                     QStringLiteral(" ") + focal + QStringLiteral("mm, ") + num::intText(count) +
                     QStringLiteral(" images"));

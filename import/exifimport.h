@@ -7,6 +7,8 @@
 #include "planstate.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 class Clock;
 
@@ -53,10 +55,11 @@ struct ExifTexts {
 ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost& host);
 
 // The orientation of one image from its read: its shot entry, or the empty text when
-// the read failed (reported as above, once more). On success its shot, with the roll
-// and the picture size of the read, is appended to the plan and s.COOR is set.
+// the read failed (reported as above, once more; `failure` then gets the reason). On
+// success its shot, with the roll and the picture size of the read, is appended to the
+// plan and s.COOR is set.
 QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, const ImageMetadata& image,
-               ImportHost& host);
+               ImportHost& host, QString* failure = nullptr);
 
 // The import of `folder` (the path as the folder dialog gave it) into s. Each image
 // is read once, through `reader`.
@@ -70,10 +73,19 @@ QString xmlCharactersOnly(const QString& text);
 
 namespace importtext {
 extern const char* const CLOUD_TITLE;
-QString cloudRefusal();
+// The refusal, naming the images that are not on this device.
+QString cloudRefusal(const QStringList& cloudImages);
 extern const char* const SYNC_TITLE;
 extern const char* const SYNC_TEXT;
 extern const char* const UNREADABLE_TITLE;
 QString unreadableFolder(const QString& folder);
 QString failureNote(const QString& folder);
+
+// An image the import could not put into the document, and why.
+struct UnreadImage {
+    QString name;
+    QString reason;
+};
+extern const char* const UNREAD_TITLE;
+QString unreadImages(const QVector<UnreadImage>& images);
 }  // namespace importtext

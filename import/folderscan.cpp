@@ -140,19 +140,15 @@ bool isFileLocal(const QString& path, const FileFacts& facts)
     return *size > 0;
 }
 
-bool folderHasCloudFiles(const QString& folder, const FileFacts& facts)
+QStringList cloudFiles(const QString& folder, const FileFacts& facts)
 {
-    QStringList names;
-    if (!facts.listFolder(folder, names))
-        return false;
-    for (const QString& name : names) {
-        if (!isImageName(name))
-            continue;
+    QStringList out;
+    for (const QString& name : sortFiles(folder, facts)) {
         const QString path = joinPath(folder, name, facts.platformName());
-        if (!facts.isRegularFile(path))
-            continue;
-        if (!isFileLocal(path, facts))
-            return true;
+        if (facts.isRegularFile(path) && !isFileLocal(path, facts))
+            out.append(name);
     }
-    return false;
+    return out;
 }
+
+bool folderHasCloudFiles(const QString& folder, const FileFacts& facts) { return !cloudFiles(folder, facts).isEmpty(); }

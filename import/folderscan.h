@@ -69,5 +69,9 @@ quint32 get_file_attributes(const QString& path, const FileFacts& facts);
 // local; nothing is reported.
 bool isFileLocal(const QString& path, const FileFacts& facts);
 
+// The images of the folder, in the order of sortFiles, that are regular files but
+// not local.
+QStringList cloudFiles(const QString& folder, const FileFacts& facts);
+
 // True when at least one image of the folder is a regular file that is not local.
 bool folderHasCloudFiles(const QString& folder, const FileFacts& facts);

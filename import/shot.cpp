@@ -85,7 +85,10 @@ double osmoPitch(double gimbalPitch)
 
 ShotPoint previewPoint(double yaw, double pitch)
 {
-    const double x = static_cast<double>(num::roundToInt(heldAngle(yaw) + 180)) * 1.5;
+    // Counted like the planners' points, from yaw 0 on (the painter's half turn puts
+    // yaw 0 in the middle), and wrapped into the preview's width.
+    const double degrees = num::flooredMod(static_cast<double>(num::roundToInt(heldAngle(yaw) + 180)) + 180, 360);
+    const double x = degrees * 1.5;
     const double y = static_cast<double>(num::roundToInt((90 - heldAngle(pitch)) * 1.5));
     return ShotPoint{x, y};
 }

@@ -20,8 +20,9 @@ bool isGimbalCamera(const QString& kamera);
 // The pitch of a hand-held OSMO gimbal, counted the other way round.
 double osmoPitch(double gimbalPitch);
 
-// Preview point of a shot (without the preview origin): x is rounded before the
-// 1.5-pixel scaling, y after it.
+// Preview point of a shot (without the preview origin), placed as a planned shot of
+// the same yaw and pitch: x is the yaw rounded to a whole degree, in [0, 360), before
+// the 1.5-pixel scaling; y is rounded after it.
 ShotPoint previewPoint(double yaw, double pitch);
 
 // Largest angle magnitude the import passes on. Tags can hold any double; beyond

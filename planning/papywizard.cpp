@@ -5,6 +5,8 @@
 #include "planstate.h"
 #include "zorvane_config.h"
 
+#include <QXmlStreamReader>
+
 namespace xmlcomment {
 const char* const NEW_ROW = "<!-- >>>>>>>> new row >>>>>>>> -->\n";
 const char* const LEFT_TO_RIGHT = "<!-- >>>>>>>> left to right  >>>>>>>> -->\n";
@@ -143,4 +145,14 @@ QString xml_lineR(double x, double y, int counter, bool AEB, const QString& date
 {
     return pictLines(importedBracket(counter, AEB), counter, date.toHtmlEscaped(), num::intText(num::truncToInt(y)),
                      QStringLiteral("0"), yawText(x));
+}
+
+bool isPapywizardDocument(const QString& text)
+{
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            return reader.name() == QLatin1String("papywizard");
+    }
+    return false;
 }

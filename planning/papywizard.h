@@ -31,6 +31,12 @@ int importedBracket(int counter, bool aeb);
 // Entry of one imported image; the brackets cycle 1-3 with AEB, date is escaped.
 QString xml_lineR(double x, double y, int counter, bool AEB, const QString& date);
 
+// True when the text is a Papywizard document, edited or not: its first element,
+// after any declaration, comments and blank lines, is <papywizard>. Later faults in
+// the text do not count; a text that is no XML at all, or starts with another
+// element, is no document.
+bool isPapywizardDocument(const QString& text);
+
 // Comment and closing lines of the shot list (each ends in a line feed).
 namespace xmlcomment {
 extern const char* const NEW_ROW;

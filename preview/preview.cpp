@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLine>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QPolygon>
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -153,6 +155,64 @@ QPen withColour(const QPen& pen, const QColor& colour)
     return out;
 }
 
+constexpr int kFiguresLineSpacing = 12;
+const QColor kOutline(0, 0, 0, 200);
+
+}  // namespace
+
+namespace preview {
+
+QFont fittedFont(const QFont& font, QPaintDevice* device, const QStringList& lines, int lineSpacing, int room)
+{
+    const auto fits = [&](const QFont& f) {
+        const QFontMetricsF m(f, device);
+        if (m.height() > lineSpacing)
+            return false;
+        for (const QString& line : lines)
+            if (m.horizontalAdvance(line) > room)
+                return false;
+        return true;
+    };
+    if (fits(font))
+        return font;
+    QFont smaller(font);
+    const double dpi = device ? device->logicalDpiY() : 72.0;
+    int pixels = std::min(lineSpacing, int(std::ceil(font.pointSizeF() * dpi / 72.0)));
+    const int smallest = 6;
+    for (; pixels > smallest; --pixels) {
+        smaller.setPixelSize(pixels);
+        if (fits(smaller))
+            return smaller;
+    }
+    smaller.setPixelSize(smallest);
+    return smaller;
+}
+
+void drawOutlinedText(QPainter& p, const QPoint& at, const QString& text, const QPen& pen)
+{
+    p.setPen(withColour(pen, kOutline));
+    for (const QPoint& step : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+        p.drawText(at + step, text);
+    p.setPen(withColour(pen, Qt::white));
+    p.drawText(at, text);
+}
+
+}  // namespace preview
+
+void drawPlanFigures(QPainter& p, const PlanState& s, int left, int top, int pointSize, bool lensFocal, const QPen& pen)
+{
+    const int x = int(num::truncToInt(left + 5 + 180 * s.SCALE));
+    const QStringList lines{planFiguresLine1(s, lensFocal), planFiguresLine2(s)};
+    // The outline takes a pixel on each side; one more keeps the text off the edge.
+    const int room = left + preview::kWidth - x - 2;
+    p.setFont(preview::fittedFont(QFont(QStringLiteral("Arial"), pointSize), p.device(), lines,
+                                  kFiguresLineSpacing, room));
+    preview::drawOutlinedText(p, QPoint(x, top + kFiguresLineSpacing), lines[0], pen);
+    preview::drawOutlinedText(p, QPoint(x, top + 2 * kFiguresLineSpacing), lines[1], pen);
+}
+
+namespace {
+
 // How the screen and the SVG drawing differ.
 struct Target {
     int left;  // preview's top-left corner on the paint device
@@ -164,10 +224,27 @@ struct Target {
     bool lensFocal;
 };
 
+// At the top of the preview's left half, on a dark band, beside the figures it
+// questions; the bottom is left to what is drawn over the preview.
+void drawOutdatedNote(QPainter& p, const Target& t, const QPen& pen)
+{
+    const QString note = QStringLiteral("Settings changed: Create XML to update the plan");
+    constexpr int band = 16;
+    const QRect strip(t.left, t.top, preview::kWidth / 2, band);
+    p.fillRect(strip, QColor(0, 0, 0, 120));
+    const QFont font = preview::fittedFont(QFont(QStringLiteral("Arial"), t.numberPointSize), p.device(), {note},
+                                           band - 2, strip.width() - 6);
+    p.setFont(font);
+    const QFontMetricsF metrics(font, p.device());
+    const int x = strip.left() + int((strip.width() - metrics.horizontalAdvance(note)) / 2);
+    const int baseline = strip.top() + int((band + metrics.ascent() - metrics.descent()) / 2);
+    preview::drawOutlinedText(p, QPoint(x, baseline), note, pen);
+}
+
 // `pts` are in the paint device's coordinates; `path` are the same points already
 // shifted by half a turn.
 void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts, const QPolygonF& path,
-                 const Target& t, const QImage& background, const QPen& pen, QBrush& brush)
+                 const Target& t, const QImage& background, const QPen& pen, QBrush& brush, bool outdated)
 {
     const double scale = s.SCALE;
     const QPen black = withColour(pen, Qt::black);
@@ -194,6 +271,9 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
         p.drawLine(QLine(t.left, y, trunc(t.left + 360 * scale - 1), y));
     }
 
+    // The shots of an outdated plan stay in sight, faint enough not to pass for the plan.
+    if (outdated)
+        p.setOpacity(0.35);
     p.setPen(black);
     if (t.defaultFootprint && pts.size() == 1) {
         p.setBrush(brush);
@@ -219,17 +299,16 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
 
     if (path.size() > 1)
         p.drawPolyline(path);
+    p.setOpacity(1.0);
 
     const int equatorY = trunc(t.top + 90 * scale);
     p.drawLine(QLine(t.left, equatorY, trunc(t.left + 360 * scale), equatorY));
     const int meridianX = trunc(t.left + 180 * scale);
     p.drawLine(QLine(meridianX, t.top, meridianX, trunc(t.top + 180 * scale)));
 
-    p.setPen(withColour(pen, Qt::white));
-    p.setFont(QFont(QStringLiteral("Arial"), t.figuresPointSize));
-    const int figuresX = trunc(t.left + 5 + 180 * scale);
-    p.drawText(QPoint(figuresX, t.top + 12), planFiguresLine1(s, t.lensFocal));
-    p.drawText(QPoint(figuresX, t.top + 24), planFiguresLine2(s));
+    drawPlanFigures(p, s, t.left, t.top, t.figuresPointSize, t.lensFocal, pen);
+    if (outdated)
+        drawOutdatedNote(p, t, pen);
 
     p.restore();
 }
@@ -237,11 +316,11 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
 }  // namespace
 
 void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, const QImage& background,
-                        const QPen& pen, QBrush& brush)
+                        const QPen& pen, QBrush& brush, bool outdated)
 {
     const QVector<ShotPoint> pts = windowPoints(s.plan, f.xoffset, f.yoffset);
     const Target screen{f.xoffset, f.yoffset, 8 + f.fs, 7 + f.fs, true, false, false};
-    drawPreview(p, s, pts, poly(transpose(pts, f.xoffset)), screen, background, pen, brush);
+    drawPreview(p, s, pts, poly(transpose(pts, f.xoffset)), screen, background, pen, brush, outdated);
 }
 
 QByteArray svgPreviewBytes(const PlanState& s, const PreviewFrame& f, const QImage& background)
@@ -272,15 +351,21 @@ QByteArray svgPreviewBytes(const PlanState& s, const PreviewFrame& f, const QIma
         const Target file{0, 0, 8, 8, false, true, true};
         QBrush brush;
         drawPreview(p, s, moved, poly(transpose2(pts, f.xoffset, f.yoffset)), file, background,
-                    QPen(Qt::black, 1), brush);
+                    QPen(Qt::black, 1), brush, false);
         if (!p.end())
             return QByteArray();
     }
     return svg.data();
 }
 
-bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background)
+bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background,
+                      QString* error)
 {
     const QByteArray svg = svgPreviewBytes(s, f, background);
-    return !svg.isEmpty() && writeFileAtomically(path, svg, nullptr);
+    if (svg.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the drawing could not be made");
+        return false;
+    }
+    return writeFileAtomically(path, svg, error);
 }

@@ -12,7 +12,10 @@
 #include "planstate.h"
 
 class QBrush;
+class QFont;
 class QImage;
+class QPaintDevice;
+class QStringList;
 class QPainter;
 class QPen;
 
@@ -52,7 +55,19 @@ QPoint numberPosition(double shiftedX, double y, int xoffset, int yoffset);
 
 // Fill of shot number n (from 1) whose pitch is b.
 QColor shotFill(int n, double b);
+
+// `font`, or where a line would be taller than `lineSpacing` or wider than `room`
+// pixels on `device`, the largest smaller pixel size at which all of them fit.
+QFont fittedFont(const QFont& font, QPaintDevice* device, const QStringList& lines, int lineSpacing, int room);
+
+// White text with a thin dark outline, readable over a bright sky as over a dark one.
+void drawOutlinedText(QPainter& p, const QPoint& at, const QString& text, const QPen& pen);
 }  // namespace preview
+
+// The two lines of plan figures right of the central meridian, at the top of the
+// preview whose top-left corner is (left, top): "Arial" at `pointSize`, smaller where
+// a line would not fit, outlined.
+void drawPlanFigures(QPainter& p, const PlanState& s, int left, int top, int pointSize, bool lensFocal, const QPen& pen);
 
 // Footprint outline of a shot centred at yaw a (from the central meridian) and pitch
 // b: 15 pixel points, the first repeated at the end.
@@ -74,13 +89,16 @@ QString planFiguresLine1(const PlanState& s, bool forSvg);
 QString planFiguresLine2(const PlanState& s);
 
 // Paints the preview on the main window (or any paint device laid out like it);
-// `brush` ends holding the fill of the last drawn shot.
+// `brush` ends holding the fill of the last drawn shot. An outdated plan, made for
+// other settings than the figures show, is drawn dimmed under a line that says so.
 void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, const QImage& background, const QPen& pen,
-                        QBrush& brush);
+                        QBrush& brush, bool outdated = false);
 
 // The preview as a 540 x 270 SVG document with its origin at the preview's corner;
 // empty when the drawing failed.
 QByteArray svgPreviewBytes(const PlanState& s, const PreviewFrame& f, const QImage& background);
 
-// Writes svgPreviewBytes to a file. Returns false when the file could not be written.
-bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background);
+// Writes svgPreviewBytes to a file. Returns false when the file could not be written,
+// with the reason in `error`.
+bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background,
+                      QString* error = nullptr);

@@ -20,7 +20,8 @@ void PreviewWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // The drawing is laid out in the window's pixels; moved onto this widget it keeps them.
     painter.translate(-frame.xoffset, -frame.yoffset);
-    paintScreenPreview(painter, *source_.state, frame, *source_.background, *source_.pen, *source_.brush);
+    const bool outdated = source_.outdated && source_.outdated();
+    paintScreenPreview(painter, *source_.state, frame, *source_.background, *source_.pen, *source_.brush, outdated);
     if (const CoverageView* coverage = source_.coverage ? source_.coverage() : nullptr)
         paintCoverageOverlay(painter, *coverage, frame.xoffset, frame.yoffset);
 }

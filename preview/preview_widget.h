@@ -23,6 +23,8 @@ public:
         std::function<PreviewFrame()> frame;
         // The coverage drawn over the plan; none while it is not shown.
         std::function<const CoverageView*()> coverage;
+        // True while the plan drawn was made for other settings than the controls show.
+        std::function<bool()> outdated;
     };
     void setSource(Source source);
 

@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -24,8 +26,12 @@ struct FakeDialogs : Dialogs {
         QString kind;
         QString title;
         QString text;
+        QString acceptText;  // questions only
     };
     std::deque<QString> fileAnswers;  // answers of the file and folder dialogs, in order
+    // Answers of the question boxes, in order: true chooses the box's accept button.
+    // Without one the box is answered as Enter or Escape would: Cancel.
+    std::deque<bool> questionAnswers;
     QStringList fileTitles;
     QStringList fileProposals;
     std::vector<Box> boxes;
@@ -44,9 +50,18 @@ struct FakeDialogs : Dialogs {
     QString saveFileName(QWidget*, const QString& title, const QString& proposal) override { return answer(title, proposal); }
     QString openFileName(QWidget*, const QString& title, const QString& proposal) override { return answer(title, proposal); }
     QString existingDirectory(QWidget*, const QString& title, const QString& start) override { return answer(title, start); }
-    void information(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"information", title, text}); }
-    void warning(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"warning", title, text}); }
-    void about(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"about", title, text}); }
+    void information(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"information", title, text, {}}); }
+    void warning(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"warning", title, text, {}}); }
+    void about(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"about", title, text, {}}); }
+    bool question(QWidget*, const QString& title, const QString& text, const QString& acceptText) override
+    {
+        boxes.push_back({"question", title, text, acceptText});
+        if (questionAnswers.empty())
+            return false;
+        const bool a = questionAnswers.front();
+        questionAnswers.pop_front();
+        return a;
+    }
     void openUrl(const QUrl& url) override { urls.push_back(url); }
 };
 
@@ -82,6 +97,32 @@ inline QString makeCloudFolder(const QTemporaryDir& home, const QString& name)
 inline QVector<ShotPoint> shown(const MainWindow& w) { return windowPoints(w.state.plan, w.xoffset, w.yoffset); }
 
 inline void registerWindowImages() { Q_INIT_RESOURCE(image_rc); }
+
+// The preview of `s` as the window's surface has always received it, cut to the preview.
+inline QImage drawnAtTheWindowsOffsets(const MainWindow& w, const PlanState& s, bool outdated = false)
+{
+    QImage surface(w.size(), QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::transparent);
+    {
+        QPainter p(&surface);
+        QBrush brush = w.brush;
+        paintScreenPreview(p, s, PreviewFrame{w.xoffset, w.yoffset, w.fs}, w.grafik, w.pen, brush, outdated);
+    }
+    return surface.copy(w.xoffset, w.yoffset, preview::kWidth, preview::kHeight).convertToFormat(QImage::Format_RGB32);
+}
+
+// What the preview widget shows now.
+inline QImage shownPreview(MainWindow& w) { return w.widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Pixels that differ between two images of one size.
+inline int differingPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
 
 class AppFixture {
 public:

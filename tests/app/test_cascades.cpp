@@ -202,8 +202,7 @@ TEST(Cascades, CreateInEveryModeReportsAndEnablesSaveJsOnlyForTarvioSpherical)
         {0, false, true, false, "Litchi"},          {1, false, true, false, "Litchi"},
         {2, false, true, false, "tarvioLinear"},    {3, false, true, true, "tarvioSpherical"},
         {4, false, true, true, "tarvioSpherical"},  {0, true, true, false, "Litchi"},
-        {1, true, false, false, "Litchi"},          {2, true, true, false, "tarvioLinear"},
-        {3, true, false, false, "tarvioSpherical"}, {4, true, false, false, "tarvioSpherical"},
+        {2, true, true, false, "tarvioLinear"},
     };
     for (const Case& c : cases) {
         AppFixture f;
@@ -220,6 +219,42 @@ TEST(Cascades, CreateInEveryModeReportsAndEnablesSaveJsOnlyForTarvioSpherical)
         EXPECT_EQ(w.textEdit->toPlainText(), f.s().XMLTEXT);  // the edit is replaced either way
         EXPECT_EQ(w.textEdit->font().family(), QStringLiteral("Courier New"));
         EXPECT_EQ(w.textEdit->font().pointSize(), 14);
+    }
+}
+
+TEST(Cascades, CreateWithOsmoInARowWiseModeSaysSoAndKeepsThePreviousPlan)
+{
+    for (int app : {1, 3, 4}) {
+        SCOPED_TRACE(app);
+        AppFixture f;
+        MainWindow& w = f.w();
+        w.comboBox_D->setCurrentIndex(5);
+        w.comboBox_P->setCurrentIndex(app == 3 ? 4 : app);
+        w.comboBox_P->setCurrentIndex(app);  // a row-wise plan of the drone gimbal
+        w.checkBox_O->setChecked(true);
+        const QString text = w.textEdit->toPlainText();
+        const PlanState before = f.s();
+        const bool saveJs = w.actionSave_JavaScript->isEnabled();
+        const QString status = f.statusText();
+        ASSERT_FALSE(before.plan.shots.isEmpty());
+
+        w.actionCreate_XML->trigger();
+        ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("information"));
+        EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("column by column only")));
+        EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("previous plan is unchanged")));
+        EXPECT_EQ(w.textEdit->toPlainText(), text);
+        EXPECT_EQ(f.s().XMLTEXT, before.XMLTEXT);
+        EXPECT_EQ(f.s().CSVTEXT, before.CSVTEXT);
+        EXPECT_EQ(f.s().JAVTEXT, before.JAVTEXT);
+        EXPECT_EQ(f.s().XMLFILE, before.XMLFILE);
+        EXPECT_EQ(f.s().plan.shots.size(), before.plan.shots.size());
+        EXPECT_EQ(w.actionSave_JavaScript->isEnabled(), saveJs);
+        EXPECT_EQ(f.statusText(), status);
+
+        // The re-plans that other controls start stay quiet, as a slider moves step by step.
+        w.comboBox_Z->setCurrentIndex(1);
+        EXPECT_EQ(f.dialogs.boxes.size(), 1u);
     }
 }
 

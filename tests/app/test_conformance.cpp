@@ -706,7 +706,7 @@ TEST(ConformanceCreate, TheLensComboOfTheX5ReachesThePlan)
     EXPECT_TRUE(f.s().XMLFILE.contains(QStringLiteral(" X5 93mm 24x11 "))) << f.s().XMLFILE.toStdString();
 }
 
-TEST(ConformanceCreate, AnUnreadableFirstImageLeavesTheCameraUnnamed)
+TEST(ConformanceCreate, AnUnreadableFirstImageLeavesTheCameraToTheFirstImageRead)
 {
     AppFixture f;
     MainWindow& w = f.w();
@@ -732,22 +732,20 @@ TEST(ConformanceCreate, AnUnreadableFirstImageLeavesTheCameraUnnamed)
     EXPECT_TRUE(log.messages[1].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + broken + QStringLiteral(": ")));
     EXPECT_EQ(log.messages[2],
               QStringLiteral("Create generic xml from image folder with xmp-exif data, L1D-20c 24mm, 3 images"));
-    EXPECT_EQ(f.s().KAMERA, QString());
-    EXPECT_EQ(w.comboBox_D->currentIndex(), 0);
-    EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/-GENERIC-2026-03-01_14h05m09s.xml"));
-    EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("CAM  3 pictures</title>")));
+    EXPECT_EQ(f.s().KAMERA, QStringLiteral("HAS"));
+    EXPECT_EQ(w.comboBox_D->currentIndex(), 7);
+    EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/HAS-GENERIC-2026-03-01_14h05m09s.xml"));
+    EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("CAM HAS 2 pictures</title>")));
     EXPECT_FALSE(f.s().XMLTEXT.contains(QStringLiteral(" id=\"1\">")));
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<pict bracket=\"1\" id=\"2\">")));
-    // The aircraft yaw, since no gimbal camera was recognised.
-    EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("yaw=\"12\"")));
-    EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("yaw=\"13\"")));
+    // The gimbal yaw of the recognised gimbal camera.
+    EXPECT_EQ(f.s().XMLTEXT.count(QStringLiteral("yaw=\"45\"")), 2);
     EXPECT_EQ(f.s().plan.shots.size(), 2);
+    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("\nDJI_0001.JPG: ")));
 
-    log.messages.clear();
-    w.actionCreate_XML->trigger();
-    EXPECT_TRUE(log.messages.isEmpty());
     w.actionOptimize->trigger();
-    EXPECT_EQ(log.last(), QStringLiteral("Optimize camera , estimated size 17148x8042, FOH 83.97° FOV 67.14°"));
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("Optimize camera HAS, estimated size ")));
 }
 
 TEST(ConformanceCreate, WithoutAPlanTheWindowShowsThePlaceholder)
@@ -778,6 +776,8 @@ TEST(ConformanceFiles, SaveXmlStartsInTheLastFolderThatStillExists)
     EXPECT_TRUE(f.s().plan.shots.isEmpty());
     ASSERT_TRUE(f.s().XMLFILE.isEmpty());
 
+    // The text area holds the help text, which is saved anyway each time.
+    f.dialogs.questionAnswers = {true, true, true};
     w.save();  // cancelled
     EXPECT_EQ(f.dialogs.fileProposals.last(), folder);
     EXPECT_EQ(f.s().LASTFILE, folder);

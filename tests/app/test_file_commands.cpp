@@ -3,10 +3,20 @@
 #include "help.h"
 #include "text_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QXmlStreamReader>
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#endif
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,8 +41,11 @@ TEST(SaveXml, RightAfterStartWritesTheHelpTextFromTheHomeFolder)
     AppFixture f;
     const QString target = f.home.path() + QStringLiteral("/help.xml");
     f.dialogs.fileAnswers.push_back(target);
+    f.dialogs.questionAnswers.push_back(true);  // the help text is no plan: save it anyway
     f.w().actionSave_XML->trigger();
 
+    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("question"));
     ASSERT_EQ(f.dialogs.fileTitles, QStringList{QStringLiteral("Save XML File")});
     EXPECT_EQ(f.dialogs.fileProposals.front(), f.home.path());
     EXPECT_EQ(readAll(target), helpText().toUtf8());
@@ -109,6 +122,7 @@ TEST(SaveCsvAndJs, BeforeAnyPlanTheProposalIsEmptyAndAnEmptyFileIsWritten)
 TEST(SaveCommands, CancelChangesNothingAndSaysNothing)
 {
     AppFixture f;
+    f.w().create();
     f.w().statusbar->showMessage(QStringLiteral("before"));
     f.w().save();
     f.w().saveCSV();
@@ -185,7 +199,7 @@ TEST(TextFile, LineEndsAndEncodingsByPlatformAndDeclaration)
     EXPECT_FALSE(declaresLatin1(QStringLiteral("The general workflow is:\n<?xml encoding=\"iso-8859-1\"?>")));
 }
 
-TEST(LoadPano, SizeAndRatioRules)
+TEST(LoadPano, AnyTwoToOneImageIsReadAtThePreviewsSizeOthersAreRefused)
 {
     struct Case {
         int w, hgt;
@@ -194,16 +208,19 @@ TEST(LoadPano, SizeAndRatioRules)
     const Case cases[] = {
         {7500, 3750, nullptr},
         {7500, 3751, "Picture ratio is not 2:1 <p> this is not a panorama </p>"},
-        {7502, 3751, "Picture is to big! <p> maximum size is 7500x3750 </p>"},
+        {7502, 3751, nullptr},    // larger than the old limit of 7500 pixels
+        {16000, 8000, nullptr},   // a panorama of today's cameras
         {4000, 2000, nullptr},
         {4000, 2001, "Picture ratio is not 2:1 <p> this is not a panorama </p>"},
+        {16000, 8001, "Picture ratio is not 2:1 <p> this is not a panorama </p>"},
         {2, 1, nullptr},
     };
     AppFixture f;
     for (const Case& c : cases) {
         const QString path = f.home.path() + QStringLiteral("/pano_%1x%2.png").arg(c.w).arg(c.hgt);
-        QImage picture(c.w, c.hgt, QImage::Format_RGB32);
-        picture.fill(QColor(10, 20, 30));
+        // One bit a pixel keeps the large files small to make.
+        QImage picture(c.w, c.hgt, QImage::Format_Mono);
+        picture.fill(1);
         ASSERT_TRUE(picture.save(path));
         const QImage before = f.w().grafik;
         f.dialogs.boxes.clear();
@@ -219,9 +236,38 @@ TEST(LoadPano, SizeAndRatioRules)
             EXPECT_EQ(f.w().grafik, before);
         } else {
             EXPECT_TRUE(f.dialogs.boxes.empty());
-            EXPECT_EQ(f.w().grafik.size(), QSize(c.w, c.hgt));
+            EXPECT_EQ(f.w().grafik.size(), f.w().widget->size());
+            EXPECT_EQ(f.w().grafik.pixelColor(270, 135), picture.pixelColor(0, 0));
         }
     }
+}
+
+TEST(LoadPano, TheNewBackgroundIsShownAtOnce)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.show();
+    QCoreApplication::processEvents();
+    const QString path = f.home.path() + QStringLiteral("/red.png");
+    QImage red(1080, 540, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    ASSERT_TRUE(red.save(path));
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    w.widget->installEventFilter(&counter);
+    f.dialogs.fileAnswers.push_back(path);
+    w.actionLoad_Pano->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    // A corner away from the grid lines shows the new background.
+    EXPECT_EQ(shownPreview(w).pixelColor(7, 7), QColor(200, 0, 0));
 }
 
 TEST(LoadPano, AFileThatIsNoImageIsRefusedAndTheBackgroundStays)
@@ -237,3 +283,171 @@ TEST(LoadPano, AFileThatIsNoImageIsRefusedAndTheBackgroundStays)
     EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("broken.jpg")));
     EXPECT_EQ(f.w().grafik, before);
 }
+
+// The text area may hold the help text, an import's failure note or anything typed:
+// one click of Save XML would put it in place of a saved plan.
+TEST(SaveXml, ATextThatIsNoPlanIsWrittenOnlyAfterTheUserSaysSo)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.actionCreate_XML->trigger();
+    const QString plan = w.textEdit->toPlainText();
+    const QString planFile = f.s().XMLFILE;
+
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"the help text", [&] { w.actionReadme->trigger(); }},
+        {"typed text", [&] { w.textEdit->setPlainText(QStringLiteral("my notes about <papywizard> files")); }},
+        {"an empty text area", [&] { w.textEdit->clear(); }},
+        {"a plan cut short", [&] { w.textEdit->setPlainText(plan.section(QLatin1Char('\n'), 0, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        const QString shownText = w.textEdit->toPlainText();
+        const QString target = f.home.path() + QStringLiteral("/plan.xml");
+        writeBytes(target, "saved plan\n");
+
+        // Cancel, the default, writes nothing and opens no file dialog.
+        f.dialogs.boxes.clear();
+        f.dialogs.fileTitles.clear();
+        f.dialogs.fileAnswers = {target};
+        f.w().statusbar->showMessage(QStringLiteral("before"));
+        w.actionSave_XML->trigger();
+        ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("question"));
+        EXPECT_EQ(f.dialogs.boxes[0].acceptText, QStringLiteral("Save anyway"));
+        EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("no Papywizard plan")));
+        EXPECT_TRUE(f.dialogs.fileTitles.isEmpty());
+        EXPECT_EQ(readAll(target), QByteArray("saved plan\n"));
+        EXPECT_EQ(f.statusText(), QStringLiteral("before"));
+
+        // Saving the text stays possible.
+        f.dialogs.questionAnswers = {true};
+        w.actionSave_XML->trigger();
+        EXPECT_EQ(f.dialogs.fileProposals.last(), planFile);
+        EXPECT_EQ(readAll(target), textFileBytes(shownText, false, true));
+        EXPECT_EQ(f.statusText(), QStringLiteral("File ") + target + QStringLiteral("saved"));
+    }
+
+    // A plan, edited or not, is saved without a question.
+    for (const QString& text : {plan, QStringLiteral("\n<!-- mine -->\n") + plan.section(QLatin1Char('\n'), 1)}) {
+        w.textEdit->setPlainText(text);
+        f.dialogs.boxes.clear();
+        const QString target = f.home.path() + QStringLiteral("/real.xml");
+        f.dialogs.fileAnswers = {target};
+        w.actionSave_XML->trigger();
+        EXPECT_TRUE(f.dialogs.boxes.empty());
+        EXPECT_EQ(readAll(target), textFileBytes(text, false, true));
+    }
+}
+
+namespace {
+
+// The full device, where the system has one: every write fails as on a full disk.
+bool haveFullDevice()
+{
+    const QFileInfo fullDevice(QStringLiteral("/dev/full"));
+    return fullDevice.exists() && !fullDevice.isFile() && !fullDevice.isDir();
+}
+
+}  // namespace
+
+TEST(SaveSvg, AFailedWriteIsReportedLikeTheOtherSavesAndSuccessStaysSilent)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.create();
+    const QString folder = f.home.path() + QStringLiteral("/folder.svg");
+    ASSERT_TRUE(QDir(f.home.path()).mkdir(QStringLiteral("folder.svg")));
+    QStringList targets{folder};
+    if (haveFullDevice())
+        targets << QStringLiteral("/dev/full");
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        f.dialogs.boxes.clear();
+        w.statusbar->showMessage(QStringLiteral("before"));
+        f.dialogs.fileAnswers = {target};
+        w.actionSave_SVG->trigger();
+        ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("warning"));
+        EXPECT_EQ(f.dialogs.boxes[0].title, QStringLiteral("Warning"));
+        const QString prefix = QStringLiteral("Could not save the file ") + target + QStringLiteral(": ");
+        EXPECT_TRUE(f.dialogs.boxes[0].text.startsWith(prefix)) << f.dialogs.boxes[0].text.toStdString();
+        EXPECT_GT(f.dialogs.boxes[0].text.size(), prefix.size());
+        EXPECT_EQ(f.statusText(), QStringLiteral("before"));
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    const QString good = f.home.path() + QStringLiteral("/plan.svg");
+    f.dialogs.boxes.clear();
+    f.dialogs.fileAnswers = {good};
+    w.actionSave_SVG->trigger();
+    EXPECT_TRUE(f.dialogs.boxes.empty());
+    EXPECT_TRUE(readAll(good).contains("<svg"));
+    EXPECT_EQ(f.statusText(), QStringLiteral("before"));
+}
+
+TEST(SaveCommands, AFullDiskIsReportedWithTheSystemsReason)
+{
+    if (!haveFullDevice())
+        GTEST_SKIP() << "no full device on this system";
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.create();
+    const QString expected = QStringLiteral("Could not save the file /dev/full: No space left on device");
+    const std::function<void()> saves[] = {[&] { w.save(); }, [&] { w.saveCSV(); }, [&] { w.saveJavaScript(); },
+                                           [&] { w.paintsvg(); }};
+    for (const auto& save : saves) {
+        f.dialogs.boxes.clear();
+        f.dialogs.fileAnswers = {QStringLiteral("/dev/full")};
+        save();
+        ASSERT_EQ(f.dialogs.boxes.size(), 1u) << f.dialogs.fileTitles.last().toStdString();
+        EXPECT_EQ(f.dialogs.boxes[0].text, expected) << f.dialogs.fileTitles.last().toStdString();
+    }
+}
+
+#ifdef Q_OS_UNIX
+// A file that may grow only so far stands for a disk that fills up during the save:
+// nothing at all or only the first bytes can be written.
+TEST(SaveCommands, ASaveThatStopsShortNeverPassesForSavedAndKeepsTheOldFile)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.create();
+    const QString target = f.home.path() + QStringLiteral("/plan.txt");
+    const QString expected = QStringLiteral("Could not save the file ") + target + QStringLiteral(": ")
+        + QString::fromLocal8Bit(std::strerror(EFBIG));
+    const std::function<void()> saves[] = {[&] { w.save(); }, [&] { w.saveCSV(); }, [&] { w.saveJavaScript(); },
+                                           [&] { w.paintsvg(); }};
+    for (const rlim_t limit : {rlim_t(0), rlim_t(40)}) {
+        for (const auto& save : saves) {
+            writeBytes(target, "old content\n");
+            f.dialogs.boxes.clear();
+            f.dialogs.fileAnswers = {target};
+            w.statusbar->showMessage(QStringLiteral("before"));
+            {
+                // Beyond the limit a write fails with EFBIG instead of ending the process.
+                const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+                rlimit original{};
+                ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+                rlimit limited = original;
+                limited.rlim_cur = limit;
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+                save();
+                setrlimit(RLIMIT_FSIZE, &original);
+                std::signal(SIGXFSZ, previous);
+            }
+            SCOPED_TRACE(f.dialogs.fileTitles.last().toStdString() + " up to " + std::to_string(limit) + " bytes");
+            ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+            EXPECT_EQ(f.dialogs.boxes[0].text, expected);
+            EXPECT_EQ(f.statusText(), QStringLiteral("before"));
+            EXPECT_EQ(readAll(target), QByteArray("old content\n"));
+            EXPECT_EQ(QDir(f.home.path()).entryList(QDir::Files), QStringList{QStringLiteral("plan.txt")});
+        }
+    }
+}
+#endif

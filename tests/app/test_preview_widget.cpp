@@ -4,26 +4,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <functional>
+
 #include "app_fixture.h"
 #include "preview.h"
 #include "preview_widget.h"
-
-namespace {
-
-// The drawing as the window's surface has always received it, cut to the preview.
-QImage drawnAtTheWindowsOffsets(MainWindow& w)
-{
-    QImage surface(w.size(), QImage::Format_ARGB32_Premultiplied);
-    surface.fill(Qt::transparent);
-    {
-        QPainter p(&surface);
-        QBrush brush = w.brush;
-        paintScreenPreview(p, w.state, PreviewFrame{w.xoffset, w.yoffset, w.fs}, w.grafik, w.pen, brush);
-    }
-    return surface.copy(w.xoffset, w.yoffset, preview::kWidth, preview::kHeight);
-}
-
-}  // namespace
 
 TEST(PreviewWidget, SitsOnItsRectangleBelowTheMenuAndToolBar)
 {
@@ -49,14 +35,10 @@ TEST(PreviewWidget, ShowsTheWindowsDrawingForEveryKindOfPlan)
     MainWindow& w = f.w();
     w.show();
     const auto expectSame = [&w](const char* what) {
-        const QImage shown = w.widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage drawn = drawnAtTheWindowsOffsets(w).convertToFormat(QImage::Format_RGB32);
+        const QImage shown = shownPreview(w);
+        const QImage drawn = drawnAtTheWindowsOffsets(w, w.state);
         ASSERT_EQ(shown.size(), drawn.size()) << what;
-        int differing = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                differing += shown.pixel(x, y) != drawn.pixel(x, y);
-        EXPECT_LE(differing, drawn.width() * drawn.height() / 1000) << what;
+        EXPECT_LE(differingPixels(shown, drawn), drawn.width() * drawn.height() / 1000) << what;
     };
     expectSame("no plan");
     w.create();
@@ -65,4 +47,78 @@ TEST(PreviewWidget, ShowsTheWindowsDrawingForEveryKindOfPlan)
     expectSame("a row-wise plan");
     w.load_Spark();
     expectSame("a GO4 pattern");
+}
+
+namespace {
+
+// The rows and columns of the preview's top right, beside the central meridian, where
+// pixels of the given kind lie.
+struct Ink {
+    QVector<int> rows;  // sorted
+    int right = -1;     // rightmost column
+};
+
+Ink inkOfFigures(const QImage& shown, const std::function<bool(const QColor&)>& isInk)
+{
+    Ink ink;
+    for (int y = 0; y < 60; ++y) {
+        bool any = false;
+        for (int x = 273; x < shown.width(); ++x) {
+            if (isInk(shown.pixelColor(x, y))) {
+                any = true;
+                ink.right = std::max(ink.right, x);
+            }
+        }
+        if (any)
+            ink.rows.append(y);
+    }
+    return ink;
+}
+
+// Runs of consecutive rows.
+int bands(const QVector<int>& rows)
+{
+    int n = 0;
+    for (int i = 0; i < rows.size(); ++i)
+        n += i == 0 || rows[i] != rows[i - 1] + 1;
+    return n;
+}
+
+}  // namespace
+
+// The two lines of plan figures, on the platform with the larger fonts too, stay
+// apart, inside the preview, and readable on a white sky as on a black one.
+TEST(PreviewWidget, PlanFiguresAreTwoLinesInsideThePreviewOnBrightAndDarkSkies)
+{
+    for (const char* platform : {"Linux", "Windows"}) {
+        AppFixture f(QString::fromLatin1(platform));
+        MainWindow& w = f.w();
+        w.comboBox_D->setCurrentIndex(21);  // M4PT, a long lens: 21x12, the longest figures
+        w.spinBoxCut->setValue(40);
+        w.optimize();
+        w.show();
+        const struct {
+            const char* sky;
+            QColor colour;
+            std::function<bool(const QColor&)> isInk;  // the text's own colour or its outline's
+        } skies[] = {
+            {"white", Qt::white, [](const QColor& c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; }},
+            {"black", Qt::black, [](const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }},
+        };
+        for (const auto& sky : skies) {
+            SCOPED_TRACE(std::string(platform) + ", " + sky.sky + " sky");
+            const QString path = f.home.path() + QStringLiteral("/") + QString::fromLatin1(sky.sky) + QStringLiteral(".png");
+            QImage picture(540, 270, QImage::Format_RGB32);
+            picture.fill(sky.colour);
+            ASSERT_TRUE(picture.save(path));
+            f.dialogs.fileAnswers.push_back(path);
+            w.actionLoad_Pano->trigger();
+
+            const Ink ink = inkOfFigures(shownPreview(w), sky.isInk);
+            EXPECT_FALSE(ink.rows.isEmpty()) << "the figures cannot be seen";
+            EXPECT_EQ(bands(ink.rows), 2) << "two lines, apart from each other";
+            EXPECT_LT(ink.rows.last(), 30) << "at the top";
+            EXPECT_LE(ink.right, 537) << "inside the right edge";
+        }
+    }
 }

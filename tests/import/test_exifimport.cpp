@@ -170,9 +170,9 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     EXPECT_EQ(s.LD, d3);
     EXPECT_EQ(s.COOR, QStringLiteral("-8.5\u00b0 -47.375\u00b0 50.2m"));
     EXPECT_EQ(s.XMLFILE, QStringLiteral("/home/u/Documents/zorvane/AIS-GENERIC-2024-06-01_12h00m00s.xml"));
-    // (0+180)*1.5, (90-0)*1.5; round(225.6)*1.5, 120*1.5; round(9.6)*1.5, 82.5 to even.
-    EXPECT_EQ(points(s), (QVector<ShotPoint>{{270, 135}, {339, 180}, {15, 82}}));
-    EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{280, 155}, {349, 200}, {25, 102}}));
+    // Yaw 0, (90-0)*1.5; round(45.6)*1.5, 120*1.5; round(-170.4) = -170 is yaw 190, 82.5 to even.
+    EXPECT_EQ(points(s), (QVector<ShotPoint>{{0, 135}, {69, 180}, {285, 82}}));
+    EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{10, 155}, {79, 200}, {295, 102}}));
     // The shot list keeps the angles as read, not as the document truncates them.
     ASSERT_EQ(s.plan.shots.size(), 3);
     const struct {
@@ -336,7 +336,9 @@ TEST(ImportFailures, CloudPlaceholderRefusesTheFolder)
               "Examples:\n"
               "\xe2\x80\xa2 OneDrive: Right-click \xe2\x86\x92 \xe2\x80\x99" "Always keep on this device\xe2\x80\x98\n"
               "\xe2\x80\xa2 iCloud: Open the folder and wait until all downloads are complete.\n"
-              "Then restart the import.");
+              "Then restart the import.\n\n"
+              "Not on this device:\n"
+              "DJI_0002.JPG");
     EXPECT_TRUE(f.reader.calls.isEmpty()) << "nothing is read";
     EXPECT_TRUE(f.host.statuses.isEmpty());
     EXPECT_EQ(s.GRID_DIRECTION, QString());
@@ -382,22 +384,31 @@ TEST(ImportFailures, UnreadableImagesUseUpTheirShotIds)
     PlanState s = startState();
     s.COOR = QStringLiteral("left by an earlier import");
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
-    // The first image could not be read: no model, no camera for the whole run.
-    EXPECT_EQ(s.KAMERA, QString());
-    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>mm model  CAM  10 pictures</title>")));
+    // The first image could not be read: the camera is that of the second. The title
+    // counts the images in the document.
+    EXPECT_EQ(s.KAMERA, QStringLiteral("MAV"));
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>24mm model FC220 CAM MAV 7 pictures</title>")));
     EXPECT_EQ(countOf(s.XMLTEXT, QStringLiteral("<pict ")), 7);
     EXPECT_FALSE(s.XMLTEXT.contains(QStringLiteral("id=\"1\"")));
     EXPECT_FALSE(s.XMLTEXT.contains(QStringLiteral("id=\"5\"")));
     EXPECT_FALSE(s.XMLTEXT.contains(QStringLiteral("id=\"10\"")));
     EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 9, "t8", -2, 8)));
-    // The last image failed both reads: the end time is its empty date.
-    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<endTime></endTime>")));
+    // The last image failed both reads: the end time is that of the last image read.
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<endTime>t8</endTime>")));
     EXPECT_EQ(s.plan.shots.size(), 7);
     EXPECT_EQ(s.COOR, QStringLiteral("0\u00b0 0\u00b0 10.0m"));
     for (const QString& path : broken)
         EXPECT_TRUE(f.host.statuses.contains(QStringLiteral("XMP/EXIF Fehler bei ") + path +
                                              QStringLiteral(": cannot parse")))
             << qPrintable(path);
+    // One warning after the loop names them all.
+    ASSERT_EQ(f.host.boxes.size(), 1);
+    EXPECT_EQ(f.host.boxes[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(f.host.boxes[0].title, QStringLiteral("Images not read"));
+    EXPECT_EQ(f.host.boxes[0].text,
+              QStringLiteral("These images could not be read and are not in the document:\n\n"
+                             "DJI_0.JPG: cannot parse\nDJI_4.JPG: cannot parse\nDJI_9.JPG: cannot parse\n\n"
+                             "Give a stitcher only the images that the document lists."));
 }
 
 TEST(ImportFailures, FailureTheReadsDoNotCatchSkipsTheImage)
@@ -538,7 +549,9 @@ TEST(ImportSafety, BrokenFilesAmongGoodOnesAreReportedAndSkipped)
     const FixedClock clock(kNow);
     ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
     EXPECT_TRUE(wellFormed(s.XMLTEXT));
-    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral(" 6 pictures</title>")));
+    // The title counts the images in the document, not the names tried.
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral(" %1 pictures</title>").arg(s.XMLTEXT.count(QStringLiteral("<pict ")))));
+    EXPECT_LT(s.XMLTEXT.count(QStringLiteral("<pict ")), 6);
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("id=\"1\"")));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("id=\"6\"")));
     for (const char* name : {"DJI_0003.JPG", "DJI_0004.DNG", "DJI_0005.JPG"}) {
@@ -580,7 +593,11 @@ TEST(ImportSafety, ANameTheSystemEncodingCannotShowIsReportedNotTakenForACloudFi
     const SystemFileFacts facts(QStringLiteral("Linux"));
     const FixedClock clock(kNow);
     ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
-    EXPECT_TRUE(host.boxes.isEmpty());  // no "not synchronized with the cloud" warning
+    // Named among the images not read, not taken for a cloud file.
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_EQ(host.boxes[0].title, QStringLiteral("Images not read"));
+    EXPECT_TRUE(host.boxes[0].text.contains(QStringLiteral("\nDJI_0002")));
+    EXPECT_TRUE(host.boxes[0].text.contains(QStringLiteral("not valid in the system's encoding")));
     EXPECT_TRUE(std::any_of(host.statuses.begin(), host.statuses.end(), [](const QString& m) {
         return m.startsWith(QStringLiteral("Error with image DJI_0002")) && m.contains(QStringLiteral("encoding"));
     }));

@@ -327,9 +327,9 @@ TEST(ConfPreviewPoint, RoundingPlaces)
         double yaw, pitch, x, y;
     };
     const Case cases[] = {
-        {0.5, 0, 270, 135},       {1.5, 0, 273, 135},  {-179.9, 0, 0, 135},  {0, -27.3, 270, 176},
-        {0, -0.5, 270, 136},      {0, 0, 270, 135},    {200, 90, 570, 0},    {-180, -90, 0, 270},
-        {2.5, 35, 273, 82},       {-0.5, 0.5, 270, 134},
+        {0.5, 0, 0, 135},         {1.5, 0, 3, 135},    {-179.9, 0, 270, 135}, {0, -27.3, 0, 176},
+        {0, -0.5, 0, 136},        {0, 0, 0, 135},      {200, 90, 300, 0},     {-180, -90, 270, 270},
+        {2.5, 35, 3, 82},         {-0.5, 0.5, 0, 134},
     };
     for (const Case& c : cases) {
         const ShotPoint p = previewPoint(c.yaw, c.pitch);
@@ -497,7 +497,10 @@ TEST(ConfImport, RefusalOfACloudFolder)
                          QStringLiteral(" ") + QChar(0x2019) + QStringLiteral("Always keep on this device") +
                          QChar(0x2018) + QStringLiteral("\n") + QChar(0x2022) +
                          QStringLiteral(" iCloud: Open the folder and wait until all downloads are complete.\n"
-                                        "Then restart the import.");
+                                        "Then restart the import.\n"
+                                        "\n"
+                                        "Not on this device:\n"
+                                        "DJI_0002.JPG");
     ASSERT_EQ(r.host.boxes.size(), 1);
     EXPECT_EQ(r.host.boxes[0].kind, QStringLiteral("information"));
     EXPECT_EQ(r.host.boxes[0].title, QStringLiteral("Images not available locally"));
@@ -595,10 +598,10 @@ TEST(ConfImport, GenericDocumentLineByLine)
                           QStringLiteral("</shoot>\n</papywizard>\n");
     EXPECT_EQ(QStringList(got.mid(header.size())).join(QLatin1Char('\n')), shots);
 
-    // x: round(360)*1.5, round(539.9)*1.5, round(179.5)*1.5; y: 270, round(66.75), round(146.25)
-    const QVector<ShotPoint> pts2{{540, 270}, {810, 67}, {270, 146}};
+    // x: yaw 180, round(359.9) = 360 is yaw 0, round(-0.5) = 0; y: 270, round(66.75), round(146.25)
+    const QVector<ShotPoint> pts2{{270, 270}, {0, 67}, {0, 146}};
     EXPECT_EQ(points(s), pts2);
-    EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{550, 290}, {820, 87}, {280, 166}}));
+    EXPECT_EQ(shownAt(s, 10, 20), (QVector<ShotPoint>{{280, 290}, {10, 87}, {10, 166}}));
     ASSERT_FALSE(r.host.statuses.isEmpty());
     EXPECT_EQ(r.host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC220 rev 26mm, 3 images"));
@@ -670,7 +673,8 @@ TEST(ConfImport, MessagesIdsAndCounts)
     EXPECT_EQ(r.host.calcs, 0);
     EXPECT_EQ(s.MAXGIMB, 30);
     EXPECT_TRUE(s.XMLFILE.startsWith(QStringLiteral("/docs/zorvane/P4P-GENERIC-")));
-    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>28mm model FC6310 CAM P4P 4 pictures</title>")));
+    // Four images handled, two of them in the document.
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>28mm model FC6310 CAM P4P 2 pictures</title>")));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<preset>GENERIC P4P Raster linear 20mm</preset></header>\n")));
     const QString shots = pict(1, 1, QStringLiteral("d1"), -10, 10) + pict(1, 4, QStringLiteral("d5"), -10, 50) +
                           QStringLiteral("</shoot>\n</papywizard>\n");
@@ -679,8 +683,9 @@ TEST(ConfImport, MessagesIdsAndCounts)
     EXPECT_EQ(s.LD, QStringLiteral("d5"));
 }
 
-// When the last handled image has no EXIF, its empty texts are the run's last ones.
-TEST(ConfImport, LastHandledImageWithoutExifGivesEmptyTexts)
+// When the last handled image cannot be read, the texts are those of the last image
+// read, which the document lists.
+TEST(ConfImport, LastHandledImageUnreadKeepsTheTextsOfTheLastImageRead)
 {
     ImportRun r;
     r.add(QStringLiteral("DJI_1.jpg"), image(tags(QStringLiteral("FC220"), QStringLiteral("d1"), QStringLiteral("+1"),
@@ -692,14 +697,14 @@ TEST(ConfImport, LastHandledImageWithoutExifGivesEmptyTexts)
     r.add(QStringLiteral("DJI_2.jpg"), last);
     PlanState s = freshState();
     ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
-    EXPECT_EQ(s.LD, QString());
-    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <endTime></endTime>\n")));
-    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <title>mm model  CAM MAV 2 pictures</title>\n")));
-    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <focal></focal>\n")));
+    EXPECT_EQ(s.LD, QStringLiteral("d1"));
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <endTime>d1</endTime>\n")));
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <title>28mm model FC220 CAM MAV 1 pictures</title>\n")));
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <focal>28</focal>\n")));
     // COOR is the one of the last image read with success.
     EXPECT_EQ(s.COOR, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 4.0m"));
     EXPECT_EQ(r.host.statuses.last(),
-              QStringLiteral("Create generic xml from image folder with xmp-exif data,  mm, 2 images"));
+              QStringLiteral("Create generic xml from image folder with xmp-exif data, FC220 28mm, 2 images"));
 }
 
 TEST(ConfImport, RecognitionOnlyOnTheFirstHandledImage)
@@ -759,7 +764,7 @@ TEST(ConfImport, OsmoImagesUseGimbalYawAndTurnedPitch)
     EXPECT_TRUE(s.XMLFILE.startsWith(QStringLiteral("/docs/zorvane/OSM-GENERIC-")));
 }
 
-TEST(ConfImport, FirstImageUnreadableMeansNoCameraAndAircraftYaw)
+TEST(ConfImport, FirstImageUnreadableTheCameraIsTheNextOnesAndPlacesByItsGimbal)
 {
     ImportRun r;
     FakeImage first = image(tags(QStringLiteral("FC6540"), QStringLiteral("d1"), QStringLiteral("+1"),
@@ -772,11 +777,11 @@ TEST(ConfImport, FirstImageUnreadableMeansNoCameraAndAircraftYaw)
                          QStringLiteral("+22"), QStringLiteral("0"), QStringLiteral("0"))));
     PlanState s = freshState();
     ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
-    EXPECT_EQ(s.KAMERA, QString());
-    EXPECT_TRUE(s.XMLFILE.startsWith(QStringLiteral("/docs/zorvane/-GENERIC-")));
-    EXPECT_TRUE(s.XMLTEXT.endsWith(pict(1, 2, QStringLiteral("d"), -5, 22) + pict(1, 3, QStringLiteral("d"), -5, 22) +
+    EXPECT_EQ(s.KAMERA, QStringLiteral("X7"));
+    EXPECT_TRUE(s.XMLFILE.startsWith(QStringLiteral("/docs/zorvane/X7-GENERIC-")));
+    EXPECT_TRUE(s.XMLTEXT.endsWith(pict(1, 2, QStringLiteral("d"), -5, 11) + pict(1, 3, QStringLiteral("d"), -5, 11) +
                                    QStringLiteral("</shoot>\n</papywizard>\n")));
-    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>28mm model FC6540 CAM  3 pictures</title>")));
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>28mm model FC6540 CAM X7 2 pictures</title>")));
 }
 
 TEST(ConfImport, NotLocalDuringTheLoopWarnsAfterTheLoop)
@@ -883,11 +888,11 @@ TEST(ConfImportFiles, RealFolderWithExiv2)
                           pict(1, 3, QStringLiteral("2025:03:03 08:00:09"), 0, 0) +
                           QStringLiteral("</shoot>\n</papywizard>\n");
     EXPECT_TRUE(s.XMLTEXT.endsWith(QStringLiteral("<shoot>\n") + shots)) << s.XMLTEXT.toStdString();
-    // The last handled image is the broken one: its EXIF texts are empty.
-    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>mm model  CAM X5S 4 pictures</title>")))
+    // The last handled image is the broken one: the texts are those of the last image read.
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>mm model FC6520 CAM X5S 3 pictures</title>")))
         << s.XMLTEXT.toStdString();
-    EXPECT_EQ(s.LD, QString());
-    EXPECT_EQ(points(s), (QVector<ShotPoint>{{0, 176}, {273, 136}, {270, 135}}));
+    EXPECT_EQ(s.LD, QStringLiteral("2025:03:03 08:00:09"));
+    EXPECT_EQ(points(s), (QVector<ShotPoint>{{270, 176}, {3, 136}, {0, 135}}));
     // The position of the last image read: no XMP block, no GPS.
     EXPECT_EQ(s.COOR, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 0m"));
     const QString bad = dir.filePath(QStringLiteral("DJI_0004.JPG"));
@@ -897,7 +902,9 @@ TEST(ConfImportFiles, RealFolderWithExiv2)
     EXPECT_TRUE(host.statuses[host.statuses.size() - 2].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + bad +
                                                                    QStringLiteral(": ")));
     EXPECT_EQ(host.statuses.last(),
-              QStringLiteral("Create generic xml from image folder with xmp-exif data,  mm, 4 images"));
+              QStringLiteral("Create generic xml from image folder with xmp-exif data, FC6520 mm, 4 images"));
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_TRUE(host.boxes[0].text.contains(QStringLiteral("\nDJI_0004.JPG: ")));
 }
 
 TEST(ConfImportFiles, GpsFromRealExifIsLongitudeFirst)
@@ -924,8 +931,8 @@ TEST(ConfImportFiles, GpsFromRealExifIsLongitudeFirst)
 }
 
 // A sub-folder with an image name passes the folder test, is local by its size, and
-// then fails both reads: it uses up a shot id, and as the last name its empty texts
-// are the ones the header and the status show.
+// then fails both reads: it uses up a shot id, is named among the images not read,
+// and as the last name leaves the header and the status to the last image read.
 TEST(ConfImportFiles, SubFolderNamedLikeAnImageUsesAShotId)
 {
     QTemporaryDir dir;
@@ -947,12 +954,13 @@ TEST(ConfImportFiles, SubFolderNamedLikeAnImageUsesAShotId)
     ASSERT_EQ(host.statuses.size(), 3);
     EXPECT_TRUE(host.statuses[0].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + sub + QStringLiteral(": ")));
     EXPECT_TRUE(host.statuses[1].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + sub + QStringLiteral(": ")));
-    EXPECT_EQ(host.statuses[2], QStringLiteral("Create generic xml from image folder with xmp-exif data,  mm, 3 images"));
-    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>mm model  CAM MAV 3 pictures</title>")));
+    EXPECT_EQ(host.statuses[2], QStringLiteral("Create generic xml from image folder with xmp-exif data, FC220 24mm, 3 images"));
+    EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>24mm model FC220 CAM MAV 2 pictures</title>")));
     EXPECT_TRUE(s.XMLTEXT.endsWith(pict(1, 1, QStringLiteral("d1"), -2, 3) + pict(1, 2, QStringLiteral("d2"), -2, 3) +
                                    QStringLiteral("</shoot>\n</papywizard>\n")));
-    EXPECT_EQ(s.LD, QString());
-    EXPECT_TRUE(host.boxes.isEmpty());
+    EXPECT_EQ(s.LD, QStringLiteral("d2"));
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_TRUE(host.boxes[0].text.contains(QStringLiteral("\nDJI_SET.jpg: ")));
 }
 
 }  // namespace

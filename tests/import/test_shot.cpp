@@ -85,17 +85,19 @@ TEST(PreviewPoint, XRoundedBeforeScalingYAfter)
     const struct {
         double yaw, pitch, x, y;
     } cases[] = {
-        {0.5, 0, 270, 135},     // 180.5 rounds to the even 180
-        {1.5, 0, 273, 135},     // 181.5 rounds to 182
-        {-179.9, 0, 0, 135},    // 0.1 rounds to 0
-        {0, -27.3, 270, 176},   // 175.95 rounds to 176
-        {0, -0.5, 270, 136},    // 135.75
-        {0, 35, 270, 82},       // 82.5 rounds to the even 82
-        {0, 90, 270, 0},        //
-        {0, -90, 270, 270},     //
-        {180, 0, 540, 135},     //
-        {359.9, 0, 810, 135},   // no wrapping here: the painter wraps
-        {-180, -89.9, 0, 270},  // 269.85
+        {0.5, 0, 0, 135},       // 180.5 rounds to the even 180: yaw 0
+        {1.5, 0, 3, 135},       // 181.5 rounds to 182
+        {-179.9, 0, 270, 135},  // 0.1 rounds to 0: yaw 180, the preview's edge
+        {-0.5, 0, 0, 135},      // 179.5 rounds to 180
+        {-1.5, 0, 537, 135},    // 178.5 rounds to 178: yaw 358
+        {0, -27.3, 0, 176},     // 175.95 rounds to 176
+        {0, -0.5, 0, 136},      // 135.75
+        {0, 35, 0, 82},         // 82.5 rounds to the even 82
+        {0, 90, 0, 0},          //
+        {0, -90, 0, 270},       //
+        {180, 0, 270, 135},     //
+        {359.9, 0, 0, 135},     // wrapped into the preview's width
+        {-180, -89.9, 270, 270},  // 269.85
     };
     for (const auto& c : cases) {
         const ShotPoint p = previewPoint(c.yaw, c.pitch);
@@ -218,7 +220,7 @@ TEST(ComputeShot, NoDjiTagsGiveYawAndPitchZero)
                                      QStringLiteral("AIS"));
     EXPECT_EQ(s.yaw, 0.0);
     EXPECT_EQ(s.pitch, 0.0);
-    EXPECT_EQ(s.point, (ShotPoint{270, 135}));
+    EXPECT_EQ(s.point, (ShotPoint{0, 135}));
     EXPECT_EQ(s.COOR, QStringLiteral("0\u00b0 0\u00b0 0m"));
 }
 

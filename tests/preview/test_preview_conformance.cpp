@@ -151,10 +151,8 @@ QImage referenceScreen(const PlanState& s, QVector<ShotPoint> pts, int xo, int y
     }
     p.drawLine(xo, trunc(yo + 90 * s.SCALE), trunc(xo + 360 * s.SCALE), trunc(yo + 90 * s.SCALE));
     p.drawLine(trunc(xo + 180 * s.SCALE), yo, trunc(xo + 180 * s.SCALE), trunc(yo + 180 * s.SCALE));
-    p.setPen(QPen(Qt::white, 1));
-    p.setFont(arial(7 + fs));
-    p.drawText(QPoint(trunc(xo + 5 + 180 * s.SCALE), yo + 12), refLine1(s, false));
-    p.drawText(QPoint(xo + 275, yo + 24), refLine2(s));
+    // The figures' fitting and outline have tests of their own; here they are the program's.
+    drawPlanFigures(p, s, xo, yo, 7 + fs, false, black);
     return img;
 }
 
@@ -539,15 +537,22 @@ std::vector<Item> expectedItems(const PlanState& s, const QVector<ShotPoint>& st
         want.push_back(line(path, Qt::black));
     want.push_back(line({QPointF(0, 135), QPointF(540, 135)}, Qt::black));
     want.push_back(line({QPointF(270, 0), QPointF(270, 270)}, Qt::black));
-    Item caption;
-    caption.kind = QStringLiteral("text");
-    caption.style.fill = QStringLiteral("#ffffff");
-    caption.pts = {QPointF(275, 12)};
-    caption.text = refLine1(s, true);
-    want.push_back(caption);
-    caption.pts = {QPointF(275, 24)};
-    caption.text = refLine2(s);
-    want.push_back(caption);
+    // Each line of figures: its dark outline one pixel to each side, then the white text.
+    const std::pair<QPointF, QString> captions[] = {{QPointF(275, 12), refLine1(s, true)},
+                                                    {QPointF(275, 24), refLine2(s)}};
+    for (const auto& c : captions) {
+        Item caption;
+        caption.kind = QStringLiteral("text");
+        caption.text = c.second;
+        caption.style.fill = QStringLiteral("#000000");
+        for (const QPointF& step : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)}) {
+            caption.pts = {c.first + step};
+            want.push_back(caption);
+        }
+        caption.style.fill = QStringLiteral("#ffffff");
+        caption.pts = {c.first};
+        want.push_back(caption);
+    }
     return want;
 }
 

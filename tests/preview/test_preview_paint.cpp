@@ -70,12 +70,12 @@ protected:
         s = x3ExamplePlan();
     }
 
-    QImage paint()
+    QImage paint(bool outdated = false)
     {
         QImage img(830, 701, QImage::Format_RGB32);
         img.fill(kOutside);
         QPainter p(&img);
-        paintScreenPreview(p, s, PreviewFrame{kX, kY, 0}, background, pen, brush);
+        paintScreenPreview(p, s, PreviewFrame{kX, kY, 0}, background, pen, brush, outdated);
         return img;
     }
 
@@ -230,3 +230,34 @@ TEST_F(ScreenPreview, FontIncrementEnlargesTheNumbers)
 }
 
 }  // namespace
+
+TEST_F(ScreenPreview, AnOutdatedPlanIsDimmedUnderANoteThatSaysSo)
+{
+    // Shot 1 at yaw 90 on the equator, the others away from it and from the top.
+    showAt(s, {at(90, 0), at(0, -20), at(270, 0)}, kX, kY);
+    const QImage current = paint();
+    const QImage outdated = paint(true);
+
+    // Inside shot 1's footprint, away from its circle, number and the grid, the fill
+    // lies fainter over the background.
+    const QPoint inFootprint(kX + 405 - 25, kY + 135 - 7);
+    EXPECT_TRUE(sameColour(current, inFootprint.x(), inFootprint.y(), over(preview::kYellowFill), 1));
+    QColor faint = preview::kYellowFill;
+    faint.setAlphaF(faint.alphaF() * 0.35);
+    EXPECT_TRUE(sameColour(outdated, inFootprint.x(), inFootprint.y(), over(faint), 1));
+    // The circle's black outline turns grey.
+    EXPECT_TRUE(sameColour(current, kX + 405, kY + 135 - 4, Qt::black));
+    EXPECT_FALSE(isDark(outdated.pixelColor(kX + 405, kY + 135 - 4)));
+
+    // The note: white, outlined, at the top of the left half; nothing there before.
+    const QRect note(kX + 10, kY + 1, 250, 14);
+    EXPECT_FALSE(anyWhite(current, note));
+    EXPECT_TRUE(anyWhite(outdated, note));
+    EXPECT_TRUE(anyDark(outdated, note));
+    EXPECT_FALSE(anyWhite(outdated, QRect(kX, kY + 17, 270, 240)));
+
+    // The grid, the axes and the figures stay as they are.
+    EXPECT_EQ(current.copy(kX + 275, kY, 265, 27), outdated.copy(kX + 275, kY, 265, 27));
+    EXPECT_TRUE(sameColour(outdated, kX + 50, kY + 135, Qt::black));
+    EXPECT_TRUE(sameColour(outdated, kX + 270, kY + 200, Qt::black));
+}

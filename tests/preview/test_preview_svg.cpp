@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <vector>
+
 #include "example_plan.h"
 #include "preview.h"
 
@@ -115,19 +117,25 @@ TEST_F(SvgExport, PlanWithFootprintsExactCirclesAndSmallFonts)
     EXPECT_EQ(c.circles, circles);
     EXPECT_EQ(c.footprints, 3);
 
-    ASSERT_EQ(c.texts.size(), 5);
     struct Expected {
         QString text;
         double x, y;
     };
-    const Expected texts[] = {
+    std::vector<Expected> texts = {
         {QStringLiteral("1"), 290, 56},   // above left, truncated
         {QStringLiteral("2"), 20, 14},    // top edge: below
         {QStringLiteral("3"), 360, 262},  // bottom edge: higher above
-        {QString::fromUtf8("6x3 X3 FOV 67.14\u00B0 x FOH 83.97\u00B0 3mm"), 275, 12},
-        {QStringLiteral("CUT 30% Pixel 17148x8042"), 275, 24},
     };
-    for (int i = 0; i < 5; ++i) {
+    // Each line of figures after its outline, one pixel to each side.
+    const Expected figures[] = {{QString::fromUtf8("6x3 X3 FOV 67.14\u00B0 x FOH 83.97\u00B0 3mm"), 275, 12},
+                                {QStringLiteral("CUT 30% Pixel 17148x8042"), 275, 24}};
+    for (const Expected& line : figures) {
+        for (const QPointF& step : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+            texts.push_back({line.text, line.x + step.x(), line.y + step.y()});
+        texts.push_back(line);
+    }
+    ASSERT_EQ(c.texts.size(), int(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(c.texts[i].text, texts[i].text);
         EXPECT_EQ(c.texts[i].x, texts[i].x) << texts[i].text.toStdString();
         EXPECT_EQ(c.texts[i].y, texts[i].y) << texts[i].text.toStdString();
@@ -160,7 +168,7 @@ TEST_F(SvgExport, ShortListsAreDrawnAsTheyAre)
         const SvgContent svg = exportAndRead();
         EXPECT_EQ(svg.circles, c.circles) << c.what;
         EXPECT_EQ(svg.footprints, 0) << c.what << ": no default footprint in the file";
-        EXPECT_EQ(svg.texts.size(), c.circles.size() + 2) << c.what;
+        EXPECT_EQ(svg.texts.size(), c.circles.size() + 2 * 5) << c.what << ": numbers, and the figures with their outlines";
         EXPECT_EQ(svg.polylines.size(), c.lines) << c.what;
     }
 }
