@@ -16,12 +16,10 @@ void LazyImageIconEngine::addFile(const QString& fileName, const QSize& size, QI
         qWarning("LazyImageIconEngine holds one image added without a size; %s is ignored", qPrintable(fileName));
         return;
     }
-    QImageReader reader(fileName);
-    const QSize imageSize = reader.size();
-    if (reader.format().isEmpty() || imageSize.isEmpty())
-        return;
     fileName_ = fileName;
-    imageSize_ = imageSize;
+    QImageReader reader(fileName);
+    if (!reader.format().isEmpty())
+        imageSize_ = reader.size();
 }
 
 void LazyImageIconEngine::addPixmap(const QPixmap&, QIcon::Mode, QIcon::State)
@@ -31,7 +29,7 @@ void LazyImageIconEngine::addPixmap(const QPixmap&, QIcon::Mode, QIcon::State)
 
 const QPixmap& LazyImageIconEngine::picture()
 {
-    if (picture_.isNull() && !fileName_.isEmpty())
+    if (picture_.isNull() && !imageSize_.isEmpty())
         picture_ = QPixmap::fromImage(QImageReader(fileName_).read());
     return picture_;
 }
@@ -81,9 +79,10 @@ void LazyImageIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mod
     painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
 }
 
-QList<QSize> LazyImageIconEngine::availableSizes(QIcon::Mode mode, QIcon::State state) const
+// Only the look and state the image was added for, as Qt's engine answers.
+QList<QSize> LazyImageIconEngine::sizesOf(QIcon::Mode mode, QIcon::State state) const
 {
-    if (fileName_.isEmpty() || mode != QIcon::Normal || state != QIcon::Off)
+    if (imageSize_.isEmpty() || mode != QIcon::Normal || state != QIcon::Off)
         return {};
     return {imageSize_};
 }
@@ -93,9 +92,16 @@ QString LazyImageIconEngine::key() const { return QStringLiteral("LazyImageIconE
 QIconEngine* LazyImageIconEngine::clone() const { return new LazyImageIconEngine(*this); }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-// Qt 6 asks before adding the file, and calls an icon without a readable image null; Qt 5's
-// engine never says null, so neither does this one there.
+QList<QSize> LazyImageIconEngine::availableSizes(QIcon::Mode mode, QIcon::State state) { return sizesOf(mode, state); }
+
+// Qt 6 adds the file only to an engine that says it is null, and as its own engine it is
+// no longer null once a file was added, readable or not.
 bool LazyImageIconEngine::isNull() { return fileName_.isEmpty(); }
+#else
+QList<QSize> LazyImageIconEngine::availableSizes(QIcon::Mode mode, QIcon::State state) const
+{
+    return sizesOf(mode, state);
+}
 #endif
 
 QIconEngine* LazyImageIconPlugin::create(const QString& fileName)

@@ -20,26 +20,29 @@
 
 class LazyImageIconEngine : public QIconEngine {
 public:
-    // Keeps the file when it holds a readable image. An icon holds one image, added
-    // without a size, as the forms give it; any further image is refused with a warning.
+    // Reads the image's header only. An icon holds one image, added without a size, as
+    // the forms give it; any further image is refused with a warning.
     void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override;
     void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override;
 
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) const override;
     QString key() const override;
     QIconEngine* clone() const override;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override;
     bool isNull() override;
+#else
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) const override;
 #endif
 
 private:
     const QPixmap& picture();
+    QList<QSize> sizesOf(QIcon::Mode mode, QIcon::State state) const;
 
     QString fileName_;
-    QSize imageSize_;  // from the header, so sizes are known before the picture is decoded
+    QSize imageSize_;  // from the header, so sizes are known before decoding; empty when unreadable
     QPixmap picture_;  // null until first needed
 };
 

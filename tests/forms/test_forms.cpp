@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDataStream>
+#include <QIODevice>
 #include <QCommandLinkButton>
 #include <QDialog>
 #include <QIcon>

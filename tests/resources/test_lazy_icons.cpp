@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDataStream>
+#include <QIODevice>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -141,7 +142,6 @@ TEST(LazyIconFile, MissingFileShowsNothing)
     const QString path = QStringLiteral(":/no-such-image.png");
     const QIcon lazy = lazyIcon(path);
     const QIcon expected = qtIcon(path);
-    // Qt 5 calls such an icon not null, Qt 6 null: whatever Qt's engine says.
     EXPECT_EQ(lazy.isNull(), expected.isNull());
     EXPECT_TRUE(lazy.availableSizes().isEmpty());
     EXPECT_TRUE(lazy.pixmap(QSize(32, 32)).isNull());
