@@ -1,6 +1,7 @@
 #include "lazy_icons.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -16,10 +17,7 @@ void LazyImageIconEngine::addFile(const QString& fileName, const QSize& size, QI
         qWarning("LazyImageIconEngine holds one image added without a size; %s is ignored", qPrintable(fileName));
         return;
     }
-    fileName_ = fileName;
-    QImageReader reader(fileName);
-    if (!reader.format().isEmpty())
-        imageSize_ = reader.size();
+    fileName_ = fileName.startsWith(QLatin1Char(':')) ? fileName : QFileInfo(fileName).absoluteFilePath();
 }
 
 void LazyImageIconEngine::addPixmap(const QPixmap&, QIcon::Mode, QIcon::State)
@@ -27,17 +25,31 @@ void LazyImageIconEngine::addPixmap(const QPixmap&, QIcon::Mode, QIcon::State)
     qWarning("LazyImageIconEngine holds one image file; the added pixmap is ignored");
 }
 
+// Even the header is read only when a size is first asked: laying out a menu or a combo
+// box asks none, and every reader costs a look-up of the image plugins.
+QSize LazyImageIconEngine::imageSize() const
+{
+    if (!imageSize_ && !fileName_.isEmpty()) {
+        QImageReader reader(fileName_);
+        imageSize_ = reader.format().isEmpty() ? QSize() : reader.size();
+    }
+    return imageSize_.value_or(QSize());
+}
+
 const QPixmap& LazyImageIconEngine::picture()
 {
-    if (picture_.isNull() && !imageSize_.isEmpty())
+    const bool readable = !imageSize_ || !imageSize_->isEmpty();
+    if (picture_.isNull() && !fileName_.isEmpty() && readable) {
         picture_ = QPixmap::fromImage(QImageReader(fileName_).read());
+        imageSize_ = picture_.isNull() ? QSize() : picture_.size();
+    }
     return picture_;
 }
 
 // As Qt's engine: the image's own size, shrunk to fit with its aspect kept, never grown.
 QSize LazyImageIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State)
 {
-    QSize actual = imageSize_;
+    QSize actual = imageSize();
     if (!actual.isNull() && (actual.width() > size.width() || actual.height() > size.height()))
         actual.scale(size, Qt::KeepAspectRatio);
     return actual;
@@ -82,9 +94,9 @@ void LazyImageIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mod
 // Only the look and state the image was added for, as Qt's engine answers.
 QList<QSize> LazyImageIconEngine::sizesOf(QIcon::Mode mode, QIcon::State state) const
 {
-    if (imageSize_.isEmpty() || mode != QIcon::Normal || state != QIcon::Off)
+    if (mode != QIcon::Normal || state != QIcon::Off || imageSize().isEmpty())
         return {};
-    return {imageSize_};
+    return {imageSize()};
 }
 
 QString LazyImageIconEngine::key() const { return QStringLiteral("LazyImageIconEngine"); }

@@ -4,9 +4,10 @@
 // Setting up a form builds every icon it names, and Qt's own icon engine decodes the
 // image as soon as a file is added, though most of the icons (menu entries, the combo
 // items that are not current, the mission dialog) are not painted until used, if ever.
-// This engine reads only the image's header when the file is added and decodes the
-// picture on the first pixmap or paint request; sizes, scaling and the disabled, active
-// and selected looks are those of Qt's own engine for an icon of one image.
+// This engine keeps only the file's name: it reads the image's header when a size is
+// first asked and decodes the picture on the first pixmap or paint request. Sizes,
+// scaling and the disabled, active and selected looks are those of Qt's own engine for
+// an icon of one image.
 //
 // The plugin makes QIcon use it for the ".png" and ".jpg" files at the root of the
 // program's resources, so the forms need no change; the program imports it with
@@ -18,10 +19,12 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 class LazyImageIconEngine : public QIconEngine {
 public:
-    // Reads the image's header only. An icon holds one image, added without a size, as
-    // the forms give it; any further image is refused with a warning.
+    // Reads nothing yet. An icon holds one image, added without a size, as the forms
+    // give it; any further image is refused with a warning.
     void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override;
     void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override;
 
@@ -40,9 +43,10 @@ public:
 private:
     const QPixmap& picture();
     QList<QSize> sizesOf(QIcon::Mode mode, QIcon::State state) const;
+    QSize imageSize() const;
 
     QString fileName_;
-    QSize imageSize_;  // from the header, so sizes are known before decoding; empty when unreadable
+    mutable std::optional<QSize> imageSize_;  // unknown until asked; empty when unreadable
     QPixmap picture_;  // null until first needed
 };
 
