@@ -2,6 +2,7 @@
 
 #include "camera.h"
 #include "clock.h"
+#include "coverage_overlay.h"
 #include "dark_theme.h"
 #include "dialogs.h"
 #include "estimate.h"
@@ -64,7 +65,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
     widget->setSource(PreviewWidget::Source{&state, &grafik, &pen, &brush, [this] {
                                                 yoffset = previewYOffset();
                                                 return PreviewFrame{xoffset, yoffset, fs};
-                                            }});
+                                            },
+                                            [this] { return coverage.get(); }});
 
     onHelp();
     spinBoxCut->setValue(30);
@@ -93,6 +95,7 @@ void MainWindow::connectHandlers()
     connect(actionLoad_Pano, &QAction::triggered, this, &MainWindow::openPano);
     connect(actionSave_CSV, &QAction::triggered, this, &MainWindow::saveCSV);
     connect(actionSave_Hugin, &QAction::triggered, this, &MainWindow::saveHugin);
+    connect(actionShow_coverage, &QAction::toggled, this, &MainWindow::showCoverage);
     actionSave_Hugin->setEnabled(false);
     connect(actionReadme, &QAction::triggered, this, &MainWindow::onHelp);
     connect(actionMavic, &QAction::triggered, this, &MainWindow::load_Mavic);
@@ -132,7 +135,18 @@ void MainWindow::connectHandlers()
 
 void MainWindow::status(const QString& text) { statusbar->showMessage(text); }
 
-void MainWindow::updatePlanCommands() { actionSave_Hugin->setEnabled(!state.plan.shots.isEmpty()); }
+void MainWindow::planChanged()
+{
+    actionSave_Hugin->setEnabled(!state.plan.shots.isEmpty());
+    if (coverage)
+        *coverage = coverageViewOf(state.plan);
+}
+
+void MainWindow::showCoverage(bool on)
+{
+    coverage = on ? std::make_unique<CoverageView>(coverageViewOf(state.plan)) : nullptr;
+    widget->update();
+}
 
 void MainWindow::showDocument(const QString& family, int points)
 {
@@ -278,7 +292,7 @@ void MainWindow::create()
     }
 
     status(QStringLiteral("XML file created in your home folder"));
-    updatePlanCommands();
+    planChanged();
     showDocument(QStringLiteral("Courier New"), 10 + fs);
     update();
     status(simulateStatus(state));
@@ -299,7 +313,7 @@ void MainWindow::kamerachange2()
     if (state.GRID_DIRECTION == QLatin1String("GENERIC"))
         return;
     state.plan = Plan{};
-    updatePlanCommands();
+    planChanged();
     get();
     optimize();
 }
@@ -325,7 +339,7 @@ void MainWindow::loadGo4(Go4Entry entry)
     verticalSlider_MG->setEnabled(false);
     label_MG->setText(num::intText(verticalSlider_MG->value()) + QStringLiteral("°"));
     buildGo4Document(state, *services_.clock, entry);
-    updatePlanCommands();
+    planChanged();
     showDocument(QStringLiteral("Courier New"), 10 + fs);
     if (entry == Go4Entry::Mavic2Zoom) {
         verticalSlider_ZO->setEnabled(false);

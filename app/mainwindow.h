@@ -16,6 +16,7 @@
 class Clock;
 class Dialogs;
 class Mission;
+struct CoverageView;
 class dark_theme;
 class ThemePlatform;
 class MetadataReader;
@@ -55,6 +56,8 @@ public:
     int tw = 0;
     int th = 0;
     std::unique_ptr<Mission> mission;
+    // The coverage of the plan shown, while "Show coverage" is on.
+    std::unique_ptr<CoverageView> coverage;
 
 public slots:
     // Planning handlers.
@@ -73,6 +76,7 @@ public slots:
     void openPano();
     void paintsvg();
     void saveHugin();
+    void showCoverage(bool on);
 
     // Image folder import.
     void exif();
@@ -104,8 +108,8 @@ private:
     void connectHandlers();
     void status(const QString& text);
     void showDocument(const QString& family, int points);
-    // Commands that need a plan with shots follow the plan held.
-    void updatePlanCommands();
+    // What follows the plan held: the commands that need shots, the coverage shown.
+    void planChanged();
     void loadGo4(Go4Entry entry);
     bool writeTextFile(const QString& path, const QString& text, bool asDeclaredXml);
     double lensFocal() const;

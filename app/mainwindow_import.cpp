@@ -49,7 +49,7 @@ void MainWindow::exif()
         state.GRID_DIRECTION.clear();
         return;
     }
-    updatePlanCommands();
+    planChanged();
     textEdit->setPlainText(state.XMLTEXT);
     update();
     state.GRID_DIRECTION.clear();

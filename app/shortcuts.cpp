@@ -20,6 +20,7 @@ const Shortcut kShortcuts[] = {
     {&Ui_MainWindow::actionSave_CSV, QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
     {&Ui_MainWindow::actionReadme, QKeySequence::HelpContents, {}},
     {&Ui_MainWindow::actionQuit, QKeySequence::Quit, {}},
+    {&Ui_MainWindow::actionShow_coverage, QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
 };
 
 }  // namespace

@@ -10,5 +10,6 @@ class Ui_MainWindow;
 //   Save CSV ...              Ctrl+Shift+C  (no standard key; SaveAs is left free)
 //   Readme                    HelpContents  (F1)
 //   Quit                      Quit          (Ctrl+Q; none on Windows, where Alt+F4 closes)
+//   Show coverage             Ctrl+Shift+H  (the holes)
 // The keys shown are Linux's; Qt gives each platform its own for the standard ones.
 void assignShortcuts(Ui_MainWindow& ui);

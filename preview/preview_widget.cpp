@@ -21,4 +21,6 @@ void PreviewWidget::paintEvent(QPaintEvent*)
     // The drawing is laid out in the window's pixels; moved onto this widget it keeps them.
     painter.translate(-frame.xoffset, -frame.yoffset);
     paintScreenPreview(painter, *source_.state, frame, *source_.background, *source_.pen, *source_.brush);
+    if (const CoverageView* coverage = source_.coverage ? source_.coverage() : nullptr)
+        paintCoverageOverlay(painter, *coverage, frame.xoffset, frame.yoffset);
 }

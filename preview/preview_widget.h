@@ -1,6 +1,7 @@
 #pragma once
 // The sphere preview as a widget of its own: it takes the place of the form's
 // preview rectangle and paints the plan held by the window on itself.
+#include "coverage_overlay.h"
 #include "preview.h"
 
 #include <QWidget>
@@ -20,6 +21,8 @@ public:
         QBrush* brush = nullptr;
         // The window's offsets of the preview and the font increment, asked at every paint.
         std::function<PreviewFrame()> frame;
+        // The coverage drawn over the plan; none while it is not shown.
+        std::function<const CoverageView*()> coverage;
     };
     void setSource(Source source);
 

@@ -31,6 +31,7 @@ const KeyRow kKeys[] = {
     {&Ui_MainWindow::actionSave_CSV, "Save CSV", QKeySequence::UnknownKey, "Ctrl+Shift+C"},
     {&Ui_MainWindow::actionReadme, "Readme", QKeySequence::HelpContents, nullptr},
     {&Ui_MainWindow::actionQuit, "Quit", QKeySequence::Quit, nullptr},
+    {&Ui_MainWindow::actionShow_coverage, "Show coverage", QKeySequence::UnknownKey, "Ctrl+Shift+H"},
 };
 
 QKeySequence portable(const char* text) { return QKeySequence(QString::fromLatin1(text), QKeySequence::PortableText); }

@@ -260,6 +260,7 @@ const ActionRow kActions[] = {
     {"actionCube_2_Equi", "Cube 2 Equi", "Cube to Equirectangular", ":/C2E.png"},
     {"actionQuit", "Quit", nullptr, nullptr},
     {"actionSave_Hugin", "Save Hugin project ...", nullptr, nullptr},
+    {"actionShow_coverage", "Show coverage", nullptr, nullptr},
 };
 
 struct MenuRow {
@@ -279,7 +280,8 @@ const std::vector<MenuRow>& menus()
         {"menuDJI_GO4", "DJI GO4",
          toList({"actionMavic", "actionMavic_Air", "actionMavic_2_Pro", "actionMavic_2_Zoom", "actionSpark",
                  "actionP4P"})},
-        {"menuAPP", "APP", toList({"actiontarvio", "actionOstrani", "actionDroneBlocks", "actionLitchi"})},
+        {"menuAPP", "APP", toList({"actiontarvio", "actionOstrani", "actionDroneBlocks", "actionLitchi", "-",
+                                    "actionShow_coverage"})},
         {"menuHelp", "Help", toList({"actionReadme"})},
     };
     return rows;
