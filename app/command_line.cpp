@@ -1,21 +1,16 @@
 #include "command_line.h"
 
+#include "cli.h"
+#include "cli_options.h"
+#include "metadata.h"
+#include "metadata_process.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <array>
 
 namespace {
-
-const char* const kUsage =
-    "Usage: zorvane [option]\n"
-    "Plans the shooting grid of a spherical panorama; without an option the window opens.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     show this text and exit\n"
-    "  -v, --version  print the version and exit\n"
-    "\n"
-    "Any other argument is handed to Qt (for example -platform, -style).\n";
 
 int printVersion(const QStringList&, std::ostream& out)
 {
@@ -25,21 +20,31 @@ int printVersion(const QStringList&, std::ostream& out)
 
 int printUsage(const QStringList&, std::ostream& out)
 {
-    out << kUsage;
+    out << programUsage().toUtf8().constData();
     return 0;
+}
+
+// The import's helper processes: the program started by itself, never by a user.
+int serveMetadata(const QStringList&, std::ostream&)
+{
+    const Exiv2MetadataReader reader;
+    return serveMetadataReads(reader);
 }
 
 struct Command {
     const char* shortName;
     const char* longName;
-    // Gets the arguments after the command's own name.
-    int (*run)(const QStringList& rest, std::ostream& out);
+    // Gets all the arguments, the program's name first.
+    int (*run)(const QStringList& arguments, std::ostream& out);
 };
 
 // New commands are rows here.
-const std::array<Command, 2> kCommands{{
+const std::array<Command, 5> kCommands{{
     {"-h", "--help", printUsage},
     {"-v", "--version", printVersion},
+    {"plan", "plan", runCliInOwnApplication},
+    {"import", "import", runCliInOwnApplication},
+    {kMetadataHelperArgument, kMetadataHelperArgument, serveMetadata},
 }};
 
 }  // namespace
@@ -51,7 +56,7 @@ std::optional<int> runCommandLine(const QStringList& arguments, std::ostream& ou
     const QString& first = arguments.at(1);
     for (const Command& command : kCommands) {
         if (first == QLatin1String(command.shortName) || first == QLatin1String(command.longName))
-            return command.run(arguments.mid(2), out);
+            return command.run(arguments, out);
     }
     return std::nullopt;
 }

@@ -15,10 +15,22 @@ QString MainWindow::startFolder() const
     return services_.facts.homeDir;
 }
 
-bool MainWindow::writeTextFile(const QString& path, const QString& text, bool asDeclaredXml)
+QByteArray MainWindow::savedBytes(SavedText which) const
 {
     const bool crlf = services_.facts.platformName == QLatin1String("Windows");
-    const QByteArray bytes = textFileBytes(text, crlf, asDeclaredXml);
+    switch (which) {
+    case SavedText::Xml:
+        return textFileBytes(textEdit->toPlainText(), crlf, true);
+    case SavedText::Csv:
+        return textFileBytes(state.CSVTEXT, crlf, false);
+    case SavedText::JavaScript:
+        return textFileBytes(state.JAVTEXT, crlf, false);
+    }
+    return QByteArray();
+}
+
+bool MainWindow::writeTextFile(const QString& path, const QByteArray& bytes)
+{
     QString reason;
     if (!writeFileAtomically(path, bytes, &reason)) {
         services_.dialogs->warning(this, QStringLiteral("Warning"),
@@ -36,7 +48,7 @@ void MainWindow::save()
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save XML File"), proposal);
     if (path.isEmpty())
         return;
-    if (writeTextFile(path, textEdit->toPlainText(), true))
+    if (writeTextFile(path, savedBytes(SavedText::Xml)))
         state.LASTFILE = start;
 }
 
@@ -45,7 +57,7 @@ void MainWindow::saveCSV()
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save CSV File"), state.CSVFILE);
     if (path.isEmpty())
         return;
-    writeTextFile(path, state.CSVTEXT, false);
+    writeTextFile(path, savedBytes(SavedText::Csv));
 }
 
 void MainWindow::saveJavaScript()
@@ -54,7 +66,7 @@ void MainWindow::saveJavaScript()
         services_.dialogs->saveFileName(this, QStringLiteral("Save Korvelo JavaScript File"), state.JAVFILE);
     if (path.isEmpty())
         return;
-    writeTextFile(path, state.JAVTEXT, false);
+    writeTextFile(path, savedBytes(SavedText::JavaScript));
 }
 
 void MainWindow::openPano()

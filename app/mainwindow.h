@@ -23,6 +23,9 @@ class MetadataReader;
 class FileFacts;
 enum class Go4Entry;
 
+// The texts the save commands write.
+enum class SavedText { Xml, Csv, JavaScript };
+
 // Everything the window needs from outside itself; tests hand in their own.
 struct WindowServices {
     const Clock* clock = nullptr;
@@ -58,6 +61,12 @@ public:
     std::unique_ptr<Mission> mission;
     // The coverage of the plan shown, while "Show coverage" is on.
     std::unique_ptr<CoverageView> coverage;
+
+    // The bytes "Save XML ...", "Save CSV ..." and "Save JS ..." write: the text area's
+    // plain text or the plan's texts, in the system's text mode.
+    QByteArray savedBytes(SavedText which) const;
+    // The bytes "Save SVG ..." writes; empty when the drawing failed.
+    QByteArray savedSvgBytes() const;
 
 public slots:
     // Planning handlers.
@@ -111,7 +120,7 @@ private:
     // What follows the plan held: the commands that need shots, the coverage shown.
     void planChanged();
     void loadGo4(Go4Entry entry);
-    bool writeTextFile(const QString& path, const QString& text, bool asDeclaredXml);
+    bool writeTextFile(const QString& path, const QByteArray& bytes);
     double lensFocal() const;
     QString startFolder() const;
     // The preview's top offset as the window has always counted it, the menu bar's

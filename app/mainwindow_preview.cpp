@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "mainwindow.h"
 #include "preview.h"
+#include "save_file.h"
 
 
 int MainWindow::previewYOffset() const { return widget->y() + yoffsetmenu + toolBar->height(); }
@@ -16,10 +17,14 @@ void MainWindow::paintEvent(QPaintEvent* event)
         textEdit->resize(tw, th + grown);
 }
 
+QByteArray MainWindow::savedSvgBytes() const { return svgPreviewBytes(state, PreviewFrame{xoffset, yoffset, fs}, grafik); }
+
 void MainWindow::paintsvg()
 {
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save SVG File"), state.SVGFILE);
     if (path.isEmpty())
         return;
-    exportSvgPreview(path, state, PreviewFrame{xoffset, yoffset, fs}, grafik);
+    const QByteArray svg = savedSvgBytes();
+    if (!svg.isEmpty())
+        writeFileAtomically(path, svg, nullptr);
 }

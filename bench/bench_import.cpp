@@ -4,7 +4,7 @@
 // tags of the same files.
 //
 //   bench_import [count]          (or ZORVANE_BENCH_IMAGES=count; default 1000)
-#include "../tests/import/dji_fixture.h"
+#include "dji_folder.h"
 #include "clock.h"
 #include "exifimport.h"
 
@@ -72,31 +72,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // One noise picture of about 1 MB, tagged anew for every file so that every
-    // image has its own angles, time and position.
     QElapsedTimer timer;
     timer.start();
-    const QByteArray base = fixture::jpegBytes(1120, 750, true, 7);
     qint64 bytes = 0;
-    QStringList files;
-    for (int i = 0; i < count; ++i) {
-        const double yaw = -180 + (i * 37) % 360 + 0.3;
-        fixture::Tags tags = fixture::djiShot(
-            QStringLiteral("FC3411"), QStringLiteral("2024:05:01 10:%1:%2").arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
-            QStringLiteral("+%1").arg(yaw, 0, 'f', 2), QStringLiteral("-%1.00").arg(i % 90),
-            QStringLiteral("%1").arg(yaw, 0, 'f', 2), QStringLiteral("+1.20"), QStringLiteral("+50.20"));
-        tags.append(qMakePair(QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("47/1 22/1 %1/100").arg(i)));
-        tags.append(qMakePair(QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), QStringLiteral("N")));
-        tags.append(qMakePair(QStringLiteral("Exif.GPSInfo.GPSLongitude"), QStringLiteral("8/1 30/1 0/1")));
-        tags.append(qMakePair(QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"), QStringLiteral("E")));
-        const QByteArray jpeg = fixture::tagged(base, tags);
-        const QString name = QStringLiteral("DJI_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
-        if (!fixture::writeFile(dir.filePath(name), jpeg)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
-            return 1;
-        }
-        bytes += jpeg.size();
-        files.append(dir.filePath(name));
+    const QStringList files = writeDjiFolder(dir.path(), count, bytes);
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "cannot write the images\n");
+        return 1;
     }
     const double generateSeconds = timer.nsecsElapsed() / 1e9;
     const long hwmBefore = procStatusKb("VmHWM");

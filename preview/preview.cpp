@@ -244,7 +244,7 @@ void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, 
     drawPreview(p, s, pts, poly(transpose(pts, f.xoffset)), screen, background, pen, brush);
 }
 
-bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background)
+QByteArray svgPreviewBytes(const PlanState& s, const PreviewFrame& f, const QImage& background)
 {
     // The drawing goes to memory first so that a failed write can be told apart from
     // a finished file and never leaves a half-written one in place of an older file.
@@ -261,7 +261,7 @@ bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFram
         generator.setViewBox(QRect(0, 0, preview::kWidth, preview::kHeight));
         QPainter p;
         if (!p.begin(&generator))
-            return false;
+            return QByteArray();
 
         const QVector<ShotPoint> pts = windowPoints(s.plan, f.xoffset, f.yoffset);
         QVector<ShotPoint> moved;
@@ -274,8 +274,13 @@ bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFram
         drawPreview(p, s, moved, poly(transpose2(pts, f.xoffset, f.yoffset)), file, background,
                     QPen(Qt::black, 1), brush);
         if (!p.end())
-            return false;
+            return QByteArray();
     }
+    return svg.data();
+}
 
-    return writeFileAtomically(path, svg.data(), nullptr);
+bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background)
+{
+    const QByteArray svg = svgPreviewBytes(s, f, background);
+    return !svg.isEmpty() && writeFileAtomically(path, svg, nullptr);
 }

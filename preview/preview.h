@@ -78,6 +78,9 @@ QString planFiguresLine2(const PlanState& s);
 void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, const QImage& background, const QPen& pen,
                         QBrush& brush);
 
-// Writes the preview as a 540 x 270 SVG file with its origin at the preview's corner.
-// Returns false when the file could not be written.
+// The preview as a 540 x 270 SVG document with its origin at the preview's corner;
+// empty when the drawing failed.
+QByteArray svgPreviewBytes(const PlanState& s, const PreviewFrame& f, const QImage& background);
+
+// Writes svgPreviewBytes to a file. Returns false when the file could not be written.
 bool exportSvgPreview(const QString& path, const PlanState& s, const PreviewFrame& f, const QImage& background);

@@ -1,0 +1,461 @@
+#include "cli.h"
+
+#include "cli_options.h"
+#include "clock.h"
+#include "exifimport.h"
+#include "folderscan.h"
+#include "headless_window.h"
+#include "metadata.h"
+#include "metadata_process.h"
+#include "pano_folders.h"
+#include "prefetch_reader.h"
+#include "save_file.h"
+#include "startup.h"
+#include "theme_platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <iostream>
+#include <thread>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+const char* const kMetadataHelperArgument = "--metadata-helper";
+
+// Only the preview background: the window is never shown, and decoding its icons would
+// take longer than a plan. The program's full collection registers itself on loading.
+static void registerCommandLineImages()
+{
+    Q_CLEANUP_RESOURCE(image_rc);
+    Q_INIT_RESOURCE(preview_rc);
+}
+
+namespace {
+
+// Standard error carries one line per plan or folder: the toolkit's remarks about the
+// desktop that is not there (no runtime folder, no fonts configured) stay out of it.
+void onlyToolkitErrors(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    Q_UNUSED(context)
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << "zorvane: " << message.toLocal8Bit().constData() << std::endl;
+}
+
+const char* const kStandardOutput = "-";
+
+const char* commandName(unsigned command) { return command == kPlanCommand ? "plan" : "import"; }
+
+void print(std::ostream& stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    stream.write(bytes.constData(), bytes.size());
+    stream.flush();
+}
+
+int usageError(const CliServices& sv, unsigned command, const QString& message)
+{
+    const QString name = QLatin1String(commandName(command));
+    print(*sv.err, QStringLiteral("zorvane %1: %2\nTry 'zorvane %1 --help'.\n").arg(name, message));
+    return 2;
+}
+
+HeadlessServices headless(const CliServices& sv, const MetadataReader* metadata)
+{
+    HeadlessServices h;
+    h.clock = sv.clock;
+    h.facts = sv.facts;
+    h.mydocs = sv.mydocs;
+    h.themePlatform = sv.themePlatform;
+    h.fileFacts = sv.fileFacts;
+    h.metadata = metadata;
+    return h;
+}
+
+// The settings of the line, made in the table's order; the first refusal, or empty.
+QString applySettings(MainWindow& window, const CommandLine& line)
+{
+    const std::vector<SettingRow>& rows = settingRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!line.settings[i])
+            continue;
+        const QString refusal = rows[i].apply(window, *line.settings[i]);
+        if (!refusal.isEmpty())
+            return QLatin1String(rows[i].name) + QStringLiteral(": ") + refusal;
+    }
+    return QString();
+}
+
+// Writes a whole document to its file, or to standard output for "-". Gives where it
+// went, or nothing with the reason in `error`.
+bool writeOutput(const QString& file, const QByteArray& bytes, const CliServices& sv, QString& error)
+{
+    if (file == QLatin1String(kStandardOutput)) {
+        sv.out->write(bytes.constData(), bytes.size());
+        sv.out->flush();
+        if (!*sv.out) {
+            error = QStringLiteral("standard output cannot be written");
+            return false;
+        }
+        return true;
+    }
+    if (!writeFileAtomically(file, bytes, &error)) {
+        error = QStringLiteral("cannot write %1: %2").arg(file, error);
+        return false;
+    }
+    return true;
+}
+
+QString shownAs(const QString& file)
+{
+    return file == QLatin1String(kStandardOutput) ? QStringLiteral("standard output") : file;
+}
+
+// The outputs of one plan or folder: what was written and what failed.
+struct Delivery {
+    QStringList written;
+    QStringList failures;
+};
+
+using Targets = std::vector<std::pair<const OutputRow*, QString>>;
+
+std::vector<Document> documentsFor(const MainWindow& window, const Targets& targets)
+{
+    std::vector<Document> documents;
+    for (const auto& target : targets)
+        documents.push_back(target.first->document(window, target.second));
+    return documents;
+}
+
+Delivery deliver(const Targets& targets, const std::vector<Document>& documents, const CliServices& sv)
+{
+    Delivery d;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const auto& target = targets[i];
+        const Document& doc = documents[i];
+        QString error = doc.missing;
+        if (error.isEmpty() && writeOutput(target.second, doc.bytes, sv, error))
+            d.written << shownAs(target.second);
+        else
+            d.failures << (doc.missing.isEmpty() ? error
+                                                 : QLatin1String(target.first->name) + QStringLiteral(": ") + error);
+    }
+    return d;
+}
+
+QString arrowTo(const Delivery& d)
+{
+    QString text;
+    if (!d.written.isEmpty())
+        text += QStringLiteral(" \u2192 ") + d.written.join(QStringLiteral(", "));
+    if (!d.failures.isEmpty())
+        text += QStringLiteral("; ") + d.failures.join(QStringLiteral("; "));
+    return text;
+}
+
+// ---- zorvane plan -------------------------------------------------------------
+
+int runPlan(const CommandLine& line, const CliServices& sv)
+{
+    Exiv2MetadataReader metadata;
+    HeadlessWindow session(headless(sv, &metadata));
+    MainWindow& w = session.window();
+
+    const QString refusal = applySettings(w, line);
+    if (!refusal.isEmpty())
+        return usageError(sv, kPlanCommand, refusal);
+    w.actionCreate_XML->trigger();
+
+    Targets targets;
+    for (const CommandLine::Output& o : line.outputs)
+        targets.emplace_back(o.row, o.file);
+    const std::vector<Document> documents = documentsFor(w, targets);
+    // An output the plan cannot have is the user's mistake: nothing is written then.
+    for (size_t i = 0; i < documents.size(); ++i)
+        if (documents[i].usageError)
+            return usageError(
+                sv, kPlanCommand, QLatin1String(targets[i].first->name) + QStringLiteral(": ") + documents[i].missing);
+
+    const Delivery d = deliver(targets, documents, sv);
+    const PlanState& s = w.state;
+    print(*sv.err,
+        QStringLiteral("plan: %1 %2, %3 columns, %4 rows, %5 shots%6\n")
+            .arg(s.KAMERA, w.comboBox_P->currentText())
+            .arg(s.AHO)
+            .arg(s.AVE)
+            .arg(s.plan.shots.size())
+            .arg(arrowTo(d)));
+    return d.failures.isEmpty() ? 0 : 1;
+}
+
+// ---- zorvane import -----------------------------------------------------------
+
+struct FolderJob {
+    QString folder;   // as the folder dialog would give it
+    QString name;     // the pano folder's own name
+    QString problem;  // why the argument gives nothing to import
+};
+
+QString folderName(const QString& folder)
+{
+    const QString name = QFileInfo(QDir::cleanPath(QDir(folder).absolutePath())).fileName();
+    return name.isEmpty() ? QDir::cleanPath(folder) : name;
+}
+
+std::vector<FolderJob> folderJobs(const QStringList& arguments)
+{
+    std::vector<FolderJob> jobs;
+    for (const QString& argument : arguments) {
+        const PanoFolders found = expandPanoFolders(argument);
+        if (!found.problem.isEmpty())
+            jobs.push_back({argument, argument, found.problem});
+        for (const QString& folder : found.folders)
+            jobs.push_back({folder, folderName(folder), QString()});
+    }
+    return jobs;
+}
+
+QStringList imagePaths(const QString& folder, const FileFacts& facts)
+{
+    QStringList paths;
+    for (const QString& name : sortFiles(folder, facts))
+        paths << joinPath(folder, name, facts.platformName());
+    return paths;
+}
+
+bool showedBox(const HeadlessDialogs& dialogs, const char* title, const char* text)
+{
+    for (const HeadlessDialogs::Box& box : dialogs.boxes())
+        if (box.title == QLatin1String(title) && (!text || box.text == QLatin1String(text)))
+            return true;
+    return false;
+}
+
+QString imagesText(int n) { return n == 1 ? QStringLiteral("1 image") : QStringLiteral("%1 images").arg(n); }
+
+class ImportRun {
+public:
+    ImportRun(const CommandLine& line, const CliServices& sv)
+        : line_(line)
+        , sv_(sv)
+        , jobs_(line.jobs > 0 ? line.jobs : std::max(1, sv.cores))
+    {
+    }
+
+    int run()
+    {
+        const std::vector<FolderJob> jobs = folderJobs(line_.folders);
+        const QString refusal = checkJobs(jobs);
+        if (!refusal.isEmpty())
+            return usageError(sv_, kImportCommand, refusal);
+        if (!line_.outputDir.isEmpty() && !QDir().mkpath(line_.outputDir)) {
+            print(
+                *sv_.err, QStringLiteral("zorvane import: cannot create the output folder %1\n").arg(line_.outputDir));
+            return 1;
+        }
+        QStringList images;
+        for (const FolderJob& job : jobs)
+            if (job.problem.isEmpty())
+                images += imagePaths(job.folder, *sv_.fileFacts);
+        startReading(images);
+        bool failed = false;
+        for (const FolderJob& job : jobs)
+            failed = !importFolder(job) || failed;
+        return failed ? 1 : 0;
+    }
+
+private:
+    // Threads in one process wait for each other in exiv2's XMP toolkit; each thread
+    // with a helper process of its own does not. A helper costs about as much as the
+    // import's own work on kImagesPerHelper images, so there are no more of them than
+    // one per that many (more only take cores from the import).
+    static constexpr int kImagesPerHelper = 128;
+
+    void startReading(const QStringList& images)
+    {
+        int threads = jobs_;
+        PrefetchingMetadataReader::ThreadReaderFactory helper;
+        if (!sv_.metadataHelper.isEmpty()) {
+            threads = std::min(jobs_, 1 + static_cast<int>(images.size()) / kImagesPerHelper);
+            const QString program = sv_.metadataHelper;
+            const MetadataReader& fallback = exiv2_;
+            helper = [program, &fallback] {
+                return std::make_unique<ProcessMetadataReader>(
+                    program, QStringList{QLatin1String(kMetadataHelperArgument)}, fallback);
+            };
+        }
+        reader_ = std::make_unique<PrefetchingMetadataReader>(exiv2_, threads, 0, helper);
+        reader_->prefetch(images);
+    }
+
+    QString checkJobs(const std::vector<FolderJob>& jobs) const
+    {
+        int folders = 0;
+        QHash<QString, QString> names;
+        for (const FolderJob& job : jobs) {
+            if (!job.problem.isEmpty())
+                continue;
+            ++folders;
+            if (line_.outputDir.isEmpty())
+                continue;
+            const auto earlier = names.constFind(job.name);
+            if (earlier != names.constEnd())
+                return QStringLiteral("%1 and %2 would both be written as %3 in %4")
+                    .arg(*earlier, job.folder, job.name, line_.outputDir);
+            names.insert(job.name, job.folder);
+        }
+        if (folders > 1 && line_.outputDir.isEmpty())
+            return QStringLiteral("%1 pano folders to import: give --output-dir DIR for their documents").arg(folders);
+        return QString();
+    }
+
+    Targets targetsOf(const FolderJob& job) const
+    {
+        Targets targets;
+        for (const CommandLine::Output& o : line_.outputs) {
+            const QString file = line_.outputDir.isEmpty()
+                ? o.file
+                : QDir(line_.outputDir).filePath(job.name + QLatin1String(o.row->suffix));
+            targets.emplace_back(o.row, file);
+        }
+        return targets;
+    }
+
+    void say(const FolderJob& job, const QString& text)
+    {
+        print(*sv_.err, job.name + QStringLiteral(": ") + text + QLatin1Char('\n'));
+    }
+
+    // One folder as "Create XML from Exif..." reads it, in a window just started.
+    bool importFolder(const FolderJob& job)
+    {
+        if (!job.problem.isEmpty()) {
+            say(job, job.problem + QStringLiteral(", nothing written"));
+            return false;
+        }
+        HeadlessWindow session(headless(sv_, reader_.get()));
+        MainWindow& w = session.window();
+        applySettings(w, line_);
+        QStringList imageErrors;
+        QObject::connect(w.statusbar, &QStatusBar::messageChanged, [&imageErrors](const QString& message) {
+            if (message.startsWith(QLatin1String("Error with image ")))
+                imageErrors << message.mid(17);
+        });
+        session.dialogs().answerNextDialogWith(job.folder);
+        w.actionCreate_XML_from_Exif->trigger();
+        reader_->drop(imagePaths(job.folder, *sv_.fileFacts));
+        const PrefetchingMetadataReader::Tally tally = reader_->takeTally();
+
+        for (const auto& unreadable : tally.unreadable)
+            imageErrors << QFileInfo(unreadable.first).fileName() + QStringLiteral(": ") + unreadable.second;
+        for (const QString& e : imageErrors)
+            say(job, e);
+
+        const HeadlessDialogs& dialogs = session.dialogs();
+        if (showedBox(dialogs, importtext::CLOUD_TITLE, nullptr)) {
+            say(job, QStringLiteral("images only stored in the cloud, synchronise the folder first; nothing written"));
+            return false;
+        }
+        if (showedBox(dialogs, importtext::UNREADABLE_TITLE, nullptr)) {
+            say(job, QStringLiteral("the folder cannot be read, nothing written"));
+            return false;
+        }
+        const bool unsynced = showedBox(dialogs, importtext::SYNC_TITLE, importtext::SYNC_TEXT);
+        if (unsynced)
+            say(job, QStringLiteral("images only stored in the cloud were left out"));
+
+        // Only a finished import proposes a file name.
+        if (w.state.XMLFILE.isEmpty()) {
+            say(job,
+                (tally.images == 0 ? QStringLiteral("no images")
+                                   : QStringLiteral("only 1 image, a panorama needs two")) +
+                    QStringLiteral(", nothing written"));
+            return false;
+        }
+        const Targets targets = targetsOf(job);
+        const Delivery d = deliver(targets, documentsFor(w, targets), sv_);
+        QString line = imagesText(tally.images);
+        if (!tally.unreadable.empty())
+            line += QStringLiteral(" (%1 unreadable)").arg(tally.unreadable.size());
+        line +=
+            QStringLiteral(", ") + (tally.lastModel.isEmpty() ? QStringLiteral("no camera model") : tally.lastModel);
+        say(job, line + arrowTo(d));
+        return d.failures.isEmpty() && imageErrors.isEmpty() && !unsynced;
+    }
+
+    const CommandLine& line_;
+    const CliServices& sv_;
+    const int jobs_;
+    const Exiv2MetadataReader exiv2_;
+    std::unique_ptr<PrefetchingMetadataReader> reader_;
+};
+
+int runImport(const CommandLine& line, const CliServices& sv) { return ImportRun(line, sv).run(); }
+
+unsigned commandOf(const QString& arg)
+{
+    if (arg == QLatin1String("plan"))
+        return kPlanCommand;
+    if (arg == QLatin1String("import"))
+        return kImportCommand;
+    return 0;
+}
+
+}  // namespace
+
+int runCli(const QStringList& arguments, const CliServices& sv)
+{
+    const QString first = arguments.value(1);
+    const unsigned command = commandOf(first);
+    if (command == 0) {
+        print(*sv.err, QStringLiteral("zorvane: unknown command '%1'\nTry 'zorvane --help'.\n").arg(first));
+        return 2;
+    }
+    QString error;
+    const std::optional<CommandLine> line = parseCommandLine(command, arguments.mid(2), error);
+    if (!line)
+        return usageError(sv, command, error);
+    if (line->help) {
+        print(*sv.out, commandUsage(command));
+        return 0;
+    }
+    return command == kPlanCommand ? runPlan(*line, sv) : runImport(*line, sv);
+}
+
+int runCliInOwnApplication(const QStringList& arguments, std::ostream& out)
+{
+#ifdef _WIN32
+    // Documents on standard output keep their own line ends.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    // A window that is never shown needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(onlyToolkitErrors);
+    // The toolkit sees none of the command's arguments.
+    QByteArray program = arguments.value(0).toLocal8Bit();
+    int qtArgc = 1;
+    char* qtArgv[] = {program.data(), nullptr};
+    QApplication app(qtArgc, qtArgv);
+    registerCommandLineImages();
+
+    const SystemClock clock;
+    const PlatformFacts facts = systemPlatformFacts();
+    const SystemThemePlatform themePlatform;
+    const SystemFileFacts fileFacts(facts.platformName);
+
+    CliServices sv;
+    sv.clock = &clock;
+    sv.facts = facts;
+    sv.mydocs = documentsFolderFor(facts.homeDir);
+    sv.themePlatform = &themePlatform;
+    sv.fileFacts = &fileFacts;
+    sv.out = &out;
+    sv.err = &std::cerr;
+    sv.cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    sv.metadataHelper = QCoreApplication::applicationFilePath();
+    return runCli(arguments, sv);
+}

@@ -1,0 +1,339 @@
+#include "cli_options.h"
+
+#include "camera.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+// An option of the command itself rather than a setting or an output.
+struct CommandOption {
+    const char* name;
+    const char* valueName;
+    unsigned commands;
+    const char* help;
+};
+
+const CommandOption kOutputDir{"--output-dir", "DIR", kImportCommand,
+    "write each pano folder's documents into DIR as <folder name>.xml (and .svg with "
+    "--svg, which then takes no FILE); needed when the FOLDERs hold several pano folders"};
+const CommandOption kJobs{"--jobs", "N", kImportCommand,
+    "read the images' metadata in at most N processes at a time, one per 128 images "
+    "(default: one per core); the documents do not depend on it"};
+
+bool isHelp(const QString& arg) { return arg == QLatin1String("-h") || arg == QLatin1String("--help"); }
+
+bool wantsHelp(const QStringList& arguments)
+{
+    for (const QString& arg : arguments) {
+        if (arg == QLatin1String("--"))
+            return false;
+        if (isHelp(arg))
+            return true;
+    }
+    return false;
+}
+
+// With --output-dir the outputs name no file of their own, so the whole line must be
+// known before its options can be read.
+bool mentionsOutputDir(const QStringList& arguments)
+{
+    const QString name = QLatin1String(kOutputDir.name);
+    for (const QString& arg : arguments) {
+        if (arg == QLatin1String("--"))
+            return false;
+        if (arg == name || arg.startsWith(name + QLatin1Char('=')))
+            return true;
+    }
+    return false;
+}
+
+bool isWholeNumber(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return false;
+    for (const QChar c : text)
+        if (!c.isDigit() || c.unicode() > 127)
+            return false;
+    return true;
+}
+
+class Parser {
+public:
+    Parser(unsigned command, const QStringList& arguments, QString& error)
+        : command_(command)
+        , arguments_(arguments)
+        , error_(error)
+        , dirMode_(command == kImportCommand && mentionsOutputDir(arguments))
+    {
+        line_.command = command;
+        line_.settings.resize(settingRows().size());
+    }
+
+    std::optional<CommandLine> run()
+    {
+        if (wantsHelp(arguments_)) {
+            line_.help = true;
+            return line_;
+        }
+        bool optionsEnded = false;
+        for (index_ = 0; index_ < arguments_.size(); ++index_) {
+            const QString& arg = arguments_[index_];
+            if (optionsEnded || arg == QLatin1String("-") || !arg.startsWith(QLatin1Char('-'))) {
+                if (!takeOperand(arg))
+                    return std::nullopt;
+            } else if (arg == QLatin1String("--")) {
+                optionsEnded = true;
+            } else if (!takeOption(arg)) {
+                return std::nullopt;
+            }
+        }
+        if (!checkWhole())
+            return std::nullopt;
+        return line_;
+    }
+
+private:
+    bool fail(const QString& message)
+    {
+        error_ = message;
+        return false;
+    }
+
+    bool takeOperand(const QString& arg)
+    {
+        if (command_ != kImportCommand)
+            return fail(QStringLiteral("unexpected argument '%1'").arg(arg));
+        line_.folders << arg;
+        return true;
+    }
+
+    // The option's value: after '=' or the next argument, which may not be an option.
+    bool value(const QString& name, const QString* inlineValue, QString& out)
+    {
+        if (inlineValue) {
+            out = *inlineValue;
+        } else if (index_ + 1 < arguments_.size() && !arguments_[index_ + 1].startsWith(QLatin1String("--"))) {
+            out = arguments_[++index_];
+        } else {
+            return fail(QStringLiteral("%1: missing value").arg(name));
+        }
+        if (out.isEmpty())
+            return fail(QStringLiteral("%1: empty value").arg(name));
+        return true;
+    }
+
+    bool noValue(const QString& name, const QString* inlineValue)
+    {
+        if (inlineValue)
+            return fail(QStringLiteral("%1 takes no value").arg(name));
+        return true;
+    }
+
+    bool once(const QString& name)
+    {
+        if (seen_.contains(name))
+            return fail(QStringLiteral("%1 given twice").arg(name));
+        seen_.insert(name);
+        return true;
+    }
+
+    bool takeOption(const QString& arg)
+    {
+        QString name = arg;
+        QString inlineText;
+        const QString* inlineValue = nullptr;
+        const int eq = arg.indexOf(QLatin1Char('='));
+        if (arg.startsWith(QLatin1String("--")) && eq > 2) {
+            name = arg.left(eq);
+            inlineText = arg.mid(eq + 1);
+            inlineValue = &inlineText;
+        }
+
+        const std::vector<SettingRow>& settings = settingRows();
+        for (size_t i = 0; i < settings.size(); ++i) {
+            const SettingRow& row = settings[i];
+            if (name != QLatin1String(row.name) || !(row.commands & command_))
+                continue;
+            if (!once(name))
+                return false;
+            QString v;
+            if (row.valueName ? !value(name, inlineValue, v) : !noValue(name, inlineValue))
+                return false;
+            line_.settings[i] = v;
+            return true;
+        }
+        for (const OutputRow& row : outputRows()) {
+            if (name != QLatin1String(row.name) || !(row.commands & command_))
+                continue;
+            if (!once(name))
+                return false;
+            QString file;
+            if (dirMode_ ? !noValue(name, inlineValue) : !value(name, inlineValue, file))
+                return false;
+            line_.outputs.push_back({&row, file});
+            return true;
+        }
+        if (name == QLatin1String(kOutputDir.name) && (kOutputDir.commands & command_))
+            return once(name) && value(name, inlineValue, line_.outputDir);
+        if (name == QLatin1String(kJobs.name) && (kJobs.commands & command_)) {
+            QString v;
+            if (!once(name) || !value(name, inlineValue, v))
+                return false;
+            if (!isWholeNumber(v) || v.toInt() < 1 || v.toInt() > 1024)
+                return fail(QStringLiteral("%1: '%2' is not a number of threads from 1 to 1024").arg(name, v));
+            line_.jobs = v.toInt();
+            return true;
+        }
+        return fail(QStringLiteral("unknown option '%1'").arg(name));
+    }
+
+    void putOutputsInTableOrder()
+    {
+        std::vector<CommandLine::Output> ordered;
+        for (const OutputRow& row : outputRows())
+            for (const CommandLine::Output& o : line_.outputs)
+                if (o.row == &row)
+                    ordered.push_back(o);
+        line_.outputs.swap(ordered);
+    }
+
+    bool checkWhole()
+    {
+        if (dirMode_) {
+            // The XML is what every pano folder gets.
+            const OutputRow& xml = outputRows().front();
+            bool hasXml = false;
+            for (const CommandLine::Output& o : line_.outputs)
+                hasXml = hasXml || o.row == &xml;
+            if (!hasXml)
+                line_.outputs.push_back({&xml, QString()});
+        }
+        putOutputsInTableOrder();
+        if (command_ == kImportCommand && line_.folders.isEmpty())
+            return fail(QStringLiteral("no FOLDER given"));
+        if (line_.outputs.empty())
+            return fail(command_ == kPlanCommand
+                    ? QStringLiteral("nothing to write: give --xml, --csv, --js or --svg")
+                    : QStringLiteral("nothing to write: give --xml, --svg or --output-dir"));
+        QHash<QString, QString> files;
+        for (const CommandLine::Output& o : line_.outputs) {
+            if (o.file.isEmpty())
+                continue;
+            const auto earlier = files.constFind(o.file);
+            if (earlier != files.constEnd())
+                return fail(o.file == QLatin1String("-") ? QStringLiteral("%1 and %2 both ask for standard output")
+                                                               .arg(*earlier, QLatin1String(o.row->name))
+                                                         : QStringLiteral("%1 and %2 both name the file '%3'")
+                                                               .arg(*earlier, QLatin1String(o.row->name), o.file));
+            files.insert(o.file, QLatin1String(o.row->name));
+        }
+        return true;
+    }
+
+    unsigned command_;
+    const QStringList& arguments_;
+    QString& error_;
+    bool dirMode_;
+    int index_ = 0;
+    QSet<QString> seen_;
+    CommandLine line_;
+};
+
+QString optionLine(const char* name, const char* valueName, const char* help)
+{
+    QString head = QStringLiteral("  ") + QLatin1String(name);
+    if (valueName)
+        head += QLatin1Char(' ') + QLatin1String(valueName);
+    if (head.size() < 22)
+        return head.leftJustified(22) + QLatin1String(help) + QLatin1Char('\n');
+    return head + QStringLiteral("\n") + QString(22, QLatin1Char(' ')) + QLatin1String(help) + QLatin1Char('\n');
+}
+
+// "  0 X3, 1 X4S, ..." wrapped at about 90 columns.
+QString cameraCodesLine()
+{
+    QString text;
+    QString line = QStringLiteral(" ");
+    for (size_t i = 0; i < CAM.size(); ++i) {
+        const QString item = QStringLiteral(" %1 %2").arg(i).arg(QLatin1String(CAM[i].code)) +
+            (i + 1 < CAM.size() ? QStringLiteral(",") : QString());
+        if (line.size() + item.size() > 88) {
+            text += line + QLatin1Char('\n');
+            line = QStringLiteral(" ");
+        }
+        line += item;
+    }
+    return text + line + QLatin1Char('\n');
+}
+
+}  // namespace
+
+std::optional<CommandLine> parseCommandLine(unsigned command, const QStringList& arguments, QString& error)
+{
+    return Parser(command, arguments, error).run();
+}
+
+QString programUsage()
+{
+    return QStringLiteral("Usage: zorvane                          the window\n"
+                          "       zorvane plan [settings] [outputs]\n"
+                          "       zorvane import [--aeb] [--jobs N] [outputs] FOLDER...\n"
+                          "       zorvane --help | --version\n"
+                          "\n"
+                          "Plans the shooting grid of a spherical panorama, or turns folders of DJI images into\n"
+                          "Papywizard XML documents, without opening the window. 'zorvane plan --help' and\n"
+                          "'zorvane import --help' describe the commands.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help     show this text and exit\n"
+                          "  -v, --version  print the version and exit\n"
+                          "\n"
+                          "Any other argument is handed to Qt (for example -platform, -style).\n");
+}
+
+QString commandUsage(unsigned command)
+{
+    QString text;
+    if (command == kPlanCommand) {
+        text = QStringLiteral("Usage: zorvane plan [settings] [outputs]\n"
+                              "Makes the plan the window makes after the same choices and \"Create XML\": the window\n"
+                              "starts as usual, each setting is made on its control, then the plan is created.\n"
+                              "\n"
+                              "Settings, applied in this order whatever their order on the line (a setting the\n"
+                              "window would not take in that state is refused):\n");
+    } else {
+        text =
+            QStringLiteral("Usage: zorvane import [--aeb] [--jobs N] [outputs] FOLDER...\n"
+                           "Reads each FOLDER as the window's \"Create XML from Exif...\" does, from the state the\n"
+                           "window starts in. A FOLDER that holds DJI pano folders (PANORAMA/100_0001, ... directly\n"
+                           "or under DCIM) stands for them, one document each, in name order.\n"
+                           "\n"
+                           "Settings:\n");
+    }
+    for (const SettingRow& row : settingRows())
+        if (row.commands & command)
+            text += optionLine(row.name, row.valueName, row.help);
+    if (command == kImportCommand) {
+        text += optionLine(kJobs.name, kJobs.valueName, kJobs.help);
+    }
+    text += QStringLiteral("\nOutputs (FILE - is standard output; each file is written whole or not at all):\n");
+    for (const OutputRow& row : outputRows())
+        if (row.commands & command)
+            text += optionLine(row.name, "FILE", row.help);
+    if (command == kImportCommand)
+        text += optionLine(kOutputDir.name, kOutputDir.valueName, kOutputDir.help);
+    if (command == kPlanCommand) {
+        text += QStringLiteral("\nApp modes: 0 Litchi up down linear, 1 Litchi left right spherical, 2 tarvio up down\n"
+                               "linear, 3 tarvio left right spherical (the window's start), 4 tarvio split spherical.\n"
+                               "Cameras: the index in the window's camera list, from 0, or the catalogue code:\n");
+        text += cameraCodesLine();
+        text += QStringLiteral("\nExit status: 0 all written, 1 a document could not be written, 2 usage error.\n");
+    } else {
+        text += QStringLiteral("\nOne line per pano folder goes to standard error, failures included.\n"
+                               "Exit status: 0 all written, 1 a folder or an image failed (the others are still\n"
+                               "written), 2 usage error.\n");
+    }
+    return text;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The options of `zorvane plan` and `zorvane import` as tables: a setting is the
+// window control of the same meaning, an output one of the window's save commands.
+// A new setting or output is one row of its table.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class MainWindow;
+
+// Which commands a row belongs to.
+enum CommandBit : unsigned { kPlanCommand = 1u, kImportCommand = 2u };
+
+struct SettingRow {
+    const char* name;       // "--camera"
+    const char* valueName;  // "N|CODE"; nullptr for a switch
+    unsigned commands;
+    const char* help;
+    // Sets the control as a user would; an empty text, or why the window would not
+    // take the value in its present state.
+    QString (*apply)(MainWindow& window, const QString& value);
+};
+
+// A document as the window's save command writes it, or the reason there is none.
+struct Document {
+    QByteArray bytes;
+    QString missing;
+    // The reason is the user's choice of output (exit status 2), not a failure.
+    bool usageError = false;
+};
+
+struct OutputRow {
+    const char* name;    // "--xml"
+    const char* suffix;  // ".xml": the document's file name in --output-dir
+    unsigned commands;
+    const char* help;
+    // `file` is where the document goes ("-": standard output), for documents that
+    // name other files relative to their own.
+    Document (*document)(const MainWindow& window, const QString& file);
+};
+
+// The settings in the order they are applied, whatever their order on the line.
+const std::vector<SettingRow>& settingRows();
+const std::vector<OutputRow>& outputRows();
+
+// A parsed command line of one command.
+struct CommandLine {
+    unsigned command = 0;
+    bool help = false;
+    // By settingRows() index: the value given (empty for a switch), or nothing.
+    std::vector<std::optional<QString>> settings;
+    struct Output {
+        const OutputRow* row;
+        QString file;  // "-" for standard output; empty with --output-dir
+    };
+    // In outputRows() order.
+    std::vector<Output> outputs;
+    QString outputDir;
+    int jobs = 0;  // 0: one per core
+    QStringList folders;
+};
+
+// `arguments` are those after the command's name. On a usage error gives nothing and
+// puts the message, naming the option or value, into `error`.
+std::optional<CommandLine> parseCommandLine(unsigned command, const QStringList& arguments, QString& error);
+
+// The help texts.
+QString programUsage();
+QString commandUsage(unsigned command);

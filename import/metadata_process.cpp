@@ -1,0 +1,149 @@
+#include "metadata_process.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+// Each message is its length (4 bytes) and then its bytes, written with QDataStream
+// at one fixed version: both ends are the same program.
+constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
+
+QByteArray framed(const QByteArray& payload)
+{
+    QByteArray frame;
+    QDataStream out(&frame, QIODevice::WriteOnly);
+    out.setVersion(kStreamVersion);
+    out << static_cast<quint32>(payload.size());
+    frame.append(payload);
+    return frame;
+}
+
+QByteArray encodeImage(const ImageMetadata& image)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(kStreamVersion);
+    out << image.readable << image.error << static_cast<qint32>(image.pixelWidth)
+        << static_cast<qint32>(image.pixelHeight) << image.tags;
+    return bytes;
+}
+
+bool decodeImage(const QByteArray& bytes, ImageMetadata& image)
+{
+    QDataStream in(bytes);
+    in.setVersion(kStreamVersion);
+    qint32 w = 0, h = 0;
+    in >> image.readable >> image.error >> w >> h >> image.tags;
+    image.pixelWidth = w;
+    image.pixelHeight = h;
+    return in.status() == QDataStream::Ok;
+}
+
+quint32 lengthOf(const QByteArray& header)
+{
+    QDataStream in(header);
+    in.setVersion(kStreamVersion);
+    quint32 n = 0;
+    in >> n;
+    return n;
+}
+
+// Exactly n bytes from a blocking device, or fewer at its end.
+QByteArray readExactly(QIODevice& device, qint64 n)
+{
+    QByteArray bytes;
+    while (bytes.size() < n) {
+        const QByteArray part = device.read(n - bytes.size());
+        if (part.isEmpty() && !device.waitForReadyRead(-1))
+            break;
+        bytes.append(part);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+ProcessMetadataReader::ProcessMetadataReader(
+    const QString& program, const QStringList& arguments, const MetadataReader& fallback)
+    : fallback_(fallback)
+    , helper_(std::make_unique<QProcess>())
+{
+    helper_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper_->start(program, arguments);
+    usable_ = helper_->waitForStarted(-1);
+}
+
+ProcessMetadataReader::~ProcessMetadataReader()
+{
+    if (helper_->state() == QProcess::NotRunning)
+        return;
+    helper_->closeWriteChannel();
+    if (!helper_->waitForFinished(5000))
+        helper_->kill();
+    helper_->waitForFinished(-1);
+}
+
+bool ProcessMetadataReader::ask(const QString& path, ImageMetadata& out) const
+{
+    QByteArray request;
+    QDataStream stream(&request, QIODevice::WriteOnly);
+    stream.setVersion(kStreamVersion);
+    stream << path;
+    helper_->write(framed(request));
+    if (!helper_->waitForBytesWritten(-1) && helper_->bytesToWrite() > 0)
+        return false;
+    const QByteArray header = readExactly(*helper_, 4);
+    if (header.size() != 4)
+        return false;
+    const QByteArray payload = readExactly(*helper_, lengthOf(header));
+    return payload.size() == static_cast<int>(lengthOf(header)) && decodeImage(payload, out);
+}
+
+ImageMetadata ProcessMetadataReader::read(const QString& path) const
+{
+    if (usable_) {
+        ImageMetadata image;
+        if (ask(path, image))
+            return image;
+        // A helper that stopped answering gives no further answers.
+        usable_ = false;
+        helper_->kill();
+    }
+    return fallback_.read(path);
+}
+
+int serveMetadataReads(const MetadataReader& reader)
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    QFile in;
+    QFile out;
+    if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered) || !out.open(stdout, QIODevice::WriteOnly))
+        return 1;
+    for (;;) {
+        const QByteArray header = readExactly(in, 4);
+        if (header.size() != 4)
+            return 0;
+        const QByteArray request = readExactly(in, lengthOf(header));
+        QDataStream stream(request);
+        stream.setVersion(kStreamVersion);
+        QString path;
+        stream >> path;
+        if (stream.status() != QDataStream::Ok)
+            return 1;
+        out.write(framed(encodeImage(reader.read(path))));
+        if (!out.flush())
+            return 1;
+    }
+}

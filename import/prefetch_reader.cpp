@@ -1,0 +1,156 @@
+#include "prefetch_reader.h"
+
+#include <algorithm>
+
+PrefetchingMetadataReader::PrefetchingMetadataReader(
+    const MetadataReader& reader, int jobs, int lookAhead, ThreadReaderFactory threadReader)
+    : reader_(reader)
+    , threadReader_(std::move(threadReader))
+    , lookAhead_(lookAhead > 0 ? lookAhead : std::max(64, 4 * jobs))
+{
+    for (int i = 0; i < std::max(1, jobs); ++i)
+        threads_.emplace_back([this] { work(); });
+}
+
+PrefetchingMetadataReader::~PrefetchingMetadataReader()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    workToDo_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void PrefetchingMetadataReader::prefetch(const QStringList& paths)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const QString& path : paths) {
+            if (entries_.contains(path))
+                continue;
+            entries_.insert(path, Entry{});
+            queue_.push_back(path);
+        }
+    }
+    workToDo_.notify_all();
+}
+
+void PrefetchingMetadataReader::drop(const QStringList& paths)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const QString& path : paths) {
+            const auto it = entries_.find(path);
+            if (it == entries_.end())
+                continue;
+            switch (it->state) {
+            case Entry::Queued:
+                entries_.erase(it);
+                break;
+            case Entry::Reading:
+                it->dropped = true;
+                break;
+            case Entry::Done:
+                entries_.erase(it);
+                release();
+                break;
+            }
+        }
+    }
+    workToDo_.notify_all();
+}
+
+void PrefetchingMetadataReader::release() const
+{
+    // Only a full look-ahead keeps threads waiting for room.
+    if (outstanding_-- == lookAhead_)
+        workToDo_.notify_all();
+}
+
+void PrefetchingMetadataReader::work()
+{
+    std::unique_ptr<MetadataReader> own;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        workToDo_.wait(lock, [this] { return stopping_ || (!queue_.empty() && outstanding_ < lookAhead_); });
+        if (stopping_) {
+            lock.unlock();
+            return;
+        }
+        const QString path = queue_.front();
+        queue_.pop_front();
+        auto it = entries_.find(path);
+        // Read by the import itself before its turn came, or dropped.
+        if (it == entries_.end() || it->state != Entry::Queued)
+            continue;
+        it->state = Entry::Reading;
+        ++outstanding_;
+        lock.unlock();
+        if (threadReader_ && !own)
+            own = threadReader_();
+        ImageMetadata image = (own ? *own : reader_).read(path);
+        lock.lock();
+        it = entries_.find(path);
+        if (it->dropped) {
+            entries_.erase(it);
+            release();
+        } else {
+            it->image = std::move(image);
+            it->state = Entry::Done;
+            if (awaited_ == path)
+                entryDone_.notify_all();
+        }
+    }
+}
+
+bool PrefetchingMetadataReader::take(const QString& path, ImageMetadata& out) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto it = entries_.find(path);
+    if (it == entries_.end())
+        return false;
+    if (it->state == Entry::Queued) {
+        entries_.erase(it);
+        return false;
+    }
+    awaited_ = path;
+    entryDone_.wait(lock, [&] {
+        it = entries_.find(path);
+        return it == entries_.end() || it->state == Entry::Done;
+    });
+    awaited_.clear();
+    if (it == entries_.end())
+        return false;
+    out = std::move(it->image);
+    entries_.erase(it);
+    release();
+    return true;
+}
+
+void PrefetchingMetadataReader::count(const QString& path, const ImageMetadata& image) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++tally_.images;
+    tally_.lastModel = check_key(image.tags, QLatin1String(tagkey::MODEL));
+    if (!image.readable)
+        tally_.unreadable.emplace_back(path, image.error);
+}
+
+PrefetchingMetadataReader::Tally PrefetchingMetadataReader::takeTally()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Tally t;
+    std::swap(t, tally_);
+    return t;
+}
+
+ImageMetadata PrefetchingMetadataReader::read(const QString& path) const
+{
+    ImageMetadata image;
+    if (!take(path, image))
+        image = reader_.read(path);
+    count(path, image);
+    return image;
+}

@@ -1,0 +1,264 @@
+// `zorvane import` against the window's "Create XML from Exif...": the same folder
+// read from the state the window starts in gives the documents Save XML and Save SVG
+// write; a card's pano folders each give their own.
+#include "cli_fixture.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WindowImport {
+    QByteArray xml;
+    QByteArray svg;
+};
+
+// The folder imported by a window just started, then saved.
+WindowImport importInTheWindow(const QString& folder, bool aeb = false)
+{
+    CliFixture f;
+    MainWindow& w = f.app.w();
+    w.checkBox_AEB->setChecked(aeb);
+    f.app.dialogs.fileAnswers.push_back(folder);
+    w.actionCreate_XML_from_Exif->trigger();
+    return {f.windowSaves(w.actionSave_XML, QStringLiteral("window.xml")),
+        f.windowSaves(w.actionSave_SVG, QStringLiteral("window.svg"))};
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class ImportCommand : public ::testing::Test {
+protected:
+    QString make(const QString& relative) const
+    {
+        const QString path = images.path() + QLatin1Char('/') + relative;
+        QDir().mkpath(path);
+        return path;
+    }
+    QTemporaryDir images;
+    CliFixture f;
+};
+
+TEST_F(ImportCommand, WritesWhatTheWindowSavesForTheSameFolder)
+{
+    struct FolderCase {
+        const char* name;
+        QString folder;
+        bool aeb;
+        int status;
+        const char* line;
+    };
+    const QString broken = writePanoFolder(make(QStringLiteral("broken")), 3);
+    fixture::writeFile(broken + QStringLiteral("/DJI_0002.JPG"), QByteArray("not a picture"));
+    const std::vector<FolderCase> cases{
+        {"an aircraft camera", writePanoFolder(make(QStringLiteral("air2s")), 9), false, 0,
+            "air2s: 9 images, FC3411 \u2192 "},
+        {"a gimbal camera with brackets", writePanoFolder(make(QStringLiteral("m2p")), 6, QStringLiteral("L1D-20c")),
+            true, 0, "m2p: 6 images, L1D-20c \u2192 "},
+        {"a camera without a catalogue row", writePanoFolder(make(QStringLiteral("p4p")), 2, QStringLiteral("FC6310")),
+            false, 0, "p4p: 2 images, FC6310 \u2192 "},
+        {"an image that cannot be read", broken, false, 1, "broken: 3 images (1 unreadable), FC3411 \u2192 "},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowImport window = importInTheWindow(c.folder, c.aeb);
+        ASSERT_TRUE(window.xml.startsWith("<?xml")) << window.xml.left(300).constData();
+
+        const QString xml = f.path(QStringLiteral("cli.xml"));
+        const QString svg = f.path(QStringLiteral("cli.svg"));
+        QStringList line{
+            QStringLiteral("import"), QStringLiteral("--xml"), xml, QStringLiteral("--svg"), svg, c.folder};
+        if (c.aeb)
+            line.insert(1, QStringLiteral("--aeb"));
+        const CliResult r = f.run(line);
+        EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+        EXPECT_EQ(CliFixture::readFile(xml), window.xml);
+        EXPECT_EQ(CliFixture::readFile(svg), window.svg);
+        EXPECT_TRUE(r.err.endsWith(QString::fromUtf8(c.line) + xml + QStringLiteral(", ") + svg + QLatin1Char('\n')))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+TEST_F(ImportCommand, TheXmlGoesToStandardOutput)
+{
+    const QString folder = writePanoFolder(make(QStringLiteral("100_0007")), 4);
+    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--xml"), QStringLiteral("-"), folder});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, importInTheWindow(folder).xml);
+    EXPECT_EQ(r.err, QStringLiteral("100_0007: 4 images, FC3411 \u2192 standard output\n"));
+}
+
+TEST_F(ImportCommand, ACardStandsForItsPanoFoldersInNameOrder)
+{
+    // The aircraft's own layout: pano folders under DCIM/PANORAMA, its stitched
+    // results in DCIM/100MEDIA; a second card whose PANORAMA lies at the top.
+    writePanoFolder(make(QStringLiteral("card/DCIM/PANORAMA/100_0002")), 3);
+    writePanoFolder(make(QStringLiteral("card/DCIM/PANORAMA/100_0001")), 2, QStringLiteral("FC8282"));
+    writePanoFolder(make(QStringLiteral("card/DCIM/PANORAMA/100_0010")), 2);
+    writePanoFolder(make(QStringLiteral("card/DCIM/PANORAMA/edited")), 2);
+    writePanoFolder(make(QStringLiteral("card/DCIM/100MEDIA")), 2);
+    fixture::writeFile(images.path() + QStringLiteral("/card/DCIM/PANORAMA/100_0003"), QByteArray("a file"));
+    writePanoFolder(make(QStringLiteral("copy/PANORAMA/101_0001")), 5, QStringLiteral("L1D-20c"));
+
+    const QString out = f.path(QStringLiteral("out"));
+    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), out, QStringLiteral("--svg"),
+        images.path() + QStringLiteral("/card"), images.path() + QStringLiteral("/copy")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QString at = QStringLiteral(" \u2192 ") + out + QLatin1Char('/');
+    EXPECT_EQ(r.err,
+        QStringLiteral("100_0001: 2 images, FC8282") + at + QStringLiteral("100_0001.xml, ") + out +
+            QStringLiteral("/100_0001.svg\n") + QStringLiteral("100_0002: 3 images, FC3411") + at +
+            QStringLiteral("100_0002.xml, ") + out + QStringLiteral("/100_0002.svg\n") +
+            QStringLiteral("100_0010: 2 images, FC3411") + at + QStringLiteral("100_0010.xml, ") + out +
+            QStringLiteral("/100_0010.svg\n") + QStringLiteral("101_0001: 5 images, L1D-20c") + at +
+            QStringLiteral("101_0001.xml, ") + out + QStringLiteral("/101_0001.svg\n"));
+    EXPECT_EQ(entriesOf(out),
+        (QStringList{QStringLiteral("100_0001.svg"), QStringLiteral("100_0001.xml"), QStringLiteral("100_0002.svg"),
+            QStringLiteral("100_0002.xml"), QStringLiteral("100_0010.svg"), QStringLiteral("100_0010.xml"),
+            QStringLiteral("101_0001.svg"), QStringLiteral("101_0001.xml")}));
+    for (const QString& pano :
+        {QStringLiteral("card/DCIM/PANORAMA/100_0002"), QStringLiteral("copy/PANORAMA/101_0001")}) {
+        SCOPED_TRACE(pano.toStdString());
+        const WindowImport window = importInTheWindow(images.path() + QLatin1Char('/') + pano);
+        const QString name = QFileInfo(pano).fileName();
+        EXPECT_EQ(CliFixture::readFile(out + QLatin1Char('/') + name + QStringLiteral(".xml")), window.xml);
+        EXPECT_EQ(CliFixture::readFile(out + QLatin1Char('/') + name + QStringLiteral(".svg")), window.svg);
+    }
+
+    // The PANORAMA folder itself stands for its pano folders as well.
+    const CliResult one = f.run({QStringLiteral("import"), QStringLiteral("--xml"), QStringLiteral("-"),
+        images.path() + QStringLiteral("/copy/PANORAMA")});
+    EXPECT_EQ(one.status, 0) << one.err.toStdString();
+    EXPECT_TRUE(one.err.startsWith(QStringLiteral("101_0001: 5 images"))) << one.err.toStdString();
+}
+
+TEST_F(ImportCommand, FailuresAreReportedOneLineEachAndTheOtherFoldersAreWritten)
+{
+    writePanoFolder(make(QStringLiteral("card/DCIM/PANORAMA/100_0001")), 3);
+    make(QStringLiteral("card/DCIM/PANORAMA/100_0002"));  // an empty pano folder
+    writePanoFolder(make(QStringLiteral("card/DCIM/PANORAMA/100_0003")), 1);
+    writePanoFolder(make(QStringLiteral("single")), 2);
+    const QString notes = make(QStringLiteral("notes"));
+    fixture::writeFile(notes + QStringLiteral("/notes.txt"), QByteArray("no pictures here"));
+    make(QStringLiteral("empty card/DCIM/PANORAMA"));
+    const QString cloud = makeCloudFolder(f.app.home, QStringLiteral("cloud"));
+    const QString missing = images.path() + QStringLiteral("/missing");
+
+    const QString out = f.path(QStringLiteral("out"));
+    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), out,
+        images.path() + QStringLiteral("/card"), missing, notes, images.path() + QStringLiteral("/empty card"), cloud,
+        images.path() + QStringLiteral("/single")});
+    EXPECT_EQ(r.status, 1);
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList expected{
+        QStringLiteral("100_0001: 3 images, FC3411 \u2192 ") + out + QStringLiteral("/100_0001.xml"),
+        QStringLiteral("100_0002: no images, nothing written"),
+        QStringLiteral("100_0003: only 1 image, a panorama needs two, nothing written"),
+        missing + QStringLiteral(": no such folder, nothing written"),
+        QStringLiteral("notes: no images, nothing written"),
+        images.path() + QStringLiteral("/empty card: ") + images.path() +
+            QStringLiteral("/empty card/DCIM/PANORAMA holds no pano folders, nothing written"),
+        QStringLiteral("cloud: images only stored in the cloud, synchronise the folder first; nothing written"),
+        QStringLiteral("single: 2 images, FC3411 \u2192 ") + out + QStringLiteral("/single.xml"),
+    };
+    EXPECT_EQ(lines, expected) << r.err.toStdString();
+    EXPECT_EQ(entriesOf(out), (QStringList{QStringLiteral("100_0001.xml"), QStringLiteral("single.xml")}));
+}
+
+TEST_F(ImportCommand, AnOutputThatCannotBeWrittenIsAFailureOfItsFolder)
+{
+    const QString folder = writePanoFolder(make(QStringLiteral("100_0001")), 2);
+    const QString file = f.path(QStringLiteral("a file"));
+    fixture::writeFile(file, QByteArray("x"));
+
+    const CliResult underFile =
+        f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), file + QStringLiteral("/out"), folder});
+    EXPECT_EQ(underFile.status, 1);
+    EXPECT_TRUE(
+        underFile.err.contains(QStringLiteral("cannot create the output folder ") + file + QStringLiteral("/out")))
+        << underFile.err.toStdString();
+
+    const QString target = f.path(QStringLiteral("no such folder/plan.xml"));
+    const QString svg = f.path(QStringLiteral("plan.svg"));
+    const CliResult r =
+        f.run({QStringLiteral("import"), QStringLiteral("--xml"), target, QStringLiteral("--svg"), svg, folder});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(svg).size() > 0);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("100_0001: 2 images, FC3411 \u2192 ") + svg +
+        QStringLiteral("; cannot write ") + target + QStringLiteral(": ")))
+        << r.err.toStdString();
+}
+
+TEST_F(ImportCommand, ThreadsReadingAheadDoNotChangeTheDocuments)
+{
+    for (int i = 1; i <= 3; ++i)
+        writePanoFolder(make(QStringLiteral("card/PANORAMA/100_000%1").arg(i)), 10 + 7 * i);
+    fixture::writeFile(images.path() + QStringLiteral("/card/PANORAMA/100_0002/DJI_0005.JPG"), QByteArray("broken"));
+    CliResult runs[2];
+    const char* jobs[2] = {"1", "8"};
+    for (int i = 0; i < 2; ++i) {
+        const QString out = f.path(QStringLiteral("out%1").arg(i));
+        runs[i] = f.run({QStringLiteral("import"), QStringLiteral("--jobs"), QString::fromLatin1(jobs[i]),
+            QStringLiteral("--svg"), QStringLiteral("--output-dir"), out, images.path() + QStringLiteral("/card")});
+        runs[i].err.replace(out, QStringLiteral("OUT"));
+    }
+    EXPECT_EQ(runs[0].status, 1);
+    EXPECT_EQ(runs[1].status, 1);
+    EXPECT_EQ(runs[0].err, runs[1].err);
+    EXPECT_TRUE(runs[0].err.contains(QStringLiteral("100_0002: DJI_0005.JPG: "))) << runs[0].err.toStdString();
+    const QStringList files = entriesOf(f.path(QStringLiteral("out0")));
+    ASSERT_EQ(files.size(), 6);
+    EXPECT_EQ(entriesOf(f.path(QStringLiteral("out1"))), files);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("out0/")) + file),
+            CliFixture::readFile(f.path(QStringLiteral("out1/")) + file));
+    }
+}
+
+TEST_F(ImportCommand, UsageErrorsNameTheProblemAndReadNothing)
+{
+    writePanoFolder(make(QStringLiteral("card/PANORAMA/100_0001")), 2);
+    writePanoFolder(make(QStringLiteral("card/PANORAMA/100_0002")), 2);
+    const QString card = images.path() + QStringLiteral("/card");
+    const QString out = f.path(QStringLiteral("out"));
+    struct Usage {
+        QStringList arguments;
+        QString named;
+    };
+    const std::vector<Usage> usages{
+        {{QStringLiteral("--xml"), out}, QStringLiteral("no FOLDER given")},
+        {{card}, QStringLiteral("nothing to write: give --xml, --svg or --output-dir")},
+        {{QStringLiteral("--xml"), out, card}, QStringLiteral("2 pano folders to import: give --output-dir DIR")},
+        {{QStringLiteral("--output-dir"), out, card, card}, QStringLiteral("would both be written as 100_0001")},
+        {{QStringLiteral("--csv"), out, card}, QStringLiteral("unknown option '--csv'")},
+        {{QStringLiteral("--js"), out, card}, QStringLiteral("unknown option '--js'")},
+        {{QStringLiteral("--camera"), QStringLiteral("MAV"), QStringLiteral("--output-dir"), out, card},
+            QStringLiteral("unknown option '--camera'")},
+        {{QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("--output-dir"), out, card},
+            QStringLiteral("--jobs: '0' is not a number of threads from 1 to 1024")},
+        {{QStringLiteral("--jobs=many"), QStringLiteral("--output-dir"), out, card}, QStringLiteral("--jobs: 'many'")},
+        {{QStringLiteral("--output-dir"), card, QStringLiteral("--output-dir"), out},
+            QStringLiteral("--output-dir given twice")},
+        {{card, QStringLiteral("--output-dir")}, QStringLiteral("--output-dir: missing value")},
+        {{QStringLiteral("--output-dir"), out, QStringLiteral("--xml=") + out, card},
+            QStringLiteral("--xml takes no value")},
+        {{QStringLiteral("--aeb"), QStringLiteral("--aeb"), QStringLiteral("--output-dir"), out, card},
+            QStringLiteral("--aeb given twice")},
+    };
+    for (const Usage& usage : usages) {
+        SCOPED_TRACE(usage.arguments.join(QLatin1Char(' ')).toStdString());
+        const CliResult r = f.run(QStringList{QStringLiteral("import")} + usage.arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("zorvane import: "))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(usage.named)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+}  // namespace

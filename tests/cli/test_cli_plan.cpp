@@ -1,0 +1,265 @@
+// `zorvane plan` against the window: the same choices made on the controls and
+// "Create XML" give the documents the window's save commands write, byte for byte.
+#include "cli_fixture.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct PlanCase {
+    const char* name;
+    QStringList arguments;
+    // What a user does in the window for the same plan, before "Create XML".
+    std::function<void(MainWindow&)> user;
+    // A text the plan's XML holds, so that a case shows what it is about.
+    const char* title;
+};
+
+QStringList args(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* a : list)
+        out << QString::fromUtf8(a);
+    return out;
+}
+
+const std::vector<PlanCase>& planCases()
+{
+    static const std::vector<PlanCase> cases{
+        {"start-up", {}, [](MainWindow&) {}, "tarvioSpherical X3 6x3 + 1 Nadir 0 Zenith"},
+        {"Mavic Pro by index", args({"--camera", "5"}), [](MainWindow& w) { w.comboBox_D->setCurrentIndex(5); },
+            "tarvioSpherical MAV 8x4"},
+        {"camera code, Litchi up-down, 5 zenith shots", args({"--zenith", "5", "--mode", "0", "--camera", "ais"}),
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(13);
+                w.comboBox_P->setCurrentIndex(0);
+                w.comboBox_Z->setCurrentIndex(2);
+            },
+            "Litchi AIS"},
+        {"X5 with the 45 mm lens, Litchi left-right", args({"--camera", "X5", "--zoom", "45", "--mode", "1"}),
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(2);
+                w.comboBox_P->setCurrentIndex(1);
+                w.comboBox_F->setCurrentIndex(4);
+            },
+            "Litchi X5"},
+        {"zoom on the hand-held gimbal", args({"--camera", "ZOO", "--mode", "2", "--zoom", "48", "--osmo"}),
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(8);
+                w.comboBox_P->setCurrentIndex(2);
+                w.verticalSlider_ZO->setValue(48);
+                w.checkBox_O->setChecked(true);
+            },
+            "tarvioLinear ZOO"},
+        {"portrait keeps the landscape estimate, AEB", args({"--camera", "MAV", "--portrait", "--aeb"}),
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(5);
+                w.checkBox_MavP->setChecked(true);
+                w.checkBox_AEB->setChecked(true);
+            },
+            "tarvioSpherical MAV 8x4"},
+        {"distortion, no nadir, overlap re-estimates",
+            args({"--camera", "HAS", "--distortion", "--no-nadir", "--overlap", "25"}),
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(7);
+                w.checkBox_dis->setChecked(true);
+                w.checkBox_nadir->setChecked(false);
+                w.spinBoxCut->setValue(25);
+                w.pushButtonOpt->click();
+            },
+            "tarvioSpherical HAS"},
+        {"tilt over the camera's own, set after the estimate", args({"--max-tilt", "50", "--overlap", "35"}),
+            [](MainWindow& w) {
+                w.spinBoxCut->setValue(35);
+                w.pushButtonOpt->click();
+                w.verticalSlider_MG->setValue(50);
+            },
+            "tarvioSpherical X3"},
+        {"columns and rows in the split mode", args({"--rows", "7", "--columns", "12", "--mode", "4"}),
+            [](MainWindow& w) {
+                w.comboBox_P->setCurrentIndex(4);
+                w.horizontalSlider_H->setValue(12);
+                w.verticalSlider_V->setValue(7);
+            },
+            "tarvioSpherical X3 12x7"},
+        {"estimate clamped by both sliders", args({"--camera", "X5", "--zoom", "45", "--overlap", "40"}),
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(2);
+                w.comboBox_F->setCurrentIndex(4);
+                w.spinBoxCut->setValue(40);
+                w.pushButtonOpt->click();
+            },
+            "tarvioSpherical X5 25x12"},
+        {"Spark rows clamped at 20 %", args({"--camera", "SPA", "--overlap", "20"}),
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(9);
+                w.spinBoxCut->setValue(20);
+                w.pushButtonOpt->click();
+            },
+            "x3 + 1 Nadir"},
+        {"Linear in an up-down mode", args({"--mode", "2", "--linear"}),
+            [](MainWindow& w) {
+                w.comboBox_P->setCurrentIndex(2);
+                w.checkBox_lin->setChecked(true);
+            },
+            "tarvioLinear X3"},
+        {"everything at once",
+            args({"--camera", "M4PT", "--mode", "4", "--zenith", "9", "--aeb", "--no-nadir", "--overlap", "22",
+                "--max-tilt", "10", "--columns", "20", "--rows", "11"}),
+            [](MainWindow& w) {
+                w.comboBox_D->setCurrentIndex(21);
+                w.comboBox_P->setCurrentIndex(4);
+                w.comboBox_Z->setCurrentIndex(3);
+                w.checkBox_AEB->setChecked(true);
+                w.checkBox_nadir->setChecked(false);
+                w.spinBoxCut->setValue(22);
+                w.pushButtonOpt->click();
+                w.verticalSlider_MG->setValue(10);
+                w.horizontalSlider_H->setValue(20);
+                w.verticalSlider_V->setValue(11);
+            },
+            "tarvioSpherical M4PT 20x11"},
+    };
+    return cases;
+}
+
+TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
+{
+    for (const PlanCase& c : planCases()) {
+        SCOPED_TRACE(c.name);
+        CliFixture f;
+        MainWindow& w = f.app.w();
+        c.user(w);
+        w.actionCreate_XML->trigger();
+        const bool js = w.actionSave_JavaScript->isEnabled();
+        const QByteArray xml = f.windowSaves(w.actionSave_XML, QStringLiteral("window.xml"));
+        const QByteArray csv = f.windowSaves(w.actionSave_CSV, QStringLiteral("window.csv"));
+        const QByteArray svg = f.windowSaves(w.actionSave_SVG, QStringLiteral("window.svg"));
+        const QByteArray javaScript =
+            js ? f.windowSaves(w.actionSave_JavaScript, QStringLiteral("window.js")) : QByteArray();
+        ASSERT_TRUE(xml.startsWith("<?xml")) << xml.left(200).constData();
+        EXPECT_TRUE(xml.contains(c.title)) << xml.left(400).constData();
+
+        QStringList line = c.arguments;
+        line << QStringLiteral("--xml") << f.path(QStringLiteral("cli.xml")) << QStringLiteral("--csv")
+             << f.path(QStringLiteral("cli.csv")) << QStringLiteral("--svg") << f.path(QStringLiteral("cli.svg"));
+        if (js)
+            line << QStringLiteral("--js") << f.path(QStringLiteral("cli.js"));
+        const CliResult r = f.run(QStringList{QStringLiteral("plan")} + line);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.xml"))), xml);
+        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.csv"))), csv);
+        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.svg"))), svg);
+        if (js) {
+            EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.js"))), javaScript);
+        }
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("plan: ") + w.state.KAMERA + QLatin1Char(' ')))
+            << r.err.toStdString();
+    }
+}
+
+TEST(PlanCommand, OneDocumentGoesToStandardOutput)
+{
+    CliFixture f;
+    f.app.w().comboBox_D->setCurrentIndex(5);
+    f.app.w().actionCreate_XML->trigger();
+    const QByteArray csv = f.windowSaves(f.app.w().actionSave_CSV, QStringLiteral("window.csv"));
+
+    const CliResult r = f.run(args({"plan", "--camera", "MAV", "--csv", "-", "--xml", "x.xml"})
+                                  .replaceInStrings(QStringLiteral("x.xml"), f.path(QStringLiteral("cli.xml"))));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, csv);
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("\u2192 ") + f.path(QStringLiteral("cli.xml")) + QStringLiteral(", standard output\n")))
+        << r.err.toStdString();
+}
+
+// A choice the window would not take, or an output the plan cannot have: the message
+// names the option, the status is 2, and no file is written.
+TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
+{
+    struct Refusal {
+        QStringList arguments;
+        const char* named;
+    };
+    const std::vector<Refusal> refusals{
+        {args({"--bogus"}), "'--bogus'"},
+        {args({"-x"}), "'-x'"},
+        {args({"--camera"}), "--camera: missing value"},
+        {args({"--camera", "--aeb"}), "--camera: missing value"},
+        {args({"--camera="}), "--camera: empty value"},
+        {args({"--camera", "22"}), "--camera: 22 lies outside"},
+        {args({"--camera", "-1"}), "--camera: -1 lies outside"},
+        {args({"--camera", "P4"}), "--camera: 'P4' is neither"},
+        {args({"--camera", "1", "--camera", "2"}), "--camera given twice"},
+        {args({"--mode", "5"}), "--mode: 5 lies outside"},
+        {args({"--mode", "two"}), "--mode: 'two' is not a whole number"},
+        {args({"--zenith", "3"}), "--zenith: '3' is not one of"},
+        {args({"--zoom", "24"}), "--zoom: the Phantom 3 Pro, X3 has a fixed lens"},
+        {args({"--camera", "X5S", "--zoom", "30"}), "--zoom: the Inspire 2 / Matrice X5S takes the lenses"},
+        {args({"--camera", "ZOO", "--zoom", "80"}), "--zoom: 80 lies outside the zoom's range, 24 to 75"},
+        {args({"--osmo"}), "--osmo: app mode 3 (tarvio left right spherical) makes no plan"},
+        {args({"--mode", "1", "--osmo"}), "--osmo: app mode 1"},
+        {args({"--osmo=yes", "--mode", "0"}), "--osmo takes no value"},
+        {args({"--linear"}), "--linear: app mode 3"},
+        {args({"--mode", "4", "--linear"}), "--linear: app mode 4"},
+        {args({"--camera", "AIR", "--portrait"}), "--portrait: the Mavic Air has no portrait mode"},
+        {args({"--max-tilt", "71"}), "--max-tilt: 71 lies outside the tilt slider's range, 0 to 70"},
+        {args({"--max-tilt", "2.5"}), "--max-tilt: '2.5' is not a whole number"},
+        {args({"--overlap", "19"}), "--overlap: 19 lies outside the overlap's range, 20 to 40"},
+        {args({"--overlap", "41"}), "--overlap: 41"},
+        {args({"--columns", "5"}), "--columns: 5 lies outside the column slider's range, 6 to 25"},
+        {args({"--rows", "13"}), "--rows: 13 lies outside the row slider's range, 3 to 12"},
+        {args({"--mode", "0", "--js", "OUT"}), "--js: only the tarvio spherical modes"},
+        {args({"--mode", "2", "--osmo", "--js", "OUT"}), "--js: only"},
+        {args({"--xml", "-", "--csv", "-"}), "--xml and --csv both ask for standard output"},
+        {args({"--xml", "OUT", "--svg", "OUT"}), "--xml and --svg both name the file"},
+        {args({"--xml", "OUT", "--xml", "OUT"}), "--xml given twice"},
+        {args({"--output-dir", "OUT"}), "unknown option '--output-dir'"},
+        {args({"--jobs", "2"}), "unknown option '--jobs'"},
+        {args({"folder"}), "unexpected argument 'folder'"},
+        {args({"--camera", "MAV"}), "nothing to write"},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.arguments.join(QLatin1Char(' ')).toStdString());
+        CliFixture f;
+        const QString out = f.path(QStringLiteral("never.xml"));
+        QStringList line = QStringList{QStringLiteral("plan")} + refusal.arguments;
+        line.replaceInStrings(QStringLiteral("OUT"), out);
+        if (!line.contains(QStringLiteral("--xml")) && !line.contains(QStringLiteral("--js")) &&
+            QString::fromUtf8(refusal.named) != QLatin1String("nothing to write"))
+            line << QStringLiteral("--xml") << out;
+        const CliResult r = f.run(line);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("zorvane plan: ")));
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(refusal.named))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith(QStringLiteral("Try 'zorvane plan --help'.\n")));
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+TEST(PlanCommand, AnOutputThatCannotBeWrittenFailsAloneAndLeavesNoPartOfIt)
+{
+    CliFixture f;
+    const QString blocked = f.path(QStringLiteral("no such folder/plan.xml"));
+    const QString csv = f.path(QStringLiteral("plan.csv"));
+    // A file that stands where a folder should be.
+    const QString underFile = csv + QStringLiteral("/plan.svg");
+    const CliResult r = f.run({QStringLiteral("plan"), QStringLiteral("--xml"), blocked, QStringLiteral("--csv"), csv,
+        QStringLiteral("--svg"), underFile});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(QFileInfo::exists(blocked));
+    EXPECT_FALSE(QFileInfo::exists(underFile));
+    EXPECT_TRUE(CliFixture::readFile(csv).startsWith("tarvioSpherical X3"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write ") + blocked)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write ") + underFile)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("\u2192 ") + csv)) << r.err.toStdString();
+}
+
+}  // namespace

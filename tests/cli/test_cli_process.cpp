@@ -1,0 +1,128 @@
+// The program as a user runs it from a shell on a machine without a display: no
+// DISPLAY, no platform chosen in the environment.
+#include "cli_fixture.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProcessResult {
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+ProcessResult zorvane(const QStringList& arguments, const QString& workingDir = QString())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
+    p.start(QStringLiteral(ZORVANE_EXECUTABLE), arguments);
+    ProcessResult r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+TEST(Program, VersionAndHelpWithoutADisplay)
+{
+    const ProcessResult version = zorvane({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "zorvane " + PlanState().VERSION.toUtf8() + "\n");
+    EXPECT_EQ(version.err, QString());
+
+    const struct {
+        QStringList arguments;
+        const char* start;
+    } helps[] = {
+        {{QStringLiteral("--help")}, "Usage: zorvane "},
+        {{QStringLiteral("plan"), QStringLiteral("--help")}, "Usage: zorvane plan "},
+        {{QStringLiteral("import"), QStringLiteral("-h"), QStringLiteral("--bogus")}, "Usage: zorvane import "},
+    };
+    for (const auto& help : helps) {
+        SCOPED_TRACE(help.start);
+        const ProcessResult r = zorvane(help.arguments);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out.startsWith(help.start)) << r.out.constData();
+        EXPECT_EQ(r.err, QString());
+    }
+}
+
+TEST(Program, PlansAsInThisProcessApartFromTheTimeStamps)
+{
+    CliFixture f;
+    const QStringList plan{QStringLiteral("plan"), QStringLiteral("--camera"), QStringLiteral("MAV"),
+        QStringLiteral("--mode"), QStringLiteral("4"), QStringLiteral("--aeb"), QStringLiteral("--xml"),
+        QStringLiteral("-")};
+    const CliResult here = f.run(plan);
+    ASSERT_EQ(here.status, 0) << here.err.toStdString();
+
+    const ProcessResult r = zorvane(plan);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(withoutTimeStamps(r.out), withoutTimeStamps(here.out));
+    EXPECT_TRUE(withoutTimeStamps(r.out).contains("<stamp>"));
+    // Nothing but the plan's line: the toolkit's remarks about the missing desktop stay out.
+    EXPECT_EQ(r.err, here.err);
+
+    // The program loads none of the window's icons, only the preview background.
+    const QStringList svg{QStringLiteral("plan"), QStringLiteral("--camera"), QStringLiteral("AIS"),
+        QStringLiteral("--svg"), QStringLiteral("-")};
+    const CliResult svgHere = f.run(svg);
+    ASSERT_EQ(svgHere.status, 0) << svgHere.err.toStdString();
+    ASSERT_TRUE(svgHere.out.contains("<image "));
+    EXPECT_EQ(zorvane(svg).out, svgHere.out);
+
+    const ProcessResult bad = zorvane({QStringLiteral("plan"), QStringLiteral("--mode"), QStringLiteral("9"),
+        QStringLiteral("--xml"), QStringLiteral("-")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.out.isEmpty());
+    EXPECT_TRUE(bad.err.startsWith(QStringLiteral("zorvane plan: --mode: 9 lies outside"))) << bad.err.toStdString();
+}
+
+TEST(Program, ImportsACardAsInThisProcessApartFromTheTimeStamps)
+{
+    CliFixture f;
+    QTemporaryDir card;
+    writePanoFolder(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0001"), 5);
+    writePanoFolder(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0002"), 3, QStringLiteral("L1D-20c"));
+    // Enough images for several reading processes, one of them unreadable.
+    writePanoFolder(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0003"), 300);
+    fixture::writeFile(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0003/DJI_0150.JPG"), QByteArray("broken"));
+    const QStringList names{
+        QStringLiteral("100_0001.xml"), QStringLiteral("100_0002.xml"), QStringLiteral("100_0003.xml")};
+
+    const CliResult here =
+        f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), f.path(QStringLiteral("here")), card.path()});
+    ASSERT_EQ(here.status, 1) << here.err.toStdString();
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const QString there = QStringLiteral("there") + QLatin1String(jobs);
+        const ProcessResult r =
+            zorvane({QStringLiteral("import"), QStringLiteral("--jobs"), QLatin1String(jobs),
+                        QStringLiteral("--output-dir"), there, card.path(), QStringLiteral("missing")},
+                f.app.home.path());
+        EXPECT_EQ(r.status, 1);
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            const QByteArray mine = CliFixture::readFile(f.path(QStringLiteral("here/")) + name);
+            const QByteArray theirs = CliFixture::readFile(f.path(there + QLatin1Char('/')) + name);
+            ASSERT_TRUE(mine.startsWith("<?xml"));
+            EXPECT_EQ(withoutTimeStamps(theirs), withoutTimeStamps(mine));
+        }
+        QString expected = here.err + QStringLiteral("missing: no such folder, nothing written\n");
+        expected.replace(f.path(QStringLiteral("here")), there);
+        EXPECT_EQ(r.err, expected);
+    }
+    EXPECT_TRUE(here.err.contains(QStringLiteral("100_0003: DJI_0150.JPG: "))) << here.err.toStdString();
+}
+
+}  // namespace
