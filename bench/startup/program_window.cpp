@@ -12,8 +12,12 @@
 #include "theme_platform.h"
 
 #include <QApplication>
+#include <QtPlugin>
 
 #include <iostream>
+
+// The form's icons decode their images when first painted, not all while it is set up.
+Q_IMPORT_PLUGIN(LazyImageIconPlugin)
 
 static void registerImages() { Q_INIT_RESOURCE(image_rc); }
 

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDataStream>
+#include <QIODevice>
 #include <QCommandLinkButton>
 #include <QDialog>
 #include <QIcon>
@@ -26,12 +28,16 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTranslator>
+#include <QtPlugin>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+// The forms' icons as the program builds them: each decodes its image when first asked.
+Q_IMPORT_PLUGIN(LazyImageIconPlugin)
 
 // The images live in a static library, so its resource collection has to be pulled in
 // by name; the macro only works at global namespace scope.
@@ -54,8 +60,22 @@ QString asWritten(const char* text)
     return u8(text);
 }
 
+// The name of the engine behind an icon, as an icon stream begins with it.
+QString engineOf(const QIcon& icon)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << icon;
+    QDataStream in(bytes);
+    QString key;
+    in >> key;
+    return key;
+}
+
 // An icon is right only when it was loaded from the expected embedded image: same size
 // and same pixels. A wrong or misspelt path gives a null icon or a different picture.
+// It must come through the engine that decodes on first use, or the window's start
+// decodes every image of the form again.
 ::testing::AssertionResult showsImage(const QIcon& icon, const char* path)
 {
     const QImage image(u8(path));
@@ -69,6 +89,8 @@ QString asWritten(const char* text)
     const QImage shown = icon.pixmap(image.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (shown != image.convertToFormat(QImage::Format_ARGB32_Premultiplied))
         return ::testing::AssertionFailure() << "icon shows another picture than " << path;
+    if (engineOf(icon) != QLatin1String("LazyImageIconEngine"))
+        return ::testing::AssertionFailure() << path << " is decoded at once by " << engineOf(icon).toStdString();
     return ::testing::AssertionSuccess();
 }
 
