@@ -168,6 +168,9 @@ int runPlan(const CommandLine& line, const CliServices& sv)
     const QString refusal = applySettings(w, line);
     if (!refusal.isEmpty())
         return usageError(sv, kPlanCommand, refusal);
+    const QString tiltNote = tiltUndoneNote(w, line);
+    if (!tiltNote.isEmpty())
+        print(*sv.err, QStringLiteral("plan: note: ") + tiltNote + QLatin1Char('\n'));
     w.actionCreate_XML->trigger();
 
     Targets targets;

@@ -2,8 +2,14 @@
 // the same meaning, each output taken from the window's own save command.
 #include "camera.h"
 #include "cli_options.h"
+#include "coverage.h"
 #include "estimate.h"
+#include "hugin.h"
 #include "mainwindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
 
 namespace {
 
@@ -199,12 +205,49 @@ Document svgDocument(const MainWindow& w, const QString&)
     return Document{svg, svg.isEmpty() ? QStringLiteral("the preview could not be drawn") : QString(), false};
 }
 
+Document ptoDocument(const MainWindow& w, const QString& file)
+{
+    const Plan& plan = w.state.plan;
+    if (plan.shots.isEmpty())
+        return Document{QByteArray(), QStringLiteral("no shots, so no Hugin project was written"), false};
+    // Imported shots name their images relative to where the project goes (standard
+    // output: the current folder).
+    const QString where = file == QLatin1String("-") ? QDir::current().filePath(QStringLiteral("project.pto"))
+                                                                  : QFileInfo(file).absoluteFilePath();
+    const PtoProject project = plan.shots.front().file.isEmpty()
+        ? ptoTemplate(plan)
+        : ptoProject(plan, where, [](const QString& image) { return QImageReader(image).size(); });
+    return Document{project.text, project.error, false};
+}
+
+Document coverageDocument(const MainWindow& w, const QString&)
+{
+    return Document{coverageJson(computeCoverage(w.state.plan)), QString(), false};
+}
+
 }  // namespace
+
+QString tiltUndoneNote(const MainWindow& window, const CommandLine& line)
+{
+    const std::vector<SettingRow>& rows = settingRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (QLatin1String(rows[i].name) != QLatin1String("--max-tilt") || !line.settings[i])
+            continue;
+        const int shown = window.verticalSlider_MG->value();
+        if (shown != line.settings[i]->toInt())
+            return QStringLiteral("--max-tilt %1: the Optimize of --overlap set the tilt back to the camera's %2")
+                .arg(*line.settings[i])
+                .arg(shown);
+    }
+    return QString();
+}
 
 const std::vector<SettingRow>& settingRows()
 {
-    // Each after the ones whose controls would undo it: the estimates that camera,
-    // mode, zenith, zoom, distortion and overlap run set the sliders and the tilt.
+    // In the order a user goes through the window. The estimates that camera, mode,
+    // zenith, zoom and distortion run set the sliders and the tilt, so those come
+    // first; the Optimize of --overlap sets the tilt back to the camera's own, as
+    // in the window, and the command line says so when it undoes --max-tilt.
     static const std::vector<SettingRow> rows{
         {"--camera", "N|CODE", kPlanCommand, "camera: index in the camera list, or its code (MAV, AIS, ...)",
             applyCamera},
@@ -217,8 +260,9 @@ const std::vector<SettingRow>& settingRows()
         {"--portrait", nullptr, kPlanCommand, "portrait orientation (Mavic Pro)", applyPortrait},
         {"--aeb", nullptr, kPlanCommand | kImportCommand, "three exposure brackets per shot", applyAeb},
         {"--no-nadir", nullptr, kPlanCommand, "no nadir shot", applyNoNadir},
-        {"--overlap", "PCT", kPlanCommand, "picture overlap in percent, then Optimize", applyOverlap},
         {"--max-tilt", "DEG", kPlanCommand, "highest gimbal tilt, over the camera's own", applyMaxTilt},
+        {"--overlap", "PCT", kPlanCommand, "picture overlap in percent, then Optimize (which resets the tilt)",
+            applyOverlap},
         {"--columns", "N", kPlanCommand, "number of columns", applyColumns},
         {"--rows", "N", kPlanCommand, "number of rows", applyRows},
     };
@@ -233,6 +277,11 @@ const std::vector<OutputRow>& outputRows()
         {"--csv", ".csv", kPlanCommand, "CSV shot list, as \"Save CSV ...\"", csvDocument},
         {"--js", ".js", kPlanCommand, "JavaScript mission, as \"Save JS ...\"", javaScriptDocument},
         {"--svg", ".svg", kPlanCommand | kImportCommand, "sphere preview, as \"Save SVG ...\"", svgDocument},
+        {"--pto", ".pto", kPlanCommand | kImportCommand,
+            "Hugin project of the imported images, or template of the plan",
+            ptoDocument},
+        {"--coverage-json", ".coverage.json", kPlanCommand | kImportCommand,
+            "sphere coverage: covered share, holes and shared share per shot", coverageDocument},
     };
     return rows;
 }

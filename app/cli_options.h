@@ -46,6 +46,7 @@ struct OutputRow {
 const std::vector<SettingRow>& settingRows();
 const std::vector<OutputRow>& outputRows();
 
+
 // A parsed command line of one command.
 struct CommandLine {
     unsigned command = 0;
@@ -70,3 +71,7 @@ std::optional<CommandLine> parseCommandLine(unsigned command, const QStringList&
 // The help texts.
 QString programUsage();
 QString commandUsage(unsigned command);
+
+// Why the tilt of --max-tilt is not the plan's, when the Optimize of --overlap reset it;
+// empty otherwise.
+QString tiltUndoneNote(const MainWindow& window, const CommandLine& line);

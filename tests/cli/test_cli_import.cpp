@@ -2,6 +2,7 @@
 // read from the state the window starts in gives the documents Save XML and Save SVG
 // write; a card's pano folders each give their own.
 #include "cli_fixture.h"
+#include "coverage.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -11,18 +12,27 @@ namespace {
 struct WindowImport {
     QByteArray xml;
     QByteArray svg;
+    QByteArray pto;  // saved at the path asked for, since it names its images relative to itself
+    QByteArray coverage;
 };
 
 // The folder imported by a window just started, then saved.
-WindowImport importInTheWindow(const QString& folder, bool aeb = false)
+WindowImport importInTheWindow(const QString& folder, bool aeb = false, const QString& ptoPath = QString())
 {
     CliFixture f;
     MainWindow& w = f.app.w();
     w.checkBox_AEB->setChecked(aeb);
     f.app.dialogs.fileAnswers.push_back(folder);
     w.actionCreate_XML_from_Exif->trigger();
-    return {f.windowSaves(w.actionSave_XML, QStringLiteral("window.xml")),
-        f.windowSaves(w.actionSave_SVG, QStringLiteral("window.svg"))};
+    WindowImport saved{f.windowSaves(w.actionSave_XML, QStringLiteral("window.xml")),
+        f.windowSaves(w.actionSave_SVG, QStringLiteral("window.svg")), QByteArray(),
+        coverageJson(computeCoverage(w.state.plan))};
+    if (!ptoPath.isEmpty()) {
+        f.app.dialogs.fileAnswers.push_back(ptoPath);
+        w.actionSave_Hugin->trigger();
+        saved.pto = CliFixture::readFile(ptoPath);
+    }
+    return saved;
 }
 
 QStringList entriesOf(const QString& folder)
@@ -64,20 +74,25 @@ TEST_F(ImportCommand, WritesWhatTheWindowSavesForTheSameFolder)
     };
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const WindowImport window = importInTheWindow(c.folder, c.aeb);
+        const WindowImport window = importInTheWindow(c.folder, c.aeb, f.path(QStringLiteral("window.pto")));
         ASSERT_TRUE(window.xml.startsWith("<?xml")) << window.xml.left(300).constData();
 
         const QString xml = f.path(QStringLiteral("cli.xml"));
         const QString svg = f.path(QStringLiteral("cli.svg"));
-        QStringList line{
-            QStringLiteral("import"), QStringLiteral("--xml"), xml, QStringLiteral("--svg"), svg, c.folder};
+        const QString pto = f.path(QStringLiteral("cli.pto"));
+        const QString json = f.path(QStringLiteral("cli.json"));
+        QStringList line{QStringLiteral("import"), QStringLiteral("--xml"), xml, QStringLiteral("--svg"), svg,
+            QStringLiteral("--pto"), pto, QStringLiteral("--coverage-json"), json, c.folder};
         if (c.aeb)
             line.insert(1, QStringLiteral("--aeb"));
         const CliResult r = f.run(line);
         EXPECT_EQ(r.status, c.status) << r.err.toStdString();
         EXPECT_EQ(CliFixture::readFile(xml), window.xml);
         EXPECT_EQ(CliFixture::readFile(svg), window.svg);
-        EXPECT_TRUE(r.err.endsWith(QString::fromUtf8(c.line) + xml + QStringLiteral(", ") + svg + QLatin1Char('\n')))
+        EXPECT_EQ(CliFixture::readFile(pto), window.pto);
+        EXPECT_EQ(CliFixture::readFile(json), window.coverage);
+        EXPECT_TRUE(r.err.endsWith(QString::fromUtf8(c.line) + xml + QStringLiteral(", ") + svg + QStringLiteral(", ")
+                                   + pto + QStringLiteral(", ") + json + QLatin1Char('\n')))
             << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }

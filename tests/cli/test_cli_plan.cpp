@@ -1,6 +1,7 @@
 // `zorvane plan` against the window: the same choices made on the controls and
 // "Create XML" give the documents the window's save commands write, byte for byte.
 #include "cli_fixture.h"
+#include "coverage.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -71,11 +72,13 @@ const std::vector<PlanCase>& planCases()
                 w.pushButtonOpt->click();
             },
             "tarvioSpherical HAS"},
-        {"tilt over the camera's own, set after the estimate", args({"--max-tilt", "50", "--overlap", "35"}),
+        {"tilt over the camera's own", args({"--max-tilt", "50"}),
+            [](MainWindow& w) { w.verticalSlider_MG->setValue(50); }, "tarvioSpherical X3"},
+        {"the Optimize of the overlap sets the tilt back", args({"--overlap", "35", "--max-tilt", "50"}),
             [](MainWindow& w) {
+                w.verticalSlider_MG->setValue(50);
                 w.spinBoxCut->setValue(35);
                 w.pushButtonOpt->click();
-                w.verticalSlider_MG->setValue(50);
             },
             "tarvioSpherical X3"},
         {"columns and rows in the split mode", args({"--rows", "7", "--columns", "12", "--mode", "4"}),
@@ -115,9 +118,9 @@ const std::vector<PlanCase>& planCases()
                 w.comboBox_Z->setCurrentIndex(3);
                 w.checkBox_AEB->setChecked(true);
                 w.checkBox_nadir->setChecked(false);
+                w.verticalSlider_MG->setValue(10);
                 w.spinBoxCut->setValue(22);
                 w.pushButtonOpt->click();
-                w.verticalSlider_MG->setValue(10);
                 w.horizontalSlider_H->setValue(20);
                 w.verticalSlider_V->setValue(11);
             },
@@ -140,6 +143,8 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         const QByteArray svg = f.windowSaves(w.actionSave_SVG, QStringLiteral("window.svg"));
         const QByteArray javaScript =
             js ? f.windowSaves(w.actionSave_JavaScript, QStringLiteral("window.js")) : QByteArray();
+        const QByteArray pto = f.windowSaves(w.actionSave_Hugin, QStringLiteral("window.pto"));
+        const QByteArray coverage = coverageJson(computeCoverage(w.state.plan));
         ASSERT_TRUE(xml.startsWith("<?xml")) << xml.left(200).constData();
         EXPECT_TRUE(xml.contains(c.title)) << xml.left(400).constData();
 
@@ -148,6 +153,8 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
              << f.path(QStringLiteral("cli.csv")) << QStringLiteral("--svg") << f.path(QStringLiteral("cli.svg"));
         if (js)
             line << QStringLiteral("--js") << f.path(QStringLiteral("cli.js"));
+        line << QStringLiteral("--pto") << f.path(QStringLiteral("cli.pto")) << QStringLiteral("--coverage-json")
+             << f.path(QStringLiteral("cli.json"));
         const CliResult r = f.run(QStringList{QStringLiteral("plan")} + line);
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.xml"))), xml);
@@ -156,9 +163,18 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         if (js) {
             EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.js"))), javaScript);
         }
+        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.pto"))), pto);
+        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.json"))), coverage);
         EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
-        EXPECT_TRUE(r.err.startsWith(QStringLiteral("plan: ") + w.state.KAMERA + QLatin1Char(' ')))
+        // One line for the plan, after a note where the overlap's Optimize undid the tilt.
+        QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const bool tiltUndone = c.arguments.contains(QStringLiteral("--max-tilt"))
+            && c.arguments.contains(QStringLiteral("--overlap"));
+        ASSERT_EQ(lines.size(), tiltUndone ? 2 : 1) << r.err.toStdString();
+        if (tiltUndone) {
+            EXPECT_TRUE(lines.takeFirst().startsWith(QStringLiteral("plan: note: --max-tilt ")));
+        }
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("plan: ") + w.state.KAMERA + QLatin1Char(' ')))
             << r.err.toStdString();
     }
 }
