@@ -113,6 +113,11 @@ void MainWindow::openPano()
     // the preview only (formats that cannot scale while reading are scaled after).
     const QSize previewSize = widget->size();
     QImageReader reader(path);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Formats that cannot scale while reading are decoded whole first; Qt 6 would
+    // refuse the larger panoramas at its default limit of 128 MB, Qt 5 has none.
+    reader.setAllocationLimit(2048);
+#endif
     const QSize size = reader.size();
     QImage picture;
     if (size.isValid()) {

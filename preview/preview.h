@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPolygonF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include "planstate.h"
@@ -15,7 +16,6 @@ class QBrush;
 class QFont;
 class QImage;
 class QPaintDevice;
-class QStringList;
 class QPainter;
 class QPen;
 
