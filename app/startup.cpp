@@ -1,5 +1,14 @@
 #include "startup.h"
 
+#include "clock.h"
+#include "dialogs.h"
+#include "folderscan.h"
+#include "mainwindow.h"
+#include "metadata.h"
+#include "platform_facts.h"
+#include "theme_platform.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +17,10 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include <iostream>
+
+static void registerImages() { Q_INIT_RESOURCE(image_rc); }
 
 QString documentsFolderFor(const QString& homeDir)
 {
@@ -46,4 +59,46 @@ bool prepareDocumentsFolder(const QString& mydocs, std::ostream& log)
     }
     log << "INFO:root:" << shown.constData() << " created" << std::endl;
     return true;
+}
+
+int runWindowProgram(int argc, char** argv, const std::function<void(QApplication&)>& started)
+{
+    const PlatformFacts facts = systemPlatformFacts();
+    const QString mydocs = documentsFolderFor(facts.homeDir);
+    prepareDocumentsFolder(mydocs, std::cerr);
+
+    if (facts.platformName == QLatin1String("Windows"))
+        qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 always scales for high-density screens.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+#endif
+
+    QApplication app(argc, argv);
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));
+    registerImages();
+    if (started)
+        started(app);
+
+    SystemClock clock;
+    QtDialogs dialogs;
+    SystemThemePlatform themePlatform;
+    Exiv2MetadataReader metadata;
+    SystemFileFacts fileFacts(facts.platformName);
+
+    WindowServices services;
+    services.clock = &clock;
+    services.dialogs = &dialogs;
+    services.facts = facts;
+    services.themePlatform = &themePlatform;
+    services.metadata = &metadata;
+    services.fileFacts = &fileFacts;
+    services.mydocs = mydocs;
+
+    MainWindow window(services);
+    window.show();
+    app.exec();
+    return 0;
 }

@@ -1,7 +1,11 @@
 #pragma once
 // Preparing the documents folder that every proposed file name points into.
 #include <QString>
+
+#include <functional>
 #include <ostream>
+
+class QApplication;
 
 // home + "/Documents/zorvane" when the home folder holds a Documents folder, else home + "/zorvane".
 QString documentsFolderFor(const QString& homeDir);
@@ -10,3 +14,8 @@ QString documentsFolderFor(const QString& homeDir);
 // that cannot be created is reported on the log and the program goes on without it.
 // Returns false only in that case.
 bool prepareDocumentsFolder(const QString& mydocs, std::ostream& log);
+
+// The program without a command: the documents folder, the application object, the
+// one main window, until it closes. `started` runs right after the application
+// object exists (the start-up benchmark hooks in there).
+int runWindowProgram(int argc, char** argv, const std::function<void(QApplication&)>& started = {});
