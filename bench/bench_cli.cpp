@@ -108,15 +108,9 @@ void row(const char* label, const Timed& t, const char* note = "")
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int count = 1000;
-    if (argc > 1)
-        count = QString::fromLocal8Bit(argv[1]).toInt();
-    else if (qEnvironmentVariableIsSet("ZORVANE_BENCH_IMAGES"))
-        count = qEnvironmentVariableIntValue("ZORVANE_BENCH_IMAGES");
-    if (count < 100) {
-        std::fprintf(stderr, "need at least 100 images\n");
+    const int count = benchImageCount(argc, argv, 100);
+    if (count == 0)
         return 2;
-    }
     const QString zorvane = QStringLiteral(ZORVANE_EXECUTABLE);
     const QString exiv2 = QStandardPaths::findExecutable(QStringLiteral("exiv2"));
     if (exiv2.isEmpty()) {

@@ -56,15 +56,9 @@ long maxRssKb()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int count = 1000;
-    if (argc > 1)
-        count = QString::fromLocal8Bit(argv[1]).toInt();
-    else if (qEnvironmentVariableIsSet("ZORVANE_BENCH_IMAGES"))
-        count = qEnvironmentVariableIntValue("ZORVANE_BENCH_IMAGES");
-    if (count < 2) {
-        std::fprintf(stderr, "need at least 2 images\n");
+    const int count = benchImageCount(argc, argv, 2);
+    if (count == 0)
         return 2;
-    }
 
     QTemporaryDir dir;
     if (!dir.isValid()) {

@@ -5,6 +5,9 @@
 #include "../tests/import/dji_fixture.h"
 
 #include <QDir>
+#include <QtGlobal>
+
+#include <cstdio>
 #include <QStringList>
 
 // Writes DJI_0000.JPG ... into `folder`; gives the paths, empty when a file could not
@@ -34,4 +37,20 @@ inline QStringList writeDjiFolder(const QString& folder, int count, qint64& byte
         files.append(path);
     }
     return files;
+}
+
+// The number of images to benchmark: the first argument, else ZORVANE_BENCH_IMAGES,
+// else 1,000; 0 when it is below `minimum` (the caller then stops).
+inline int benchImageCount(int argc, char** argv, int minimum)
+{
+    int count = 1000;
+    if (argc > 1)
+        count = QString::fromLocal8Bit(argv[1]).toInt();
+    else if (qEnvironmentVariableIsSet("ZORVANE_BENCH_IMAGES"))
+        count = qEnvironmentVariableIntValue("ZORVANE_BENCH_IMAGES");
+    if (count < minimum) {
+        std::fprintf(stderr, "need at least %d images\n", minimum);
+        return 0;
+    }
+    return count;
 }
