@@ -10,21 +10,27 @@
 
 namespace {
 
+// Each save answers its own file dialog and says "Save anyway" to any question first,
+// so that one refused save cannot hand its file name on to the next one.
+void saveAs(AppFixture& f, QAction* command, const QString& path)
+{
+    f.dialogs.questionAnswers.assign(1, true);
+    f.dialogs.fileAnswers.assign(1, path);
+    command->trigger();
+    f.dialogs.questionAnswers.clear();
+    f.dialogs.fileAnswers.clear();
+    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+}
+
 void saveEverything(AppFixture& f, const QString& dir, const QString& name)
 {
     MainWindow& w = f.w();
     const QString base = dir + QLatin1Char('/') + name;
-    f.dialogs.fileAnswers.push_back(base + QStringLiteral(".xml"));
-    w.save();
-    f.dialogs.fileAnswers.push_back(base + QStringLiteral(".csv"));
-    w.saveCSV();
-    f.dialogs.fileAnswers.push_back(base + QStringLiteral(".svg"));
-    w.paintsvg();
-    if (w.actionSave_JavaScript->isEnabled()) {
-        f.dialogs.fileAnswers.push_back(base + QStringLiteral(".js"));
-        w.saveJavaScript();
-    }
-    EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".xml"))) << name.toStdString();
+    saveAs(f, w.actionSave_XML, base + QStringLiteral(".xml"));
+    saveAs(f, w.actionSave_CSV, base + QStringLiteral(".csv"));
+    saveAs(f, w.actionSave_SVG, base + QStringLiteral(".svg"));
+    if (w.actionSave_JavaScript->isEnabled())
+        saveAs(f, w.actionSave_JavaScript, base + QStringLiteral(".js"));
 }
 
 }  // namespace
