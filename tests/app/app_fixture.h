@@ -6,6 +6,8 @@
 #include "folderscan.h"
 #include "metadata.h"
 #include "mainwindow.h"
+
+#include <QEvent>
 #include "preview.h"
 #include "theme_platform.h"
 
@@ -95,6 +97,16 @@ inline QString makeCloudFolder(const QTemporaryDir& home, const QString& name)
 // The embedded images, as the program registers them at start-up.
 // The plan's preview points where the window shows them; without a plan the one point (0, 0).
 inline QVector<ShotPoint> shown(const MainWindow& w) { return windowPoints(w.state.plan, w.xoffset, w.yoffset); }
+
+// Counts the paint events of the widget it is installed on.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 inline void registerWindowImages() { Q_INIT_RESOURCE(image_rc); }
 

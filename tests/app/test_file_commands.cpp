@@ -253,14 +253,7 @@ TEST(LoadPano, TheNewBackgroundIsShownAtOnce)
     red.fill(QColor(200, 0, 0));
     ASSERT_TRUE(red.save(path));
 
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     w.widget->installEventFilter(&counter);
     f.dialogs.fileAnswers.push_back(path);
     w.actionLoad_Pano->trigger();

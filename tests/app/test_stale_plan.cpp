@@ -183,14 +183,7 @@ TEST(OutdatedPlan, ThePreviewDimsThePlanAndSaysSoUntilTheNextCreateXml)
 
     // The overlap has no handler of its own, yet the preview says so at once.
     QCoreApplication::processEvents();
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     w.widget->installEventFilter(&counter);
     w.spinBoxCut->setValue(45);
     QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 // The two window forms carry many fixed texts, ranges and positions that the planning
 // handlers and the user rely on; a typo in any of them is otherwise only seen on screen.
 // These tables compare every one of them exactly as the generated form builds it.
+#include "resources/icon_engine_name.h"
 #include "ui_uidb.h"
 #include "ui_uixml.h"
 
@@ -60,17 +61,6 @@ QString asWritten(const char* text)
     return u8(text);
 }
 
-// The name of the engine behind an icon, as an icon stream begins with it.
-QString engineOf(const QIcon& icon)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << icon;
-    QDataStream in(bytes);
-    QString key;
-    in >> key;
-    return key;
-}
 
 // An icon is right only when it was loaded from the expected embedded image: same size
 // and same pixels. A wrong or misspelt path gives a null icon or a different picture.

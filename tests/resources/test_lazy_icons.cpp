@@ -2,6 +2,7 @@
 // must still be what Qt's own engine answers for the same file, or a menu entry, a combo
 // item or a disabled toolbar button would look different. This executable does not
 // import the plugin, so QIcon::addFile here is Qt's own engine: the reference.
+#include "resources/icon_engine_name.h"
 #include "lazy_icons.h"
 
 #include <QApplication>
@@ -44,16 +45,6 @@ QIcon lazyIcon(const QString& path)
     return QIcon(engine);
 }
 
-QString engineOf(const QIcon& icon)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << icon;
-    QDataStream in(bytes);
-    QString key;
-    in >> key;
-    return key;
-}
 
 QImage argb(const QPixmap& pixmap)
 {
