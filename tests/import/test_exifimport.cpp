@@ -527,14 +527,19 @@ TEST(ImportSafety, OutsideTextsCannotBreakTheDocument)
     EXPECT_TRUE(f.host.statuses.last().contains(QStringLiteral("FC</title>")));
 }
 
+// A small readable Mavic Pro image with its DJI angles.
+static QByteArray goodMavicProJpeg()
+{
+    return fixture::tagged(fixture::jpegBytes(32, 24),
+                           fixture::djiShot(QStringLiteral("FC220"), QStringLiteral("2024:01:01 00:00:00"),
+                                            QStringLiteral("+1.0"), QStringLiteral("-10.0"), QStringLiteral("+20.0"),
+                                            QStringLiteral("0"), QStringLiteral("+5")));
+}
+
 TEST(ImportSafety, BrokenFilesAmongGoodOnesAreReportedAndSkipped)
 {
     QTemporaryDir dir;
-    const QByteArray good = fixture::tagged(
-        fixture::jpegBytes(32, 24), fixture::djiShot(QStringLiteral("FC220"), QStringLiteral("2024:01:01 00:00:00"),
-                                                     QStringLiteral("+1.0"), QStringLiteral("-10.0"),
-                                                     QStringLiteral("+20.0"), QStringLiteral("0"),
-                                                     QStringLiteral("+5")));
+    const QByteArray good = goodMavicProJpeg();
     ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0001.JPG")), good));
     ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0002.JPG")), good.left(good.size() / 3)));
     ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0003.JPG")), QByteArray(3000, '\0')));
@@ -568,11 +573,7 @@ TEST(ImportSafety, BrokenFilesAmongGoodOnesAreReportedAndSkipped)
 TEST(ImportSafety, ANameTheSystemEncodingCannotShowIsReportedNotTakenForACloudFile)
 {
     QTemporaryDir dir;
-    const QByteArray good = fixture::tagged(
-        fixture::jpegBytes(32, 24), fixture::djiShot(QStringLiteral("FC220"), QStringLiteral("2024:01:01 00:00:00"),
-                                                     QStringLiteral("+1.0"), QStringLiteral("-10.0"),
-                                                     QStringLiteral("+20.0"), QStringLiteral("0"),
-                                                     QStringLiteral("+5")));
+    const QByteArray good = goodMavicProJpeg();
     ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0001.JPG")), good));
     ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0003.JPG")), good));
     // A Latin-1 "é" on a system whose names are UTF-8: written with the raw bytes.
