@@ -3,7 +3,7 @@
 #include "camera.h"
 #include "clock.h"
 #include "coverage_overlay.h"
-#include "dark_theme.h"
+#include "app_theme.h"
 #include "dialogs.h"
 #include "estimate.h"
 #include "generators.h"
@@ -26,7 +26,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
 
     setupUi(this);
 
-    theme = std::make_unique<dark_theme>(*services_.themePlatform, *services_.clock);
+    theme = std::make_unique<AppTheme>(*services_.themePlatform, *services_.clock);
     theme->register_window(this);
     theme->apply_time_theme();
 

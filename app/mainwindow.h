@@ -19,7 +19,7 @@ class Clock;
 class Dialogs;
 class Mission;
 struct CoverageView;
-class dark_theme;
+class AppTheme;
 class ThemePlatform;
 class MetadataReader;
 class FileFacts;
@@ -48,7 +48,7 @@ public:
     PlanState state;
 
     // Window members the preview, the import and the GO4 entries share.
-    std::unique_ptr<dark_theme> theme;
+    std::unique_ptr<AppTheme> theme;
     QImage grafik;
     int yoffsetmenu = 0;
     int fs = 4;

@@ -63,7 +63,7 @@ QColor shotFill(int n, double b)
 
 }  // namespace preview
 
-QVector<QPoint> polyF12(double a, double b, double FOH, double FOV, double SCALE, int OX, int OY)
+QVector<QPoint> shotFootprint(double a, double b, double FOH, double FOV, double SCALE, int OX, int OY)
 {
     // At the pole itself the width formula would divide by cos 90 degrees.
     if (b == 90)
@@ -98,7 +98,7 @@ QVector<ShotPoint> transpose(const QVector<ShotPoint>& pts, int xoffset)
     return out;
 }
 
-QVector<ShotPoint> transpose2(const QVector<ShotPoint>& pts, int xoffset, int yoffset)
+QVector<ShotPoint> transposeInPreview(const QVector<ShotPoint>& pts, int xoffset, int yoffset)
 {
     QVector<ShotPoint> out;
     out.reserve(pts.size());
@@ -277,7 +277,7 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
     p.setPen(black);
     if (t.defaultFootprint && pts.size() == 1) {
         p.setBrush(brush);
-        p.drawPolygon(QPolygon(polyF12(0, 0, s.FOH, s.FOV, scale, t.left, t.top)), Qt::OddEvenFill);
+        p.drawPolygon(QPolygon(shotFootprint(0, 0, s.FOH, s.FOV, scale, t.left, t.top)), Qt::OddEvenFill);
     } else {
         const bool footprints = pts.size() > 2;
         for (int i = 0; i < pts.size(); ++i) {
@@ -288,7 +288,7 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
             brush = QBrush(preview::shotFill(n, c.b));
             p.setBrush(brush);
             if (footprints)
-                p.drawPolygon(QPolygon(polyF12(c.a, c.b, s.FOH, s.FOV, scale, t.left, t.top)), Qt::OddEvenFill);
+                p.drawPolygon(QPolygon(shotFootprint(c.a, c.b, s.FOH, s.FOV, scale, t.left, t.top)), Qt::OddEvenFill);
             if (t.exactCircles)
                 p.drawEllipse(QRectF(X - 4, y - 4, 8, 8));
             else
@@ -350,7 +350,7 @@ QByteArray svgPreviewBytes(const PlanState& s, const PreviewFrame& f, const QIma
 
         const Target file{0, 0, 8, 8, false, true, true};
         QBrush brush;
-        drawPreview(p, s, moved, poly(transpose2(pts, f.xoffset, f.yoffset)), file, background,
+        drawPreview(p, s, moved, poly(transposeInPreview(pts, f.xoffset, f.yoffset)), file, background,
                     QPen(Qt::black, 1), brush, false);
         if (!p.end())
             return QByteArray();

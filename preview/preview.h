@@ -71,7 +71,7 @@ void drawPlanFigures(QPainter& p, const PlanState& s, int left, int top, int poi
 
 // Footprint outline of a shot centred at yaw a (from the central meridian) and pitch
 // b: 15 pixel points, the first repeated at the end.
-QVector<QPoint> polyF12(double a, double b, double FOH, double FOV, double SCALE, int OX, int OY);
+QVector<QPoint> shotFootprint(double a, double b, double FOH, double FOV, double SCALE, int OX, int OY);
 
 // The plan's preview points moved to the window: by the preview's top-left corner;
 // without a plan the one point (0, 0).
@@ -80,7 +80,7 @@ QVector<ShotPoint> windowPoints(const Plan& plan, int xoffset, int yoffset);
 // The path points shifted by half a turn, in window pixels.
 QVector<ShotPoint> transpose(const QVector<ShotPoint>& pts, int xoffset);
 // The same, relative to the preview's top-left corner.
-QVector<ShotPoint> transpose2(const QVector<ShotPoint>& pts, int xoffset, int yoffset);
+QVector<ShotPoint> transposeInPreview(const QVector<ShotPoint>& pts, int xoffset, int yoffset);
 QPolygonF poly(const QVector<ShotPoint>& pts);
 
 // The two caption lines. The SVG names the lens's own focal length, the screen the

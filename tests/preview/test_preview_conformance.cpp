@@ -361,7 +361,7 @@ TEST(PreviewAgainstReference, BackgroundIsStretchedIntoThePreview)
 TEST(PreviewAgainstReference, OutlineEdgesTruncateTowardZero)
 {
     // Pixel x of -2.5 (degree point -195 at origin 20) is -2, not -3; degrees truncate too.
-    const QVector<QPoint> pts = polyF12(-150, 30, 83.97, 67.14, 1.5, 20, 125);
+    const QVector<QPoint> pts = shotFootprint(-150, 30, 83.97, 67.14, 1.5, 20, 125);
     EXPECT_EQ(pts, refOutline(-150, 30, 83.97, 67.14, 1.5, 20, 125));
     struct Case {
         double a, b, FOH, FOV, scale;
@@ -373,7 +373,7 @@ TEST(PreviewAgainstReference, OutlineEdgesTruncateTowardZero)
         {-1.75, 12.25, 120.0, 97.0, 1.5, 0, 0},  {33.3, 60, 83.97, 67.14, 1.0, 20, 125},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(polyF12(c.a, c.b, c.FOH, c.FOV, c.scale, c.ox, c.oy),
+        EXPECT_EQ(shotFootprint(c.a, c.b, c.FOH, c.FOV, c.scale, c.ox, c.oy),
                   refOutline(c.a, c.b, c.FOH, c.FOV, c.scale, c.ox, c.oy))
             << "a " << c.a << " b " << c.b;
 }

@@ -14,14 +14,14 @@ TEST(PolyF12, WorkedExampleAtTheCentre)
     const QVector<QPoint> expected{{215, 334}, {221, 322}, {225, 309}, {228, 285}, {225, 261},
                                    {221, 247}, {215, 235}, {365, 235}, {359, 247}, {354, 261},
                                    {351, 285}, {354, 309}, {359, 322}, {365, 334}, {215, 334}};
-    EXPECT_EQ(polyF12(0, 0, kFOH, kFOV, 1.5, 20, 150), expected);
+    EXPECT_EQ(shotFootprint(0, 0, kFOH, kFOV, 1.5, 20, 150), expected);
 }
 
 // With scale 1 and origin (-180, -90) a pixel point reads (p, -q) of the degree point,
 // so the table can speak in degrees.
 QPoint degreePoint(double a, double b, int index)
 {
-    const QVector<QPoint> pts = polyF12(a, b, kFOH, kFOV, 1.0, -180, -90);
+    const QVector<QPoint> pts = shotFootprint(a, b, kFOH, kFOV, 1.0, -180, -90);
     return QPoint(pts[index].x(), -pts[index].y());
 }
 
@@ -49,10 +49,10 @@ TEST(PolyF12, DegreePointsAtTheEdgesOfTheRules)
 
 TEST(PolyF12, OnlyTheExactPolesAreClamped)
 {
-    EXPECT_EQ(polyF12(30, 90, kFOH, kFOV, 1.5, 20, 125), polyF12(30, 89, kFOH, kFOV, 1.5, 20, 125));
-    EXPECT_EQ(polyF12(30, -90, kFOH, kFOV, 1.5, 20, 125), polyF12(30, -89, kFOH, kFOV, 1.5, 20, 125));
-    EXPECT_NE(polyF12(30, 89.5, kFOH, kFOV, 1.5, 20, 125), polyF12(30, 89, kFOH, kFOV, 1.5, 20, 125));
-    EXPECT_NE(polyF12(30, -89.5, kFOH, kFOV, 1.5, 20, 125), polyF12(30, -89, kFOH, kFOV, 1.5, 20, 125));
+    EXPECT_EQ(shotFootprint(30, 90, kFOH, kFOV, 1.5, 20, 125), shotFootprint(30, 89, kFOH, kFOV, 1.5, 20, 125));
+    EXPECT_EQ(shotFootprint(30, -90, kFOH, kFOV, 1.5, 20, 125), shotFootprint(30, -89, kFOH, kFOV, 1.5, 20, 125));
+    EXPECT_NE(shotFootprint(30, 89.5, kFOH, kFOV, 1.5, 20, 125), shotFootprint(30, 89, kFOH, kFOV, 1.5, 20, 125));
+    EXPECT_NE(shotFootprint(30, -89.5, kFOH, kFOV, 1.5, 20, 125), shotFootprint(30, -89, kFOH, kFOV, 1.5, 20, 125));
 }
 
 TEST(HalfTurn, ShiftWrapsAroundThePreviewWidth)
@@ -80,7 +80,7 @@ TEST(HalfTurn, TransposeKeepsYAndTranspose2MovesToTheCorner)
     const QVector<ShotPoint> screen{{20, 200}, {559, 210.5}, {290.25, 395}};
     const QVector<ShotPoint> svg{{0, 75}, {539, 85.5}, {270.25, 270}};
     EXPECT_EQ(transpose(pts, 20), screen);
-    EXPECT_EQ(transpose2(pts, 20, 125), svg);
+    EXPECT_EQ(transposeInPreview(pts, 20, 125), svg);
 
     const QPolygonF polygon = poly(svg);
     ASSERT_EQ(polygon.size(), 3);

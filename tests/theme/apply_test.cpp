@@ -1,4 +1,4 @@
-#include "dark_theme.h"
+#include "app_theme.h"
 #include "fake_theme_platform.h"
 
 #include <QApplication>
@@ -143,7 +143,7 @@ protected:
         platform.name = QString::fromLatin1(platformName);
         platform.appsUseLight = appsUseLight;
         clock.set(at(hour, minute));
-        dark_theme theme(platform, clock);
+        AppTheme theme(platform, clock);
         theme.register_window(&window);
         theme.apply_time_theme();
     }
@@ -267,7 +267,7 @@ TEST_F(AppliedTheme, NoRegisteredWindowMeansNoTitleBarCall)
 {
     platform.name = QStringLiteral("Windows");
     platform.appsUseLight = 0u;
-    dark_theme theme(platform, clock);
+    AppTheme theme(platform, clock);
     theme.apply_time_theme();
 
     EXPECT_EQ(qApp->styleSheet(), kNightSheet);
@@ -279,7 +279,7 @@ TEST_F(AppliedTheme, DestroyedWindowIsNotTouched)
 {
     platform.name = QStringLiteral("Windows");
     platform.appsUseLight = 0u;
-    dark_theme theme(platform, clock);
+    AppTheme theme(platform, clock);
     auto gone = std::make_unique<QWidget>();
     theme.register_window(gone.get());
     gone.reset();
@@ -331,7 +331,7 @@ public:
 TEST_F(AppliedTheme, ThemeChosenBeforeFivePmStaysLight)
 {
     CountingClock counting(at(16, 59));
-    dark_theme theme(platform, counting);
+    AppTheme theme(platform, counting);
     theme.register_window(&window);
     theme.apply_time_theme();
     ASSERT_EQ(qApp->styleSheet(), kDaySheet);
@@ -356,7 +356,7 @@ TEST_F(AppliedTheme, ThemeChosenBeforeFivePmStaysLight)
 
 TEST_F(AppliedTheme, SetDarkAndSetLightBringFusionAndTheirPalette)
 {
-    dark_theme::set_dark(*qApp);
+    AppTheme::set_dark(*qApp);
     EXPECT_EQ(baseStyleName(), QStringLiteral("fusion"));
     expectPalette(QApplication::palette(), kDarkRoles);
     EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QLabel { color: red; }"));
@@ -364,7 +364,7 @@ TEST_F(AppliedTheme, SetDarkAndSetLightBringFusionAndTheirPalette)
     qApp->setStyleSheet(QString());
     QApplication::setStyle(QStringLiteral("Windows"));
     QApplication::setPalette(startPalette());
-    dark_theme::set_light(*qApp);
+    AppTheme::set_light(*qApp);
     EXPECT_EQ(baseStyleName(), QStringLiteral("fusion"));
     expectLightPalette(QApplication::palette());
 }
@@ -375,16 +375,16 @@ TEST_F(AppliedTheme, LightAfterDarkDoesNotInheritTheDarkRoles)
     ASSERT_NE(fusionDefaults.color(QPalette::Dark), QColor(64, 66, 68, 255));
     ASSERT_NE(fusionDefaults.color(QPalette::Mid), QColor(160, 160, 160, 255));
 
-    dark_theme::set_dark(*qApp);
-    dark_theme::set_light(*qApp);
+    AppTheme::set_dark(*qApp);
+    AppTheme::set_light(*qApp);
     expectLightPalette(QApplication::palette());
 }
 
 TEST_F(AppliedTheme, TooltipSheetsReplaceTheWholeSheet)
 {
-    dark_theme::nightCSS(*qApp);
+    AppTheme::nightCSS(*qApp);
     EXPECT_EQ(qApp->styleSheet(), kNightSheet);
-    dark_theme::dayCSS(*qApp);
+    AppTheme::dayCSS(*qApp);
     EXPECT_EQ(qApp->styleSheet(), kDaySheet);
 }
 

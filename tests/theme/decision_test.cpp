@@ -1,4 +1,4 @@
-#include "dark_theme.h"
+#include "app_theme.h"
 #include "fake_theme_platform.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ TEST(ThemeDecision, SystemAppearanceFirstThenTimeOfDay)
         platform.appsUseLight = c.appsUseLight;
         platform.defaultsStatus = c.defaultsStatus;
         const FixedClock clock(at(c.hour, c.minute));
-        const dark_theme theme(platform, clock);
+        const AppTheme theme(platform, clock);
 
         EXPECT_STREQ(text(theme.is_system_dark_mode()), text(c.system));
         EXPECT_EQ(theme.should_use_dark(), c.dark);
@@ -102,7 +102,7 @@ TEST(ThemeDecision, LinuxFollowsTheDesktopPortalBeforeTheClock)
         platform.name = QString::fromLatin1(c.platform);
         platform.colorScheme = c.colorScheme;
         const FixedClock clock(at(c.hour, 0));
-        const dark_theme theme(platform, clock);
+        const AppTheme theme(platform, clock);
 
         EXPECT_EQ(theme.should_use_dark(), c.dark);
         EXPECT_EQ(platform.portalReads, c.portalReads);
@@ -132,7 +132,7 @@ TEST(ThemeDecision, DetectionStepsReadTheirOwnSource)
         platform.appsUseLight = c.appsUseLight;
         platform.defaultsStatus = c.defaultsStatus;
         const FixedClock clock(at(12, 0));
-        const dark_theme theme(platform, clock);
+        const AppTheme theme(platform, clock);
         SCOPED_TRACE(testing::Message() << "registry " << (c.appsUseLight ? int(*c.appsUseLight) : -99)
                                         << " defaults " << (c.defaultsStatus ? *c.defaultsStatus : -99));
         EXPECT_STREQ(text(theme.is_windows_dark_mode()), text(c.windows));
@@ -152,7 +152,7 @@ TEST(ThemeDecision, DarkFromFivePmToBeforeEightAm)
     };
     FakeThemePlatform platform;
     FixedClock clock(at(0, 0));
-    const dark_theme theme(platform, clock);
+    const AppTheme theme(platform, clock);
     for (const Case& c : cases) {
         clock.set(at(c.hour, c.minute, c.second));
         SCOPED_TRACE(clock.now().toString(QStringLiteral("HH:mm:ss")).toStdString());

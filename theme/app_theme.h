@@ -14,12 +14,12 @@ class QWidget;
 // What a detection step found out.
 enum class Appearance { Dark, Light, Undecided };
 
-class dark_theme {
+class AppTheme {
 public:
     // The running system and its local clock.
-    dark_theme();
+    AppTheme();
     // Both must outlive the theme object.
-    dark_theme(const ThemePlatform& platform, const Clock& clock);
+    AppTheme(const ThemePlatform& platform, const Clock& clock);
 
     // The window whose title bar follows the theme; it may be destroyed before the theme.
     void register_window(QWidget* window);

@@ -1,4 +1,4 @@
-#include "dark_theme.h"
+#include "app_theme.h"
 
 #include "clock.h"
 
@@ -115,16 +115,16 @@ Appearance appearanceOf(bool dark)
 
 }  // namespace
 
-dark_theme::dark_theme() : dark_theme(systemPlatform(), systemClock()) {}
+AppTheme::AppTheme() : AppTheme(systemPlatform(), systemClock()) {}
 
-dark_theme::dark_theme(const ThemePlatform& platform, const Clock& clock) : platform_(platform), clock_(clock) {}
+AppTheme::AppTheme(const ThemePlatform& platform, const Clock& clock) : platform_(platform), clock_(clock) {}
 
-void dark_theme::register_window(QWidget* window)
+void AppTheme::register_window(QWidget* window)
 {
     window_ = window;
 }
 
-void dark_theme::apply_time_theme()
+void AppTheme::apply_time_theme()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
@@ -140,7 +140,7 @@ void dark_theme::apply_time_theme()
     _apply_native_titlebar(dark);
 }
 
-bool dark_theme::should_use_dark() const
+bool AppTheme::should_use_dark() const
 {
     switch (is_system_dark_mode()) {
     case Appearance::Dark:
@@ -153,7 +153,7 @@ bool dark_theme::should_use_dark() const
     return is_dark_time();
 }
 
-Appearance dark_theme::is_system_dark_mode() const
+Appearance AppTheme::is_system_dark_mode() const
 {
     const QString name = platform_.platformName();
     if (name == QLatin1String("Windows"))
@@ -165,7 +165,7 @@ Appearance dark_theme::is_system_dark_mode() const
     return Appearance::Undecided;
 }
 
-Appearance dark_theme::is_windows_dark_mode() const
+Appearance AppTheme::is_windows_dark_mode() const
 {
     const std::optional<quint32> lightTheme = platform_.appsUseLightTheme();
     if (!lightTheme)
@@ -173,7 +173,7 @@ Appearance dark_theme::is_windows_dark_mode() const
     return appearanceOf(*lightTheme == 0);
 }
 
-Appearance dark_theme::is_macos_dark_mode() const
+Appearance AppTheme::is_macos_dark_mode() const
 {
     // The key only exists while the dark appearance is on, so the read fails in light.
     const std::optional<int> status = platform_.runDefaultsReadAppleInterfaceStyle();
@@ -182,7 +182,7 @@ Appearance dark_theme::is_macos_dark_mode() const
     return appearanceOf(*status == 0);
 }
 
-Appearance dark_theme::is_linux_dark_mode() const
+Appearance AppTheme::is_linux_dark_mode() const
 {
     const std::optional<quint32> scheme = platform_.portalColorScheme();
     if (scheme == 1u)
@@ -192,35 +192,35 @@ Appearance dark_theme::is_linux_dark_mode() const
     return Appearance::Undecided;
 }
 
-bool dark_theme::is_dark_time() const
+bool AppTheme::is_dark_time() const
 {
     const int hour = clock_.now().time().hour();
     return hour >= 17 || hour < 8;
 }
 
-void dark_theme::set_dark(QApplication& app)
+void AppTheme::set_dark(QApplication& app)
 {
     app.setStyle(kFusion);
     app.setPalette(darkPalette());
 }
 
-void dark_theme::set_light(QApplication& app)
+void AppTheme::set_light(QApplication& app)
 {
     app.setStyle(kFusion);
     app.setPalette(lightPalette());
 }
 
-void dark_theme::nightCSS(QApplication& app)
+void AppTheme::nightCSS(QApplication& app)
 {
     app.setStyleSheet(nightStyleSheet());
 }
 
-void dark_theme::dayCSS(QApplication& app)
+void AppTheme::dayCSS(QApplication& app)
 {
     app.setStyleSheet(dayStyleSheet());
 }
 
-void dark_theme::_apply_native_titlebar(bool dark) const
+void AppTheme::_apply_native_titlebar(bool dark) const
 {
     if (!window_)
         return;
@@ -236,7 +236,7 @@ void dark_theme::_apply_native_titlebar(bool dark) const
     }
 }
 
-void dark_theme::_set_windows_dark_titlebar(quintptr handle, bool dark) const
+void AppTheme::_set_windows_dark_titlebar(quintptr handle, bool dark) const
 {
     const qint32 value = dark ? 1 : 0;
     platform_.setWindowAttribute(handle, kImmersiveDarkModeAttribute, &value, static_cast<int>(sizeof value));
