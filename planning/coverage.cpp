@@ -2,11 +2,6 @@
 
 #include "numbers.h"
 
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -44,15 +39,8 @@ double quickAcos(double x)
 
 double quickAsin(double x) { return kPi / 2 - quickAcos(x); }
 
-// In [-180, 180). Reduced first, so that a yaw too large to change by 180 keeps its direction.
-double usedYaw(double yaw)
-{
-    if (!std::isfinite(yaw))
-        return 0.0;
-    const double reduced = num::flooredMod(yaw, 360);
-    return reduced >= 180 ? reduced - 360 : reduced;
-}
-double usedPitch(double pitch) { return std::isnan(pitch) ? 0.0 : std::clamp(pitch, -90.0, 90.0); }
+double usedYaw(double yaw) { return coverageYaw(yaw); }
+double usedPitch(double pitch) { return coveragePitch(pitch); }
 
 // Comparisons with NaN fail, so a NaN angle of view is refused as well.
 bool usableAngle(double degrees) { return degrees > 0 && degrees < 180; }
@@ -863,6 +851,17 @@ Coverage computeCoverage(const Plan& plan)
     return result;
 }
 
+// Reduced first, so that a yaw too large to change by 180 keeps its direction.
+double coverageYaw(double yaw)
+{
+    if (!std::isfinite(yaw))
+        return 0.0;
+    const double reduced = num::flooredMod(yaw, 360);
+    return reduced >= 180 ? reduced - 360 : reduced;
+}
+
+double coveragePitch(double pitch) { return std::isnan(pitch) ? 0.0 : std::clamp(pitch, -90.0, 90.0); }
+
 CoverageMask uncoveredMask(const Plan& plan, int width, int height)
 {
     CoverageMask mask;
@@ -887,133 +886,4 @@ CoverageMask uncoveredMask(const Plan& plan, int width, int height)
         }
     }
     return mask;
-}
-
-namespace {
-
-// The texts the window and the import show; numbers follow the program's rules.
-namespace text {
-const char* const kNoLens = "no coverage: the angles of view must lie above 0 and below 180 degrees";
-const char* const kNoShots = "no coverage: no shots";
-const char* const kCovered = "covered %1 %";
-const char* const kNoHoles = "no holes";
-const char* const kHoleAt = "%1 % at yaw %2 pitch %3";
-const char* const kOneHole = "1 hole, %1";
-const char* const kHoles = "%1 holes, largest %2";
-const char* const kWeakest = "weakest shot %1: %2 % shared";
-const char* const kSeparator = " \u00b7 ";
-const char* const kNoAngles = "%1: no usable angles, yaw and pitch read as 0";
-const char* const kAllAtZero =
-    "All images report yaw 0 and pitch 0: the aircraft wrote no gimbal angles (a known firmware fault)";
-const char* const kIsolated = "Shot %1 shares only %2 % of its picture with the other shots: too little to be joined";
-}  // namespace text
-
-QString message(const char* t) { return QString::fromUtf8(t); }
-
-QString percentText(double percent) { return num::decimalText(num::roundTo(percent, 1) + 0.0); }
-
-// Whole degrees; -180 is shown as 180, the same direction.
-QString yawText(double yaw)
-{
-    const long long y = num::roundToInt(yaw);
-    return num::intText(y == -180 ? 180 : y);
-}
-
-QString holeText(const QVector<CoverageHole>& holes)
-{
-    if (holes.isEmpty())
-        return message(text::kNoHoles);
-    const CoverageHole& h = holes.front();
-    const QString where = message(text::kHoleAt).arg(percentText(h.areaPercent), yawText(h.yaw),
-                                                     num::intText(num::roundToInt(h.pitch)));
-    return holes.size() == 1 ? message(text::kOneHole).arg(where)
-                             : message(text::kHoles).arg(num::intText(holes.size()), where);
-}
-
-double rounded(double value, int places) { return num::roundTo(value, places) + 0.0; }
-
-QJsonValue exactNumber(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue(); }
-
-}  // namespace
-
-QString coverageFigures(const Coverage& c)
-{
-    if (c.status == CoverageStatus::BadLens)
-        return message(text::kNoLens);
-    if (c.status == CoverageStatus::NoShots)
-        return message(text::kNoShots);
-    QString line =
-        message(text::kCovered).arg(percentText(c.coveredPercent)) + message(text::kSeparator) + holeText(c.holes);
-    if (c.shots.size() >= 2)
-        line += message(text::kSeparator) + message(text::kWeakest).arg(num::intText(c.shots[c.weakest].id),
-                                                               percentText(c.minSharedPercent));
-    return line;
-}
-
-QByteArray coverageJson(const Coverage& c)
-{
-    QJsonArray shots;
-    for (const CoveredShot& s : c.shots)
-        shots.append(QJsonObject{{QStringLiteral("id"), s.id},
-                                 {QStringLiteral("yaw"), exactNumber(s.yaw)},
-                                 {QStringLiteral("pitch"), exactNumber(s.pitch)}});
-    QJsonArray holes;
-    for (const CoverageHole& h : c.holes) {
-        const double yaw = rounded(h.yaw, 2);
-        holes.append(QJsonObject{{QStringLiteral("area_percent"), rounded(h.areaPercent, 3)},
-                                 {QStringLiteral("yaw"), yaw == -180 ? 180.0 : yaw},
-                                 {QStringLiteral("pitch"), rounded(h.pitch, 2)}});
-    }
-    QJsonArray shared;
-    for (double p : c.sharedPercent)
-        shared.append(rounded(p, 3));
-    const QJsonObject report{
-        {QStringLiteral("hfov"), exactNumber(c.hfov)},
-        {QStringLiteral("vfov"), exactNumber(c.vfov)},
-        {QStringLiteral("shots"), shots},
-        {QStringLiteral("covered_percent"), rounded(c.coveredPercent, 3)},
-        {QStringLiteral("holes"), holes},
-        {QStringLiteral("shared_percent"), shared},
-        {QStringLiteral("min_shared_percent"), rounded(c.minSharedPercent, 3)},
-    };
-    return QJsonDocument(report).toJson(QJsonDocument::Indented);
-}
-
-QVector<ImportWarning> importWarnings(const Plan& plan, const Coverage& coverage)
-{
-    QVector<ImportWarning> out;
-    QVector<int> atZero;
-    int images = 0;
-    for (int i = 0; i < plan.shots.size(); ++i) {
-        const Shot& s = plan.shots[i];
-        if (s.file.isEmpty())
-            continue;
-        ++images;
-        if (usedYaw(s.yaw) == 0 && usedPitch(s.pitch) == 0)
-            atZero.append(i);
-    }
-    if (images >= 2 && atZero.size() == images)
-        out.append({ImportWarningKind::AllAtZero, -1});
-    else
-        for (int i : atZero)
-            out.append({ImportWarningKind::NoAngles, i});
-    if (coverage.status == CoverageStatus::Ok && coverage.shots.size() >= 2)
-        for (int i = 0; i < coverage.shots.size(); ++i)
-            if (coverage.sharedPercent[i] < kMinSharedPercent)
-                out.append({ImportWarningKind::Isolated, i});
-    return out;
-}
-
-QString importWarningText(const ImportWarning& w, const Plan& plan, const Coverage& coverage)
-{
-    switch (w.kind) {
-    case ImportWarningKind::NoAngles:
-        return message(text::kNoAngles).arg(QFileInfo(plan.shots[w.shot].file).fileName());
-    case ImportWarningKind::AllAtZero:
-        return message(text::kAllAtZero);
-    case ImportWarningKind::Isolated:
-        return message(text::kIsolated).arg(num::intText(coverage.shots[w.shot].id),
-                                       percentText(coverage.sharedPercent[w.shot]));
-    }
-    return QString();
 }
