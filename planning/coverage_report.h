@@ -12,10 +12,17 @@
 // without a usable lens or shots, the reason.
 QString coverageFigures(const Coverage& coverage);
 
+// Where a hole lies: "1.9 % at yaw 10 pitch 20 (yaw -20 to 40, pitch 5 to 35)",
+// "5.2 % above pitch 64", "0.4 % all round from pitch 20 to 25", "87.1 % at yaw -140
+// pitch 0, around both poles".
+QString holePlaceText(const CoverageHole& hole);
+
 // {"hfov", "vfov", "shots": [{"id", "yaw", "pitch"}], "covered_percent", "holes":
-// [{"area_percent", "yaw", "pitch"}], "shared_percent": [...], "min_shared_percent"}.
-// The lens and shot angles are written exactly (a value that is not finite as null);
-// percents are rounded to 3 places and hole centres to 2.
+// [{"area_percent", "yaw", "pitch", "pitch_min", "pitch_max", "yaw_min", "yaw_max",
+// "all_round"}], "shared_percent": [...], "min_shared_percent"}. The lens and shot
+// angles are written exactly (a value that is not finite as null); percents are
+// rounded to 3 places and hole angles to 2. A hole all round has null yaw_min and
+// yaw_max, a band that holds no pole null yaw and pitch.
 QByteArray coverageJson(const Coverage& coverage);
 
 // What the stitcher will stumble over in an imported folder.
