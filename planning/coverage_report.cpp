@@ -1,5 +1,8 @@
 #include "coverage_report.h"
 
+#include "coverage_compare.h"
+#include "coverage_fill.h"
+
 #include "numbers.h"
 
 #include <QFileInfo>
@@ -111,7 +114,9 @@ QString coverageFigures(const Coverage& c)
     return line;
 }
 
-QByteArray coverageJson(const Coverage& c)
+namespace {
+
+QJsonObject reportOf(const Coverage& c)
 {
     QJsonArray shots;
     for (const CoveredShot& s : c.shots)
@@ -124,7 +129,7 @@ QByteArray coverageJson(const Coverage& c)
     QJsonArray shared;
     for (double p : c.sharedPercent)
         shared.append(rounded(p, 3));
-    const QJsonObject report{
+    return QJsonObject{
         {QStringLiteral("hfov"), exactNumber(c.hfov)},
         {QStringLiteral("vfov"), exactNumber(c.vfov)},
         {QStringLiteral("shots"), shots},
@@ -133,6 +138,39 @@ QByteArray coverageJson(const Coverage& c)
         {QStringLiteral("shared_percent"), shared},
         {QStringLiteral("min_shared_percent"), rounded(c.minSharedPercent, 3)},
     };
+}
+
+}  // namespace
+
+QByteArray coverageJson(const Coverage& c) { return QJsonDocument(reportOf(c)).toJson(QJsonDocument::Indented); }
+
+QByteArray coverageJson(const Coverage& c, const FillShots* fill, const PlanComparison* comparison, const Plan& taken)
+{
+    QJsonObject report = reportOf(c);
+    if (fill) {
+        QJsonArray shots;
+        for (const FillShot& s : fill->shots)
+            shots.append(QJsonObject{{QStringLiteral("yaw"), s.yaw}, {QStringLiteral("pitch"), s.pitch}});
+        report.insert(QStringLiteral("fill_shots"), shots);
+        report.insert(QStringLiteral("unreachable_percent"), rounded(fill->unreachablePercent, 3));
+    }
+    if (comparison) {
+        QJsonArray missing;
+        for (const PlannedShot& s : comparison->missing)
+            missing.append(QJsonObject{{QStringLiteral("id"), s.id},
+                                       {QStringLiteral("yaw"), exactNumber(s.yaw)},
+                                       {QStringLiteral("pitch"), exactNumber(s.pitch)}});
+        QJsonArray unplanned;
+        for (int i : comparison->unplanned) {
+            const Shot& s = taken.shots[i];
+            unplanned.append(QJsonObject{{QStringLiteral("id"), s.pictures.isEmpty() ? i + 1 : s.pictures.front().id},
+                                         {QStringLiteral("file"), QFileInfo(s.file).fileName()},
+                                         {QStringLiteral("yaw"), exactNumber(s.yaw)},
+                                         {QStringLiteral("pitch"), exactNumber(s.pitch)}});
+        }
+        report.insert(QStringLiteral("missing_planned"), missing);
+        report.insert(QStringLiteral("unplanned_images"), unplanned);
+    }
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QVector>
 
+struct FillShots;
+struct PlanComparison;
+
 // "covered 97.8 % · 2 holes, largest 1.9 % at yaw 0 pitch 90 · weakest shot 12: 14.0 % shared";
 // without a usable lens or shots, the reason.
 QString coverageFigures(const Coverage& coverage);
@@ -24,6 +27,13 @@ QString holePlaceText(const CoverageHole& hole);
 // rounded to 3 places and hole angles to 2. A hole all round has null yaw_min and
 // yaw_max, a band that holds no pole null yaw and pitch.
 QByteArray coverageJson(const Coverage& coverage);
+
+// The same report with what is known besides: the extra shots ("fill_shots": [{"yaw",
+// "pitch"}], "unreachable_percent") and the comparison of the images in `taken` with
+// a plan ("missing_planned": [{"id", "yaw", "pitch"}], "unplanned_images": [{"id",
+// "file", "yaw", "pitch"}]). Either may be left out (null).
+QByteArray coverageJson(const Coverage& coverage, const FillShots* fill, const PlanComparison* comparison,
+                        const Plan& taken);
 
 // What the stitcher will stumble over in an imported folder.
 enum class ImportWarningKind {
