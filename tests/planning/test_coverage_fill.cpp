@@ -44,6 +44,75 @@ PlanState litchiMav(int zenithIndex, const FixedClock& clock)
     return s;
 }
 
+// The share of the directions up to `reach` (a Fibonacci spiral of them) that no
+// picture holds, each picture tested as a camera frame: nothing shared with the
+// row-wise coverage the extra shots are chosen and checked by.
+double openBelow(const Plan& plan, double reach, int directions)
+{
+    struct Frame {
+        double forward[3], right[3], up[3];
+    };
+    auto rad = [](double d) { return d * kPi / 180; };
+    std::vector<Frame> frames;
+    for (const Shot& s : plan.shots) {
+        const double y = rad(s.yaw), p = rad(s.pitch);
+        frames.push_back({{std::cos(p) * std::cos(y), std::cos(p) * std::sin(y), std::sin(p)},
+                          {-std::sin(y), std::cos(y), 0},
+                          {-std::sin(p) * std::cos(y), -std::sin(p) * std::sin(y), std::cos(p)}});
+    }
+    const double th = std::tan(rad(plan.lens.hfov) / 2), tv = std::tan(rad(plan.lens.vfov) / 2);
+    auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const double turn = kPi * (3 - std::sqrt(5.0));
+    const double top = std::sin(rad(reach));
+    long open = 0, counted = 0;
+    for (int i = 0; i < directions; ++i) {
+        const double z = 1 - (2.0 * i + 1) / directions, r = std::sqrt(1 - z * z);
+        if (z > top)
+            continue;
+        ++counted;
+        const double d[3] = {r * std::cos(turn * i), r * std::sin(turn * i), z};
+        bool held = false;
+        for (const Frame& f : frames) {
+            const double fz = dot(f.forward, d);
+            if (fz > 0 && std::abs(dot(f.right, d)) <= th * fz && std::abs(dot(f.up, d)) <= tv * fz) {
+                held = true;
+                break;
+            }
+        }
+        open += !held;
+    }
+    return 100.0 * double(open) / double(counted);
+}
+
+TEST(FillShots, TheReachableSphereIsClosedAsADirectTestOfEachDirectionFindsIt)
+{
+    const FixedClock clock(plantest::fixedMoment());
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> yaw(-180, 180), pitch(-90, 30);
+    std::vector<std::pair<double, double>> images;
+    for (int i = 0; i < 40; ++i)
+        images.push_back({yaw(random), pitch(random)});
+    const Plan folder = planOf(73.74, 58.71, images);
+    struct Case {
+        const char* name;
+        Plan plan;
+        double tilt;
+    };
+    const Case cases[] = {
+        {"cube without its top, tilting to the horizon", cubeWithoutTop(), 0},
+        {"grid without zenith shots, at its tilt", litchiMav(0, clock).plan, 20},
+        {"grid without zenith shots, tilting to 90", litchiMav(0, clock).plan, 90},
+        {"40 random images tilted up to 30", folder, 30},
+    };
+    for (const Case& c : cases) {
+        const FillShots f = fillShots(c.plan, c.tilt);
+        ASSERT_EQ(f.status, CoverageStatus::Ok) << c.name;
+        EXPECT_GT(openBelow(c.plan, f.reachPitch, 200000), 0.1) << c.name << ": open before";
+        // 0.1 % may stay open; the spiral's own error at 200,000 directions is a few in 100,000.
+        EXPECT_LE(openBelow(withFillShots(c.plan, f), f.reachPitch, 200000), 0.105) << c.name;
+    }
+}
+
 TEST(FillShots, TheMissingTopFaceOfACubeIsOneShotStraightUp)
 {
     const Plan plan = cubeWithoutTop();
