@@ -17,8 +17,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadian = kPi / 180;
 // The reachable sphere counts as closed from this covered share on.
 constexpr double kClosedPercent = 99.9;
-// Map steps in degrees, coarse first; a finer one only where the coarse one leaves too much open.
-constexpr double kSteps[] = {0.5, 0.25};
+// Map steps in degrees, coarse first; a finer one only where the coarse one leaves too
+// much open. Pictures narrower than kNarrow degrees start on the finer one.
+constexpr double kSteps[] = {0.5, 0.25, 0.125};
+constexpr double kNarrow = 4.0;
 
 // The open parts of the reachable sphere on an equirectangular map: row 0 at the top,
 // column 0 at yaw -180. A point's weight is the area it stands for, 0 where nothing
@@ -427,7 +429,9 @@ FillShots fillShots(const Plan& plan, const Coverage& coverage, double tilt)
         f.reachableCoveredPercent = reachableCovered(now, f.unreachablePercent, f.reachPitch);
         return f.reachableCoveredPercent >= kClosedPercent;
     };
-    for (double step : kSteps) {
+    const bool narrow = std::min(plan.lens.hfov, plan.lens.vfov) < kNarrow;
+    for (size_t pass = narrow ? 1 : 0; pass < (narrow ? 3 : 2); ++pass) {
+        const double step = kSteps[pass];
         OpenMap map(current, step, f.reachPitch);
         if (map.total() <= 0)
             break;
@@ -440,12 +444,32 @@ FillShots fillShots(const Plan& plan, const Coverage& coverage, double tilt)
                 out.append(greedy.shotOf(p));
             return out;
         };
+        // Near the end the coverage says when enough is closed. It is asked after every
+        // pick while they are few and after ever longer runs of them when they are many
+        // (tiny pictures over a large hole), and the shortest closing run is then looked
+        // for among the last ones.
         bool closed = false;
+        size_t failed = 0;  // picks known not to close enough
+        size_t unchecked = 0;
         while (!closed && greedy.next(pick)) {
             picks.push_back(pick);
-            // Near the end, the coverage says when enough is closed.
-            if (greedy.open() <= 4 * allowed)
-                closed = check(shotsOf(picks));
+            if (greedy.open() > 4 * allowed || ++unchecked < std::max<size_t>(1, picks.size() / 8))
+                continue;
+            unchecked = 0;
+            closed = check(shotsOf(picks));
+            if (!closed)
+                failed = picks.size();
+        }
+        if (closed) {
+            size_t low = failed, high = picks.size();  // low fails, high closes
+            while (high - low > 1) {
+                const size_t middle = (low + high) / 2;
+                if (check(shotsOf(std::vector<Pick>(picks.begin(), picks.begin() + static_cast<std::ptrdiff_t>(middle)))))
+                    high = middle;
+                else
+                    low = middle;
+            }
+            picks.resize(high);
         }
         QVector<FillShot> round = shotsOf(picks);
         const std::vector<Pick> kept = greedy.pruned(picks);
