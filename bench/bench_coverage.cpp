@@ -196,7 +196,7 @@ PlainGreedy plainGreedy(const Plan& plan, double tilt)
             for (Point& p : rows[size_t(y)]) {
                 if (p.weight <= 0)
                     continue;
-                const double off = std::abs(std::remainder(p.yaw - yaw, 360.0));
+                const double off = std::abs(std::fmod(p.yaw - yaw + 540.0, 360.0) - 180);
                 if (off <= window && frame.holds(p.d))
                     f(p);
             }

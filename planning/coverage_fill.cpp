@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <queue>
 #include <vector>
 
@@ -453,7 +452,7 @@ FillShots fillShots(const Plan& plan, const Coverage& coverage, double tilt)
         size_t unchecked = 0;
         while (!closed && greedy.next(pick)) {
             picks.push_back(pick);
-            if (greedy.open() > 4 * allowed || ++unchecked < std::max<size_t>(1, picks.size() / 8))
+            if (greedy.open() > 2 * allowed || ++unchecked < std::max<size_t>(1, picks.size() / 8))
                 continue;
             unchecked = 0;
             closed = check(shotsOf(picks));
