@@ -1,10 +1,19 @@
 // Time of one coverage computation. The window reruns it at every change of the plan,
-// so the largest plan and a large imported folder must each stay within 10 ms.
+// so the largest plan and a large imported folder must each stay within 10 ms. The
+// extra shots that close a plan's holes: their time (within 50 ms for the largest
+// plan without its zenith shots) and their count beside that of a plain greedy choice
+// over the whole degrees.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <queue>
 #include <random>
+#include <vector>
 
 #include "coverage.h"
+#include "coverage_fill.h"
 
 namespace {
 
@@ -99,6 +108,191 @@ void BM_CoverageReportLargestPlan(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CoverageReportLargestPlan)->Unit(benchmark::kMillisecond);
+
+// The largest plan less its 9 zenith shots; its camera still tilts to 90 for them.
+Plan largestPlanWithoutZenith()
+{
+    Plan plan = largestPlan();
+    plan.shots.resize(plan.shots.size() - 9);
+    return plan;
+}
+
+// The plain greedy choice the extra shots are measured against: the whole degrees of
+// yaw and pitch up to the tilt as candidates, the open directions of a map of half
+// degrees as what is to be covered (each weighed by its area, tested against each
+// candidate's full picture), and at every step the candidate that covers the most of
+// what is still open, until the reachable sphere is covered to 99.9 % (as the coverage
+// measures it) or no candidate covers anything more.
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegree = kPi / 180;
+
+struct Direction {
+    double x, y, z;
+};
+Direction directionOf(double yaw, double pitch)
+{
+    return {std::cos(pitch * kDegree) * std::cos(yaw * kDegree), std::cos(pitch * kDegree) * std::sin(yaw * kDegree),
+            std::sin(pitch * kDegree)};
+}
+
+// A picture's frame: where it looks, its right and its up.
+struct Frame {
+    Direction ahead, right, up;
+    double tanH, tanV;
+    bool holds(const Direction& d) const
+    {
+        const double a = d.x * ahead.x + d.y * ahead.y + d.z * ahead.z;
+        if (a <= 0)
+            return false;
+        const double across = d.x * right.x + d.y * right.y + d.z * right.z;
+        const double above = d.x * up.x + d.y * up.y + d.z * up.z;
+        return std::abs(across) <= a * tanH && std::abs(above) <= a * tanV;
+    }
+};
+Frame frameOf(const Lens& lens, double yaw, double pitch)
+{
+    return {directionOf(yaw, pitch), {-std::sin(yaw * kDegree), std::cos(yaw * kDegree), 0}, directionOf(yaw, pitch + 90),
+            std::tan(lens.hfov * kDegree / 2), std::tan(lens.vfov * kDegree / 2)};
+}
+
+struct PlainGreedy {
+    int shots = 0;
+    double reachableCovered = 0;
+};
+
+PlainGreedy plainGreedy(const Plan& plan, double tilt)
+{
+    const double reach = std::min(90.0, tilt + plan.lens.vfov / 2);
+    const double unreachable = uncoveredPercentAbove(plan, reach);
+    const double share = (1 + std::sin(reach * kDegree)) / 2 * 100;
+    constexpr int width = 720, height = 360;
+    const CoverageMask mask = uncoveredMask(plan, width, height);
+    struct Point {
+        Direction d;
+        double yaw, weight;
+    };
+    std::vector<std::vector<Point>> rows(height);
+    for (int y = 0; y < height; ++y) {
+        const double pitch = 90 - (y + 0.5) / 2;
+        if (pitch > reach)
+            continue;
+        for (int x = 0; x < width; ++x)
+            if (mask.at(x, y)) {
+                const double yaw = -180 + (x + 0.5) / 2;
+                rows[size_t(y)].push_back({directionOf(yaw, pitch), yaw, std::cos(pitch * kDegree)});
+            }
+    }
+    const double tanH = std::tan(plan.lens.hfov * kDegree / 2), tanV = std::tan(plan.lens.vfov * kDegree / 2);
+    const double radius = std::atan(std::sqrt(tanH * tanH + tanV * tanV)) / kDegree;
+    // The open points a candidate's picture holds, looked for within its circumcircle only.
+    auto visit = [&](double yaw, double pitch, auto f) {
+        const Frame frame = frameOf(plan.lens, yaw, pitch);
+        const int first = std::max(0, int((90 - std::min(90.0, pitch + radius)) * 2));
+        const int last = std::min(height - 1, int((90 - std::max(-90.0, pitch - radius)) * 2));
+        for (int y = first; y <= last; ++y) {
+            const double lat = 90 - (y + 0.5) / 2;
+            const double s = std::sin(radius * kDegree) / std::cos(lat * kDegree);
+            const double window = std::abs(pitch) + radius >= 90 || s >= 1 ? 181 : std::asin(s) / kDegree + 1;
+            for (Point& p : rows[size_t(y)]) {
+                if (p.weight <= 0)
+                    continue;
+                const double off = std::abs(std::fmod(p.yaw - yaw + 540.0, 360.0) - 180);
+                if (off <= window && frame.holds(p.d))
+                    f(p);
+            }
+        }
+    };
+    auto scoreOf = [&](double yaw, double pitch) {
+        double score = 0;
+        visit(yaw, pitch, [&](Point& p) { score += p.weight; });
+        return score;
+    };
+    struct Candidate {
+        double score;
+        int yaw, pitch;
+        bool operator<(const Candidate& o) const { return score < o.score; }
+    };
+    std::priority_queue<Candidate> queue;
+    for (int pitch = -90; pitch <= int(std::floor(tilt)); ++pitch)
+        for (int yaw = -180; yaw < 180; ++yaw) {
+            const double score = scoreOf(yaw, pitch);
+            if (score > 0)
+                queue.push({score, yaw, pitch});
+        }
+    Plan filled = plan;
+    PlainGreedy result;
+    auto covered = [&] {
+        const double c = computeCoverage(filled).coveredPercent;
+        return 100 - std::max(0.0, 100 - c - unreachable) / share * 100;
+    };
+    result.reachableCovered = covered();
+    while (result.reachableCovered < 99.9 && !queue.empty()) {
+        Candidate c = queue.top();
+        queue.pop();
+        const double fresh = scoreOf(c.yaw, c.pitch);
+        if (fresh <= 0)
+            continue;
+        if (!queue.empty() && fresh < queue.top().score) {
+            c.score = fresh;
+            queue.push(c);
+            continue;
+        }
+        visit(c.yaw, c.pitch, [](Point& p) { p.weight = 0; });
+        filled.shots.append(shotAt(0, c.yaw, c.pitch));
+        ++result.shots;
+        result.reachableCovered = covered();
+    }
+    return result;
+}
+
+void fillLoop(benchmark::State& state, const Plan& plan, double tilt)
+{
+    for (auto _ : state) {
+        const FillShots f = fillShots(plan, tilt);
+        benchmark::DoNotOptimize(f.shots.data());
+    }
+    const FillShots f = fillShots(plan, tilt);
+    state.counters["extra_shots"] = double(f.shots.size());
+    const PlainGreedy plain = plainGreedy(plan, tilt);
+    state.counters["plain_greedy_shots"] = double(plain.shots);
+    state.counters["plain_greedy_reachable_%"] = plain.reachableCovered;
+    state.counters["closed_%"] = f.closedPercent;
+    state.counters["reachable_covered_%"] = f.reachableCoveredPercent;
+}
+
+void BM_FillLargestPlanWithoutZenith(benchmark::State& state) { fillLoop(state, largestPlanWithoutZenith(), 90); }
+BENCHMARK(BM_FillLargestPlanWithoutZenith)->Unit(benchmark::kMillisecond);
+
+// A grid without zenith shots whose top row is at the gimbal's tilt of 20: the
+// notches between its pictures' tops, up to where a picture at 20 reaches.
+Plan mavicGridWithoutZenith()
+{
+    Plan plan;
+    plan.lens = Lens{65.47, 50.73, 4000, 3000};
+    int id = 0;
+    for (int column = 0; column < 8; ++column)
+        for (double pitch : {20.0, -7.0, -35.0, -62.0})
+            plan.shots.append(shotAt(++id, column * 45.0, pitch));
+    plan.shots.append(shotAt(++id, -180, -90));
+    return plan;
+}
+
+void BM_FillGridAtItsTilt(benchmark::State& state) { fillLoop(state, mavicGridWithoutZenith(), 20); }
+BENCHMARK(BM_FillGridAtItsTilt)->Unit(benchmark::kMillisecond);
+
+// The largest plan with eight neighbouring columns of its grid missing (96 shots): two
+// leave no hole, its pictures being wider than two columns.
+void BM_FillLargestPlanWithoutEightColumns(benchmark::State& state)
+{
+    Plan plan = largestPlan();
+    plan.shots.remove(12 * 7, 96);
+    fillLoop(state, plan, 90);
+}
+BENCHMARK(BM_FillLargestPlanWithoutEightColumns)->Unit(benchmark::kMillisecond);
+
+// A sparse folder: 40 random images with the AIS lens, its gimbal tilting up to 30.
+void BM_FillImportedAIS(benchmark::State& state) { fillLoop(state, importedPlan(40, aisLens()), 30); }
+BENCHMARK(BM_FillImportedAIS)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -622,21 +622,28 @@ public:
         }
     }
 
-    QVector<CoverageHole> holes()
+    // northOpen / southOpen: no picture holds that pole, so a hole that reaches it holds it.
+    QVector<CoverageHole> holes(bool northOpen, bool southOpen)
     {
         struct Sum {
             double area = 0, x = 0, y = 0, z = 0;
+            double top = -kPi, bottom = kPi;
+            std::vector<Stretch> yaws;
         };
         std::vector<Sum> sums(runs_.size());
         for (size_t i = 0; i < runs_.size(); ++i) {
+            const Run& r = runs_[i];
             Sum& s = sums[root(i)];
-            s.area += runs_[i].area;
-            s.x += runs_[i].x;
-            s.y += runs_[i].y;
-            s.z += runs_[i].z;
+            s.area += r.area;
+            s.x += r.x;
+            s.y += r.y;
+            s.z += r.z;
+            s.top = std::max(s.top, r.top);
+            s.bottom = std::min(s.bottom, r.bottom);
+            s.yaws.push_back({r.from, r.to});
         }
         QVector<CoverageHole> out;
-        for (const Sum& s : sums) {
+        for (Sum& s : sums) {
             const double percent = s.area / kSphere * 100;
             if (percent < kMinHolePercent)
                 continue;
@@ -650,6 +657,11 @@ public:
                 if (h.yaw == -180)
                     h.yaw = 180;
             }
+            h.pitchMin = std::max(-90.0, s.bottom / kRadian);
+            h.pitchMax = std::min(90.0, s.top / kRadian);
+            h.aroundPole = (northOpen && s.top >= kPi / 2) || (southOpen && s.bottom <= -kPi / 2);
+            setYawExtent(s.yaws, h);
+            h.hasCentre = !h.allRound || h.aroundPole;
             out.append(h);
         }
         std::stable_sort(out.begin(), out.end(),
@@ -661,12 +673,45 @@ private:
     struct Run {
         double from, to;
         double area, x, y, z;
+        double top, bottom;
     };
+
+    // The yaws a hole spans: all but the widest gap between its stretches on the circle,
+    // or all round when no gap is left.
+    static void setYawExtent(std::vector<Stretch>& yaws, CoverageHole& h)
+    {
+        std::sort(yaws.begin(), yaws.end(), [](const Stretch& a, const Stretch& b) { return a.from < b.from; });
+        double reach = yaws.front().to, widest = 0, gapFrom = 0, gapTo = 0;
+        for (size_t i = 1; i < yaws.size(); ++i) {
+            if (yaws[i].from - reach > widest) {
+                widest = yaws[i].from - reach;
+                gapFrom = reach;
+                gapTo = yaws[i].from;
+            }
+            reach = std::max(reach, yaws[i].to);
+        }
+        const double around = yaws.front().from + kTwoPi - reach;
+        if (around > widest) {
+            widest = around;
+            gapFrom = reach;
+            gapTo = yaws.front().from;
+        }
+        h.allRound = h.aroundPole || widest <= kSeam;
+        if (h.allRound)
+            return;
+        auto degrees = [](double radians) {
+            const double d = coverageYaw(radians / kRadian);
+            return d == -180 ? 180.0 : d;
+        };
+        h.yawMin = degrees(gapTo);
+        h.yawMax = degrees(gapFrom);
+    }
 
     void addRun(double from, double to, const Band& band)
     {
         runs_.push_back(Run{from, to, (to - from) * band.weight, (std::sin(to) - std::sin(from)) * band.cos2,
-                            (std::cos(from) - std::cos(to)) * band.cos2, (to - from) * band.sinCos});
+                            (std::cos(from) - std::cos(to)) * band.cos2, (to - from) * band.sinCos, band.top,
+                            band.top - band.height});
         parent_.push_back(parent_.size());
     }
 
@@ -832,7 +877,7 @@ Coverage computeCoverage(const Plan& plan)
     if (!southHeld)
         finder.closePole(last);
     result.coveredPercent = std::min(100.0, coveredArea / kSphere * 100);
-    result.holes = finder.holes();
+    result.holes = finder.holes(!northHeld, !southHeld);
 
     for (int i = 0; i < result.shots.size(); ++i) {
         const size_t s = static_cast<size_t>(i);
@@ -849,6 +894,50 @@ Coverage computeCoverage(const Plan& plan)
         }
     }
     return result;
+}
+
+double uncoveredPercentAbove(const Plan& plan, double pitch)
+{
+    if (!(pitch < 90))
+        return 0.0;
+    const double low = std::max(-kPi / 2, pitch * kRadian);
+    // Lines a tenth of a degree apart at most: the share is a figure to one place.
+    const int lines = std::max(1, static_cast<int>(std::ceil((kPi / 2 - low) / (0.1 * kRadian))));
+    const double height = (kPi / 2 - low) / lines;
+    const Counted counted = countedShots(plan);
+    RowArcs arcs;
+    std::vector<Stretch> covered;
+    double open = 0;
+    for (int i = 0; i < lines; ++i) {
+        const Band band = bandOf(kPi / 2 - i * height, height);
+        coverLine(counted, band.top - height / 2, arcs, covered);
+        double length = kTwoPi;
+        for (const Stretch& c : covered)
+            length -= c.to - c.from;
+        open += std::max(0.0, length) * band.weight;
+    }
+    return open / kSphere * 100;
+}
+
+std::vector<LatitudeRanges> pictureAcross(const Lens& lens, double pitch, const std::vector<double>& latitudes)
+{
+    std::vector<LatitudeRanges> out(latitudes.size());
+    if (!usableLens(lens))
+        return out;
+    const Outline o = outlineOf(0, usedPitch(pitch), std::tan(lens.hfov * kRadian / 2),
+                                std::tan(lens.vfov * kRadian / 2));
+    for (size_t i = 0; i < latitudes.size(); ++i) {
+        const double lat = std::clamp(latitudes[i], -89.9999, 89.9999) * kRadian;
+        if (lat < o.extent.latLow || lat > o.extent.latHigh)
+            continue;
+        const Pieces p = piecesAt(o.frustum, std::tan(lat));
+        out[i].size = p.size;
+        for (int k = 0; k < p.size; ++k) {
+            out[i].from[k] = p.from[k] / kRadian;
+            out[i].to[k] = p.to[k] / kRadian;
+        }
+    }
+    return out;
 }
 
 // Reduced first, so that a yaw too large to change by 180 keeps its direction.

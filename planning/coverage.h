@@ -58,6 +58,17 @@ struct CoverageHole {
     // centred on a pole gets yaw 0.
     double yaw = 0.0;
     double pitch = 0.0;
+    // Where it reaches, to the row: its lowest and highest pitch, and the yaws from
+    // yawMin turning right to yawMax (yawMin above yawMax when it spans yaw 180). A
+    // hole that goes all round (a band between rows, a cap around a pole) has no yaw
+    // extent; neither yaw nor pitch above is its centre for a band that holds no pole.
+    double pitchMin = 0.0;
+    double pitchMax = 0.0;
+    double yawMin = 0.0;
+    double yawMax = 0.0;
+    bool allRound = false;
+    bool aroundPole = false;  // it holds a pole that no picture holds
+    bool hasCentre = true;    // false for a band that holds no pole
 };
 
 struct Coverage {
@@ -90,6 +101,19 @@ struct CoverageMask {
 };
 
 CoverageMask uncoveredMask(const Plan& plan, int width, int height);
+
+// Share of the sphere in percent above the latitude `pitch` that no shot covers.
+double uncoveredPercentAbove(const Plan& plan, double pitch);
+
+// The longitudes one picture of the lens at `pitch` covers on the latitude circle at
+// `latitude` (degrees): up to two ranges of offsets from the picture's yaw, each
+// taken on both sides of it, within [0, 180]. Empty for a lens that is not usable.
+struct LatitudeRanges {
+    int size = 0;
+    double from[2] = {0.0, 0.0};
+    double to[2] = {0.0, 0.0};
+};
+std::vector<LatitudeRanges> pictureAcross(const Lens& lens, double pitch, const std::vector<double>& latitudes);
 
 // The angles as the coverage counts them (see above): a yaw in [-180, 180), a pitch
 // within +-90.

@@ -1,5 +1,8 @@
 #include "coverage_report.h"
 
+#include "coverage_compare.h"
+#include "coverage_fill.h"
+
 #include "numbers.h"
 
 #include <QFileInfo>
@@ -17,7 +20,11 @@ const char* const kNoLens = "no coverage: the angles of view must lie above 0 an
 const char* const kNoShots = "no coverage: no shots";
 const char* const kCovered = "covered %1 %";
 const char* const kNoHoles = "no holes";
-const char* const kHoleAt = "%1 % at yaw %2 pitch %3";
+const char* const kHoleAt = "%1 % at yaw %2 pitch %3 (yaw %4 to %5, pitch %6 to %7)";
+const char* const kHoleAbove = "%1 % above pitch %2";
+const char* const kHoleBelow = "%1 % below pitch %2";
+const char* const kHoleAllRound = "%1 % all round from pitch %2 to %3";
+const char* const kHoleBothPoles = "%1 % at yaw %2 pitch %3, around both poles";
 const char* const kOneHole = "1 hole, %1";
 const char* const kHoles = "%1 holes, largest %2";
 const char* const kWeakest = "weakest shot %1: %2 % shared";
@@ -39,13 +46,13 @@ QString yawText(double yaw)
     return num::intText(y == -180 ? 180 : y);
 }
 
+QString pitchText(double pitch) { return num::intText(num::roundToInt(pitch)); }
+
 QString holeText(const QVector<CoverageHole>& holes)
 {
     if (holes.isEmpty())
         return message(text::kNoHoles);
-    const CoverageHole& h = holes.front();
-    const QString where = message(text::kHoleAt).arg(percentText(h.areaPercent), yawText(h.yaw),
-                                                     num::intText(num::roundToInt(h.pitch)));
+    const QString where = holePlaceText(holes.front());
     return holes.size() == 1 ? message(text::kOneHole).arg(where)
                              : message(text::kHoles).arg(num::intText(holes.size()), where);
 }
@@ -54,7 +61,44 @@ double rounded(double value, int places) { return num::roundTo(value, places) + 
 
 QJsonValue exactNumber(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue(); }
 
+// -180 is written as 180, the same direction.
+QJsonValue yawJson(double yaw)
+{
+    const double y = rounded(yaw, 2);
+    return y == -180 ? 180.0 : y;
+}
+
+QJsonObject holeJson(const CoverageHole& h)
+{
+    return QJsonObject{
+        {QStringLiteral("area_percent"), rounded(h.areaPercent, 3)},
+        {QStringLiteral("yaw"), h.hasCentre ? yawJson(h.yaw) : QJsonValue()},
+        {QStringLiteral("pitch"), h.hasCentre ? QJsonValue(rounded(h.pitch, 2)) : QJsonValue()},
+        {QStringLiteral("pitch_min"), rounded(h.pitchMin, 2)},
+        {QStringLiteral("pitch_max"), rounded(h.pitchMax, 2)},
+        {QStringLiteral("yaw_min"), h.allRound ? QJsonValue() : yawJson(h.yawMin)},
+        {QStringLiteral("yaw_max"), h.allRound ? QJsonValue() : yawJson(h.yawMax)},
+        {QStringLiteral("all_round"), h.allRound},
+    };
+}
+
 }  // namespace
+
+QString holePlaceText(const CoverageHole& h)
+{
+    const QString area = percentText(h.areaPercent);
+    if (h.aroundPole && h.pitchMax >= 90 && h.pitchMin <= -90)
+        return message(text::kHoleBothPoles).arg(area, yawText(h.yaw), pitchText(h.pitch));
+    if (h.aroundPole && h.pitchMax >= 90 && h.pitchMin > -90)
+        return message(text::kHoleAbove).arg(area, pitchText(h.pitchMin));
+    if (h.aroundPole && h.pitchMin <= -90 && h.pitchMax < 90)
+        return message(text::kHoleBelow).arg(area, pitchText(h.pitchMax));
+    if (h.allRound)
+        return message(text::kHoleAllRound).arg(area, pitchText(h.pitchMin), pitchText(h.pitchMax));
+    return message(text::kHoleAt)
+        .arg(area, yawText(h.yaw), pitchText(h.pitch), yawText(h.yawMin), yawText(h.yawMax), pitchText(h.pitchMin),
+             pitchText(h.pitchMax));
+}
 
 QString coverageFigures(const Coverage& c)
 {
@@ -70,7 +114,9 @@ QString coverageFigures(const Coverage& c)
     return line;
 }
 
-QByteArray coverageJson(const Coverage& c)
+namespace {
+
+QJsonObject reportOf(const Coverage& c)
 {
     QJsonArray shots;
     for (const CoveredShot& s : c.shots)
@@ -78,16 +124,12 @@ QByteArray coverageJson(const Coverage& c)
                                  {QStringLiteral("yaw"), exactNumber(s.yaw)},
                                  {QStringLiteral("pitch"), exactNumber(s.pitch)}});
     QJsonArray holes;
-    for (const CoverageHole& h : c.holes) {
-        const double yaw = rounded(h.yaw, 2);
-        holes.append(QJsonObject{{QStringLiteral("area_percent"), rounded(h.areaPercent, 3)},
-                                 {QStringLiteral("yaw"), yaw == -180 ? 180.0 : yaw},
-                                 {QStringLiteral("pitch"), rounded(h.pitch, 2)}});
-    }
+    for (const CoverageHole& h : c.holes)
+        holes.append(holeJson(h));
     QJsonArray shared;
     for (double p : c.sharedPercent)
         shared.append(rounded(p, 3));
-    const QJsonObject report{
+    return QJsonObject{
         {QStringLiteral("hfov"), exactNumber(c.hfov)},
         {QStringLiteral("vfov"), exactNumber(c.vfov)},
         {QStringLiteral("shots"), shots},
@@ -96,6 +138,39 @@ QByteArray coverageJson(const Coverage& c)
         {QStringLiteral("shared_percent"), shared},
         {QStringLiteral("min_shared_percent"), rounded(c.minSharedPercent, 3)},
     };
+}
+
+}  // namespace
+
+QByteArray coverageJson(const Coverage& c) { return QJsonDocument(reportOf(c)).toJson(QJsonDocument::Indented); }
+
+QByteArray coverageJson(const Coverage& c, const FillShots* fill, const PlanComparison* comparison, const Plan& taken)
+{
+    QJsonObject report = reportOf(c);
+    if (fill) {
+        QJsonArray shots;
+        for (const FillShot& s : fill->shots)
+            shots.append(QJsonObject{{QStringLiteral("yaw"), s.yaw}, {QStringLiteral("pitch"), s.pitch}});
+        report.insert(QStringLiteral("fill_shots"), shots);
+        report.insert(QStringLiteral("unreachable_percent"), rounded(fill->unreachablePercent, 3));
+    }
+    if (comparison) {
+        QJsonArray missing;
+        for (const PlannedShot& s : comparison->missing)
+            missing.append(QJsonObject{{QStringLiteral("id"), s.id},
+                                       {QStringLiteral("yaw"), exactNumber(s.yaw)},
+                                       {QStringLiteral("pitch"), exactNumber(s.pitch)}});
+        QJsonArray unplanned;
+        for (int i : comparison->unplanned) {
+            const Shot& s = taken.shots[i];
+            unplanned.append(QJsonObject{{QStringLiteral("id"), s.pictures.isEmpty() ? i + 1 : s.pictures.front().id},
+                                         {QStringLiteral("file"), QFileInfo(s.file).fileName()},
+                                         {QStringLiteral("yaw"), exactNumber(s.yaw)},
+                                         {QStringLiteral("pitch"), exactNumber(s.pitch)}});
+        }
+        report.insert(QStringLiteral("missing_planned"), missing);
+        report.insert(QStringLiteral("unplanned_images"), unplanned);
+    }
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 

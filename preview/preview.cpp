@@ -211,6 +211,8 @@ void drawPlanFigures(QPainter& p, const PlanState& s, int left, int top, int poi
     preview::drawOutlinedText(p, QPoint(x, top + 2 * kFiguresLineSpacing), lines[1], pen);
 }
 
+QString outdatedNoteText() { return QStringLiteral("Settings changed: Create XML to update the plan"); }
+
 namespace {
 
 // How the screen and the SVG drawing differ.
@@ -228,7 +230,7 @@ struct Target {
 // questions; the bottom is left to what is drawn over the preview.
 void drawOutdatedNote(QPainter& p, const Target& t, const QPen& pen)
 {
-    const QString note = QStringLiteral("Settings changed: Create XML to update the plan");
+    const QString note = outdatedNoteText();
     constexpr int band = 16;
     const QRect strip(t.left, t.top, preview::kWidth / 2, band);
     p.fillRect(strip, QColor(0, 0, 0, 120));

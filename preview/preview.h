@@ -88,6 +88,9 @@ QPolygonF poly(const QVector<ShotPoint>& pts);
 QString planFiguresLine1(const PlanState& s, bool forSvg);
 QString planFiguresLine2(const PlanState& s);
 
+// The line over an outdated plan: "Settings changed: Create XML to update the plan".
+QString outdatedNoteText();
+
 // Paints the preview on the main window (or any paint device laid out like it);
 // `brush` ends holding the fill of the last drawn shot. An outdated plan, made for
 // other settings than the figures show, is drawn dimmed under a line that says so.

@@ -23,5 +23,5 @@ void PreviewWidget::paintEvent(QPaintEvent*)
     const bool outdated = source_.outdated && source_.outdated();
     paintScreenPreview(painter, *source_.state, frame, *source_.background, *source_.pen, *source_.brush, outdated);
     if (const CoverageView* coverage = source_.coverage ? source_.coverage() : nullptr)
-        paintCoverageOverlay(painter, *coverage, frame.xoffset, frame.yoffset);
+        paintCoverageOverlay(painter, *coverage, frame.xoffset, frame.yoffset, outdated);
 }

@@ -565,15 +565,20 @@ TEST(CoverageFigures, OneLineWithCoverHolesAndWeakestShot)
     for (int i = 0; i < 3; ++i)
         three.shots[i].pictures.front().id = 12 + i;
     // Figures of the three neighbours by hand: each outer one shares 31.78 %, together
-    // they cover 12.93 %, the hole is centred opposite the middle one.
+    // they cover 12.93 %, the hole is centred opposite the middle one and holds both
+    // poles. The missing top face of a cube reaches down to its corners at pitch 35.26,
+    // the missing back face spans the 90 degrees behind.
     const Case cases[] = {
-        {three, "covered 12.9 % \u00b7 1 hole, 87.1 % at yaw -140 pitch 0 \u00b7 weakest shot 12: 31.8 % shared"},
+        {three, "covered 12.9 % \u00b7 1 hole, 87.1 % at yaw -140 pitch 0, around both poles \u00b7 weakest shot 12: "
+                "31.8 % shared"},
         {cubeFaces(kRing | Bottom),
-         "covered 83.3 % \u00b7 1 hole, 16.7 % at yaw 0 pitch 90 \u00b7 weakest shot 1: 0.0 % shared"},
+         "covered 83.3 % \u00b7 1 hole, 16.7 % above pitch 35 \u00b7 weakest shot 1: 0.0 % shared"},
+        {cubeFaces(kRing | Top), "covered 83.3 % \u00b7 1 hole, 16.7 % below pitch -35 \u00b7 weakest shot 1: 0.0 % shared"},
         {cubeFaces(Front | Right | Left | Top | Bottom),
-         "covered 83.3 % \u00b7 1 hole, 16.7 % at yaw 180 pitch 0 \u00b7 weakest shot 1: 0.0 % shared"},
+         "covered 83.3 % \u00b7 1 hole, 16.7 % at yaw 180 pitch 0 (yaw 135 to -135, pitch -45 to 45) \u00b7 weakest "
+         "shot 1: 0.0 % shared"},
         {cubeFaces(kRing | Top | Bottom), "covered 100.0 % \u00b7 no holes \u00b7 weakest shot 1: 0.0 % shared"},
-        {planOf(60, 40, {{10, 20}}), "covered 5.5 % \u00b7 1 hole, 94.5 % at yaw -170 pitch -20"},
+        {planOf(60, 40, {{10, 20}}), "covered 5.5 % \u00b7 1 hole, 94.5 % at yaw -170 pitch -20, around both poles"},
     };
     for (const Case& k : cases)
         EXPECT_EQ(coverageFigures(computeCoverage(k.plan)).toStdString(), k.line);
@@ -584,7 +589,7 @@ TEST(CoverageFigures, OneLineWithCoverHolesAndWeakestShot)
         ring.push_back({i * 60.0, 0});
     ring.push_back({0, 90});
     const QString line = coverageFigures(computeCoverage(planOf(60, 60, ring)));
-    EXPECT_TRUE(line.contains(QStringLiteral(" \u00b7 2 holes, largest 25.9 % at yaw 0 pitch -90 \u00b7 ")))
+    EXPECT_TRUE(line.contains(QStringLiteral(" \u00b7 2 holes, largest 25.9 % below pitch -27 \u00b7 ")))
         << line.toStdString();
 }
 
@@ -623,7 +628,24 @@ TEST(CoverageJson, ReportsTheExactAnglesAndTheFiguresLargestHoleFirst)
     EXPECT_NEAR(holes[0].toObject().value(QStringLiteral("pitch")).toDouble(), -90, 1);
     EXPECT_NEAR(holes[1].toObject().value(QStringLiteral("area_percent")).toDouble(), cap - pictureShare(60, 60),
                 holeTolerance(cap));
-    EXPECT_NEAR(holes[1].toObject().value(QStringLiteral("pitch")).toDouble(), 90, 1);
+    // The open bottom is a cap around the nadir: no yaw extent, its centre the pole.
+    const QJsonObject bottom = holes[0].toObject();
+    EXPECT_TRUE(bottom.value(QStringLiteral("all_round")).toBool());
+    EXPECT_TRUE(bottom.value(QStringLiteral("yaw_min")).isNull());
+    EXPECT_TRUE(bottom.value(QStringLiteral("yaw_max")).isNull());
+    EXPECT_EQ(bottom.value(QStringLiteral("pitch_min")).toDouble(), -90.0);
+    // Between the ring's pictures the hole reaches up to their corners at
+    // atan(tan 30 / sqrt(1 + 2 tan^2 30)) = 26.57 degrees (to the row).
+    const double corner = std::asin(std::tan(rad(30)) / std::sqrt(1 + 2 * std::tan(rad(30)) * std::tan(rad(30)))) * 180 / kPi;
+    EXPECT_NEAR(bottom.value(QStringLiteral("pitch_max")).toDouble(), -corner, 0.8);
+    // The top is a ring between the horizon's pictures and the zenith picture: all
+    // round, without a centre, from the ring's corners up to the zenith picture's.
+    const QJsonObject ring = holes[1].toObject();
+    EXPECT_TRUE(ring.value(QStringLiteral("all_round")).toBool());
+    EXPECT_TRUE(ring.value(QStringLiteral("yaw")).isNull());
+    EXPECT_TRUE(ring.value(QStringLiteral("pitch")).isNull());
+    EXPECT_NEAR(ring.value(QStringLiteral("pitch_min")).toDouble(), corner, 0.8);
+    EXPECT_NEAR(ring.value(QStringLiteral("pitch_max")).toDouble(), 90 - 30, 0.8);
 
     const QJsonArray shared = o.value(QStringLiteral("shared_percent")).toArray();
     ASSERT_EQ(shared.size(), 7);
