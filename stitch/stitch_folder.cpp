@@ -230,6 +230,8 @@ private:
     // One tool in the work folder; a failure names the tool and gives its words.
     bool tool(const char* program, const QStringList& arguments, ToolRun* result = nullptr)
     {
+        if (cancelled())
+            return fail(QStringLiteral("cancelled"));
         const ToolRun r = runTool(QLatin1String(program), arguments, work_->path(), *shared_.cancel,
                                   options_.toolThreads);
         if (result)
