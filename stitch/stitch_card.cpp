@@ -69,15 +69,15 @@ private:
 
 }  // namespace
 
-int defaultStitchJobs(int cores) { return cores >= 4 ? 2 : 1; }
+int defaultStitchJobs(int cores) { return std::clamp(cores / 4, 1, 4); }
 
 std::vector<FolderReport> stitchFolders(const QStringList& folders, const StitchOptions& options, int jobs,
                                         const MetadataReader& reader, const FileFacts& facts, const Clock& clock,
                                         const std::atomic<bool>& cancel, const CardEvents& events)
 {
     std::vector<FolderReport> reports(static_cast<size_t>(folders.size()));
-    std::mutex tagging, blending, eventLock;
-    const StitchShared shared{&reader, &facts, &clock, &tagging, &blending, &cancel};
+    std::mutex tagging, eventLock;
+    const StitchShared shared{&reader, &facts, &clock, &tagging, &cancel};
     CardTally tally(folders.size());
     std::atomic<int> next{0};
     const auto work = [&] {

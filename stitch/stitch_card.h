@@ -18,9 +18,9 @@ struct CardEvents {
     std::function<void(const FolderReport& report, double done)> finished;
 };
 
-// Folders at once when none are asked for: two keep the cores busy (one folder's
-// matching and remapping while another blends), and the blender, which takes every
-// core itself, never runs twice at a time.
+// Folders at once when none are asked for: one per four cores, at most four. The
+// matcher and the remapper take every core while they run; the blenders take one
+// each, so several folders blend side by side without sharing cores.
 int defaultStitchJobs(int cores);
 
 // Stitches `folders` in order, up to `jobs` at once, and gives their reports in the

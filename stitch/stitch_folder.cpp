@@ -233,7 +233,7 @@ private:
         if (cancelled())
             return fail(QStringLiteral("cancelled"));
         const ToolRun r = runTool(QLatin1String(program), arguments, work_->path(), *shared_.cancel,
-                                  options_.toolThreads);
+                                  threadsOf(program));
         if (result)
             *result = r;
         if (r.ok)
@@ -241,6 +241,20 @@ private:
         if (r.cancelled)
             return fail(QStringLiteral("cancelled"));
         return fail(QLatin1String(program) + QStringLiteral(": ") + r.failure());
+    }
+
+    // The blenders run on one thread: their OpenMP threads took longer than one
+    // (enblend of 21 layers, 1024 x 512: 1.4 s on 1 thread, 6 s on 4, 19 s on 15;
+    // 4096 x 2048: 15 s, 17 s, 27 s), and so folders blend side by side on cores of
+    // their own.
+    int threadsOf(const char* program) const
+    {
+        if (options_.toolThreads > 0)
+            return options_.toolThreads;
+        for (const char* blender : {"enblend", "enfuse", "verdandi"})
+            if (qstrcmp(program, blender) == 0)
+                return 1;
+        return 0;
     }
 
     QString inWork(const QString& name) const { return work_->filePath(name); }
@@ -423,9 +437,6 @@ private:
             layers << name;
         if (layers.size() != pictures_.size())
             return fail(QStringLiteral("nona remapped %1 of %2 pictures").arg(layers.size()).arg(pictures_.size()));
-        std::unique_lock<std::mutex> one(*shared_.blending);
-        if (cancelled())
-            return fail(QStringLiteral("cancelled"));
         stage(StitchStage::Blending);
         const QSize size = canvas();
         QStringList arguments{QStringLiteral("-w"), QStringLiteral("-f%1x%2").arg(size.width()).arg(size.height()),

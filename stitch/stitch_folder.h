@@ -24,7 +24,7 @@ struct StitchOptions {
     bool keepProject = false;  // the optimised project beside the panorama
     bool force = false;        // stitch again what is newer than its pictures
     bool aeb = false;          // the pictures are brackets of three, fused per position
-    int toolThreads = 0;       // threads of each tool; 0: as many as the tool takes
+    int toolThreads = 0;       // threads of each tool; 0: the blenders one, the others as many as they take
 };
 
 // The widest panorama the lens's resolution may ask for.
@@ -59,8 +59,7 @@ struct StitchShared {
     const MetadataReader* reader = nullptr;  // built before the threads start
     const FileFacts* facts = nullptr;
     const Clock* clock = nullptr;
-    std::mutex* tagging = nullptr;   // exiv2 writes one file at a time
-    std::mutex* blending = nullptr;  // one blender at a time: it takes every core
+    std::mutex* tagging = nullptr;  // exiv2 writes one file at a time
     const std::atomic<bool>* cancel = nullptr;
 };
 

@@ -93,7 +93,24 @@ struct FolderSpec {
     int firstMinute = 0;     // the pictures' time stamps start at 10:<firstMinute>:00
     double latitude = 47.5;  // where the aircraft hovered
     double longitude = 8.25;
+    bool brackets = false;  // three exposures per position, as AEB takes them
+    int positions = 0;      // the first this many positions only; 0: all
 };
+
+// A picture taken brighter or darker by `stops` exposure values (clipped as a sensor clips).
+inline QImage exposed(const QImage& image, int stops)
+{
+    QImage out = image.convertToFormat(QImage::Format_RGB32);
+    const double factor = std::pow(2.0, stops * 0.5);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const auto scaled = [factor](int c) { return std::min(255, static_cast<int>(c * factor + 0.5)); };
+            line[x] = qRgb(scaled(qRed(line[x])), scaled(qGreen(line[x])), scaled(qBlue(line[x])));
+        }
+    }
+    return out;
+}
 
 inline QString gpsText(double degrees)
 {
@@ -108,25 +125,36 @@ inline QString gpsText(double degrees)
 inline QVector<View> writeFolder(const QImage& pano, const FolderSpec& spec)
 {
     QDir().mkpath(spec.path);
-    const QVector<View> views = spherePositions();
+    QVector<View> views = spherePositions();
+    if (spec.positions > 0)
+        views.resize(spec.positions);
     const double hfov = angleOfViewFrom35mm(kFocal35, spec.size);
+    int file = 0;
     for (int i = 0; i < views.size(); ++i) {
         const View& v = views[i];
         const View e = metadataError(i + 1, spec.heading);
-        fixture::Tags tags = fixture::djiShot(QStringLiteral("FC220"),
-            QStringLiteral("2024:05:01 10:%1:%2")
-                .arg(spec.firstMinute, 2, 10, QLatin1Char('0'))
-                .arg(i, 2, 10, QLatin1Char('0')),
-            djiAngle(v.yaw + e.yaw), djiAngle(v.pitch + e.pitch), djiAngle(v.yaw + e.yaw), QStringLiteral("+0.00"),
-            QStringLiteral("+30.00"));
-        tags.append({QStringLiteral("Xmp.drone-dji.GimbalRollDegree"), djiAngle(v.roll + e.roll)});
-        tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitude"), gpsText(spec.latitude + i * 1e-6)});
-        tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), spec.latitude < 0 ? QStringLiteral("S") : QStringLiteral("N")});
-        tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitude"), gpsText(spec.longitude)});
-        tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"), spec.longitude < 0 ? QStringLiteral("W") : QStringLiteral("E")});
-        const QString name = QStringLiteral("DJI_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
-        fixture::writeFile(spec.path + QLatin1Char('/') + name,
-            fixture::tagged(jpeg(huginfix::renderView(pano, v, hfov, spec.size)), tags));
+        const QImage picture = huginfix::renderView(pano, v, hfov, spec.size);
+        for (int stops : spec.brackets ? QVector<int>{-1, 0, 1} : QVector<int>{0}) {
+            ++file;
+            fixture::Tags tags = fixture::djiShot(QStringLiteral("FC220"),
+                QStringLiteral("2024:05:01 10:%1:%2")
+                    .arg(spec.firstMinute, 2, 10, QLatin1Char('0'))
+                    .arg(i, 2, 10, QLatin1Char('0')),
+                djiAngle(v.yaw + e.yaw), djiAngle(v.pitch + e.pitch), djiAngle(v.yaw + e.yaw), QStringLiteral("+0.00"),
+                QStringLiteral("+30.00"));
+            tags.append({QStringLiteral("Xmp.drone-dji.GimbalRollDegree"), djiAngle(v.roll + e.roll)});
+            tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitude"), gpsText(spec.latitude + i * 1e-6)});
+            tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"),
+                spec.latitude < 0 ? QStringLiteral("S") : QStringLiteral("N")});
+            tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitude"), gpsText(spec.longitude)});
+            tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"),
+                spec.longitude < 0 ? QStringLiteral("W") : QStringLiteral("E")});
+            if (spec.brackets)
+                tags.append({QStringLiteral("Exif.Photo.ExposureBiasValue"), QStringLiteral("%1/1").arg(stops)});
+            const QString name = QStringLiteral("DJI_%1.JPG").arg(file, 4, 10, QLatin1Char('0'));
+            fixture::writeFile(
+                spec.path + QLatin1Char('/') + name, fixture::tagged(jpeg(exposed(picture, stops)), tags));
+        }
     }
     return views;
 }

@@ -265,3 +265,36 @@ TEST_F(StitchCard, APanoramaNewerThanItsPicturesIsSkippedUnlessForced)
     EXPECT_EQ(forced.status, 0) << str(forced.err);
     EXPECT_GT(QFileInfo(panorama(0)).lastModified(), past.addSecs(30));
 }
+
+TEST(StitchBrackets, EachPositionsBracketsAreFusedIntoOnePicture)
+{
+    if (!huginfix::toolsInstalled() || QStandardPaths::findExecutable(QStringLiteral("enfuse")).isEmpty())
+        GTEST_SKIP() << "hugin-tools and enfuse are not installed";
+    QTemporaryDir dir;
+    const QImage source = cardfix::texturedPanorama();
+    cardfix::FolderSpec spec;
+    spec.path = dir.path() + QStringLiteral("/PANORAMA/100_0001");
+    spec.brackets = true;
+    cardfix::writeFolder(source, spec);
+    // Four pictures are no sets of three.
+    cardfix::FolderSpec uneven;
+    uneven.path = dir.path() + QStringLiteral("/PANORAMA/100_0002");
+    uneven.positions = 4;
+    cardfix::writeFolder(source, uneven);
+    const QString out = dir.path() + QStringLiteral("/out");
+    const Result r = stitch({dir.path(), QStringLiteral("--aeb"), QStringLiteral("--format"), QStringLiteral("tif"),
+        QStringLiteral("--width"), QStringLiteral("512"), QStringLiteral("--output-dir"), out});
+    EXPECT_TRUE(r.err.contains(QStringLiteral("100_0001: fusing"))) << str(r.err);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("100_0001: 21 images, "))) << str(r.err);
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("100_0002: warning: --aeb: 4 pictures are not sets of three; stitched one by one")))
+        << str(r.err);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("100_0002: 4 images, "))) << str(r.err);
+    EXPECT_EQ(r.status, 0) << str(r.err);
+    const QString tif = out + QStringLiteral("/100_0001.tif");
+    ASSERT_TRUE(QFileInfo::exists(tif));
+    EXPECT_TRUE(exifValue(tif, "Exif.Image.BitsPerSample").startsWith(QLatin1String("16 16 16")))
+        << str(exifValue(tif, "Exif.Image.BitsPerSample"));
+    EXPECT_EQ(str(exifValue(tif, "Exif.Image.ImageWidth")), "512");
+    EXPECT_EQ(str(exifValue(tif, "Xmp.GPano.ProjectionType")), "equirectangular");
+}
