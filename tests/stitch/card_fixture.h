@@ -94,6 +94,7 @@ struct FolderSpec {
     double latitude = 47.5;  // where the aircraft hovered
     double longitude = 8.25;
     bool brackets = false;  // three exposures per position, as AEB takes them
+    QVector<int> stops{-1, 0, 1};  // the brackets' exposure values
     int positions = 0;      // the first this many positions only; 0: all
 };
 
@@ -134,7 +135,7 @@ inline QVector<View> writeFolder(const QImage& pano, const FolderSpec& spec)
         const View& v = views[i];
         const View e = metadataError(i + 1, spec.heading);
         const QImage picture = huginfix::renderView(pano, v, hfov, spec.size);
-        for (int stops : spec.brackets ? QVector<int>{-1, 0, 1} : QVector<int>{0}) {
+        for (int stops : spec.brackets ? spec.stops : QVector<int>{0}) {
             ++file;
             fixture::Tags tags = fixture::djiShot(QStringLiteral("FC220"),
                 QStringLiteral("2024:05:01 10:%1:%2")

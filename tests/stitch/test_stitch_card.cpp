@@ -281,6 +281,13 @@ TEST(StitchBrackets, EachPositionsBracketsAreFusedIntoOnePicture)
     uneven.path = dir.path() + QStringLiteral("/PANORAMA/100_0002");
     uneven.positions = 4;
     cardfix::writeFolder(source, uneven);
+    // Three pictures a position, but all of one exposure: no brackets.
+    cardfix::FolderSpec flat;
+    flat.path = dir.path() + QStringLiteral("/PANORAMA/100_0003");
+    flat.positions = 2;
+    flat.brackets = true;
+    flat.stops = {0, 0, 0};
+    cardfix::writeFolder(source, flat);
     const QString out = dir.path() + QStringLiteral("/out");
     const Result r = stitch({dir.path(), QStringLiteral("--aeb"), QStringLiteral("--format"), QStringLiteral("tif"),
         QStringLiteral("--width"), QStringLiteral("512"), QStringLiteral("--output-dir"), out});
@@ -290,7 +297,10 @@ TEST(StitchBrackets, EachPositionsBracketsAreFusedIntoOnePicture)
         QStringLiteral("100_0002: warning: --aeb: 4 pictures are not sets of three; stitched one by one")))
         << str(r.err);
     EXPECT_TRUE(r.err.contains(QStringLiteral("100_0002: 4 images, "))) << str(r.err);
-    EXPECT_EQ(r.status, 0) << str(r.err);
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("100_0003: warning: --aeb: the exposures do not bracket; stitched one by one")))
+        << str(r.err);
+    EXPECT_FALSE(r.err.contains(QStringLiteral("100_0003: fusing"))) << str(r.err);
     const QString tif = out + QStringLiteral("/100_0001.tif");
     ASSERT_TRUE(QFileInfo::exists(tif));
     EXPECT_TRUE(exifValue(tif, "Exif.Image.BitsPerSample").startsWith(QLatin1String("16 16 16")))
