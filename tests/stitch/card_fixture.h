@@ -14,7 +14,9 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace cardfix {
 
@@ -94,7 +96,7 @@ struct FolderSpec {
     double latitude = 47.5;  // where the aircraft hovered
     double longitude = 8.25;
     bool brackets = false;  // three exposures per position, as AEB takes them
-    QVector<int> stops{-1, 0, 1};  // the brackets' exposure values
+    std::array<int, 3> stops{{-1, 0, 1}};  // the brackets' exposure values
     int positions = 0;      // the first this many positions only; 0: all
 };
 
@@ -135,7 +137,9 @@ inline QVector<View> writeFolder(const QImage& pano, const FolderSpec& spec)
         const View& v = views[i];
         const View e = metadataError(i + 1, spec.heading);
         const QImage picture = huginfix::renderView(pano, v, hfov, spec.size);
-        for (int stops : spec.brackets ? spec.stops : QVector<int>{0}) {
+        const std::vector<int> exposures
+            = spec.brackets ? std::vector<int>(spec.stops.begin(), spec.stops.end()) : std::vector<int>{0};
+        for (int stops : exposures) {
             ++file;
             fixture::Tags tags = fixture::djiShot(QStringLiteral("FC220"),
                 QStringLiteral("2024:05:01 10:%1:%2")

@@ -286,7 +286,7 @@ TEST(StitchBrackets, EachPositionsBracketsAreFusedIntoOnePicture)
     flat.path = dir.path() + QStringLiteral("/PANORAMA/100_0003");
     flat.positions = 2;
     flat.brackets = true;
-    flat.stops = {0, 0, 0};
+    flat.stops = {{0, 0, 0}};
     cardfix::writeFolder(source, flat);
     const QString out = dir.path() + QStringLiteral("/out");
     const Result r = stitch({dir.path(), QStringLiteral("--aeb"), QStringLiteral("--format"), QStringLiteral("tif"),
