@@ -4,11 +4,13 @@
 #include "cli_options.h"
 #include "metadata.h"
 #include "metadata_process.h"
+#include "stitch_command.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
+#include <iostream>
 
 namespace {
 
@@ -31,6 +33,8 @@ int serveMetadata(const QStringList&, std::ostream&)
     return serveMetadataReads(reader);
 }
 
+int stitch(const QStringList& arguments, std::ostream& out) { return runStitchCommand(arguments, out, std::cerr); }
+
 struct Command {
     const char* shortName;
     const char* longName;
@@ -39,11 +43,12 @@ struct Command {
 };
 
 // New commands are rows here.
-const std::array<Command, 5> kCommands{{
+const std::array<Command, 6> kCommands{{
     {"-h", "--help", printUsage},
     {"-v", "--version", printVersion},
     {"plan", "plan", runCliInOwnApplication},
     {"import", "import", runCliInOwnApplication},
+    {"stitch", "stitch", stitch},
     {kMetadataHelperArgument, kMetadataHelperArgument, serveMetadata},
 }};
 

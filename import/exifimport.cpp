@@ -138,6 +138,7 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
         shot.file = path;
         shot.width = image.pixelWidth;
         shot.height = image.pixelHeight;
+        shot.focal35 = safe_float(check_key(image.tags, QLatin1String(tagkey::FOCAL_35MM)));
         s.plan.shots.append(shot);
         s.COOR = values.COOR;
         return entry;

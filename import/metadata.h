@@ -19,6 +19,7 @@ inline constexpr const char* LATITUDE = "Exif.GPSInfo.GPSLatitude";
 inline constexpr const char* LONGITUDE = "Exif.GPSInfo.GPSLongitude";
 inline constexpr const char* LATITUDE_REF = "Exif.GPSInfo.GPSLatitudeRef";
 inline constexpr const char* LONGITUDE_REF = "Exif.GPSInfo.GPSLongitudeRef";
+inline constexpr const char* EXPOSURE_BIAS = "Exif.Photo.ExposureBiasValue";
 
 // DJI's orientation block. Files that went through a second XMP writer carry it under
 // another prefix as well; that copy, when it has a gimbal yaw, is the one that counts.
@@ -61,6 +62,7 @@ inline constexpr const char* ALL[] = {
     LONGITUDE_REF,
     DJI_FIRST.gimbalRoll,
     DJI_SECOND.gimbalRoll,
+    EXPOSURE_BIAS,
 };
 }  // namespace tagkey
 

@@ -1,6 +1,7 @@
 #include "hugin.h"
 
 #include "numbers.h"
+#include "positions.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,12 +147,19 @@ bool finiteAngles(const Shot& shot)
     return std::isfinite(shot.yaw) && std::isfinite(shot.pitch) && std::isfinite(shot.roll);
 }
 
-// The lens's angle of view spans its width. An image as wide as the lens (its long
-// side the same way, whatever its scale or crop of the short side) keeps it; an
-// image turned by 90 degrees sees across its width what the lens sees across its
-// height, at the same focal length in pixels.
-double horizontalAngle(const Lens& lens, QSize size)
+// An image's own 35 mm equivalent focal length, where it has one, gives its angle
+// of view as Hugin's own project start (pto_gen) reckons it. Otherwise the lens's
+// angle of view spans its width: an image as wide as the lens (its long side the
+// same way, whatever its scale or crop of the short side) keeps it; an image turned
+// by 90 degrees sees across its width what the lens sees across its height, at the
+// same focal length in pixels.
+double horizontalAngle(const Lens& lens, const Shot& shot, QSize size)
 {
+    if (shot.focal35 > 0.0 && std::isfinite(shot.focal35)) {
+        const double fromImage = angleOfViewFrom35mm(shot.focal35, size);
+        if (usableAngle(fromImage))
+            return fromImage;
+    }
     const bool lensLandscape = lens.width <= 0 || lens.height <= 0 || lens.width >= lens.height;
     const bool imageLandscape = size.width() >= size.height();
     if (lensLandscape == imageLandscape)
@@ -202,36 +210,51 @@ PtoProject failure(const QString& error) { return PtoProject{QByteArray(), error
 
 }  // namespace
 
+double angleOfViewFrom35mm(double focal35, QSize size)
+{
+    // A 35 mm frame's diagonal, shared out between width and height in the image's
+    // proportions.
+    const double diagonal = std::hypot(36.0, 24.0);
+    const double ratio = static_cast<double>(size.width()) / size.height();
+    const double sensorWidth = diagonal / std::sqrt(1.0 + 1.0 / (ratio * ratio));
+    return degrees(2.0 * std::atan(sensorWidth / 2.0 / focal35));
+}
+
 QString ptoTemplateName(int number) { return QStringLiteral("shot_%1.jpg").arg(number, 4, 10, QLatin1Char('0')); }
 
 PtoProject ptoProject(const Plan& plan, const QString& projectPath, const ImageSizeOf& sizeOf)
 {
     if (plan.shots.isEmpty())
         return failure(QStringLiteral("No image could be read, so no Hugin project was written."));
-    if (!usableAngle(plan.lens.hfov))
-        return failure(QStringLiteral("The camera's angle of view is not known, so no Hugin project was written."));
     const QDir projectFolder = QFileInfo(projectPath).absoluteDir();
     QVector<Image> images;
-    for (const Shot& shot : plan.shots) {
-        if (shot.file.isEmpty())
-            return failure(QStringLiteral("A shot has no image file, so no Hugin project was written."));
-        if (!finiteAngles(shot))
-            return failure(QStringLiteral("The angles of ") + shot.file + QStringLiteral(" are not numbers."));
-        QSize size(shot.width, shot.height);
-        if ((size.width() <= 0 || size.height() <= 0) && sizeOf)
-            size = sizeOf(shot.file);
-        if (size.width() <= 0 || size.height() <= 0)
-            return failure(QStringLiteral("The size of ") + shot.file + QStringLiteral(" could not be read."));
-        const std::optional<QByteArray> name
-            = nameField(QFile::encodeName(projectRelativePath(projectFolder, shot.file)));
-        if (!name)
-            return failure(QStringLiteral("Hugin cannot read the name of ") + shot.file
-                + QStringLiteral(" (a line break, or a double quote together with a blank): rename it."));
-        Image im = placed(images, shot, startsPosition(shot));
-        im.name = *name;
-        im.size = size;
-        im.hfov = horizontalAngle(plan.lens, size);
-        images.append(im);
+    for (const QVector<int>& position : shotPositions(plan.shots)) {
+        for (int k = 0; k < position.size(); ++k) {
+            const Shot& shot = plan.shots[position[k]];
+            if (shot.file.isEmpty())
+                return failure(QStringLiteral("A shot has no image file, so no Hugin project was written."));
+            if (!finiteAngles(shot))
+                return failure(QStringLiteral("The angles of ") + shot.file + QStringLiteral(" are not numbers."));
+            QSize size(shot.width, shot.height);
+            if ((size.width() <= 0 || size.height() <= 0) && sizeOf)
+                size = sizeOf(shot.file);
+            if (size.width() <= 0 || size.height() <= 0)
+                return failure(QStringLiteral("The size of ") + shot.file + QStringLiteral(" could not be read."));
+            const double hfov = horizontalAngle(plan.lens, shot, size);
+            if (!usableAngle(hfov))
+                return failure(
+                    QStringLiteral("The camera's angle of view is not known, so no Hugin project was written."));
+            const std::optional<QByteArray> name
+                = nameField(QFile::encodeName(projectRelativePath(projectFolder, shot.file)));
+            if (!name)
+                return failure(QStringLiteral("Hugin cannot read the name of ") + shot.file
+                    + QStringLiteral(" (a line break, or a double quote together with a blank): rename it."));
+            Image im = placed(images, shot, k == 0);
+            im.name = *name;
+            im.size = size;
+            im.hfov = hfov;
+            images.append(im);
+        }
     }
     assignLenses(images);
     return PtoProject{projectText(images), QString()};

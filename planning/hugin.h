@@ -28,14 +28,18 @@ struct PtoProject {
     bool ok() const { return error.isEmpty(); }
 };
 
-// The imported shots of `plan` as a project saved at `projectPath`: every shot's
-// file in shooting order, named relative to the project's folder (absolute where no
-// relative path exists), its stored size (asked from `sizeOf` where the shot's is 0),
-// the camera's horizontal angle of view (plan.lens.hfov for an image oriented like
-// the lens, whatever its scale; for an image turned against it, the angle across
-// its width at the same focal length in pixels), yaw, pitch and roll as read. Fails, writing nothing, without images, without an angle of
-// view, when a size stays unknown, or when a name cannot be written (a line break,
-// or a double quote together with a blank: Hugin reads neither).
+// The imported shots of `plan` as a project saved at `projectPath`: one image per
+// shot (oneImagePerShot: a RAW file's JPEG twin stands for both) in shooting order,
+// the brackets of a position in one stack (shotPositions), every file named relative
+// to the project's folder (absolute where no relative path exists), its stored size
+// (asked from `sizeOf` where the shot's is 0), its horizontal angle of view (from
+// the image's 35 mm equivalent focal length where it has one, angleOfViewFrom35mm;
+// otherwise the camera's: plan.lens.hfov for an image oriented like the lens,
+// whatever its scale, and for an image turned against it the angle across its width
+// at the same focal length in pixels), yaw, pitch and roll as read. Fails, writing
+// nothing, without images, without an angle of view, when a size stays unknown, or
+// when a name cannot be written (a line break, or a double quote together with a
+// blank: Hugin reads neither).
 PtoProject ptoProject(const Plan& plan, const QString& projectPath, const ImageSizeOf& sizeOf = {});
 
 // The planned shots of `plan` as a template: placeholder names shot_0001.jpg, ...
@@ -44,6 +48,11 @@ PtoProject ptoProject(const Plan& plan, const QString& projectPath, const ImageS
 // so the 90 degrees the camera turned for them are already in their pixels and are
 // taken out of the roll. Fails without shots or without a usable lens.
 PtoProject ptoTemplate(const Plan& plan);
+
+// The horizontal angle of view in degrees of a rectilinear image of `size` pixels
+// taken at a 35 mm equivalent focal length of `focal35` mm: the diagonal of the 35 mm
+// frame over the image's diagonal, as Hugin reckons it.
+double angleOfViewFrom35mm(double focal35, QSize size);
 
 // File name of the template's n-th image, counted from 1 ("shot_0001.jpg").
 QString ptoTemplateName(int number);

@@ -34,6 +34,8 @@ struct Shot {
     QString file;
     int width = 0;
     int height = 0;
+    // Imported shots: the image's 35 mm equivalent focal length in mm, 0 when it has none.
+    double focal35 = 0.0;
 };
 
 // The lens as the window derives it: horizontal and vertical angle of view in

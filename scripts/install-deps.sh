@@ -11,7 +11,8 @@ packages=(
   libexiv2-dev exiv2
   libexpat1-dev zlib1g-dev xz-utils
   libgtest-dev libbenchmark-dev
-  hugin-tools
+  # zorvane stitch and its tests: Hugin's tools, the blender and the exposure fuser
+  hugin-tools enblend enfuse
   fonts-dejavu-core
   # checking the installed program and its Debian package
   dpkg-dev desktop-file-utils appstream lintian

@@ -59,16 +59,6 @@ Imported importFolder(const QString& folder, bool aeb = false)
     return out;
 }
 
-// The Mavic Pro's horizontal angle of view as the import will know it.
-double mavicAngle()
-{
-    PlanState s;
-    s.KAMERA = QStringLiteral("MAV");
-    deriveLens(s, I_F_DEFAULT[0], 24);
-    deriveFieldOfView(s);
-    return s.FOH;
-}
-
 }  // namespace
 
 TEST(HuginImport, AnAircraftsFolderRemapsOntoThePanoramaItWasTakenOf)
@@ -78,8 +68,6 @@ TEST(HuginImport, AnAircraftsFolderRemapsOntoThePanoramaItWasTakenOf)
     const QString folder = dir.path() + QStringLiteral("/DCIM/PANORAMA/100_0001");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QImage pano = sourcePanorama();
-    const double hfov = mavicAngle();
-    ASSERT_GT(hfov, 60.0);
     // Yaws as the aircraft reports them, in [-180, 180]; a positive roll turns the
     // camera clockwise as seen from behind, as an aircraft banks to the right.
     const View views[]
@@ -91,7 +79,8 @@ TEST(HuginImport, AnAircraftsFolderRemapsOntoThePanoramaItWasTakenOf)
         const QString name = QStringLiteral("DJI_%1.JPG").arg(n, 4, 10, QLatin1Char('0'));
         // One picture stored upright in portrait, one smaller: the import reads their sizes.
         const QSize size = n == 5 ? QSize(240, 320) : n == 9 ? QSize(160, 120) : QSize(320, 240);
-        const double angle = n == 5 ? 2.0 * std::atan(std::tan(rad(hfov) / 2.0) * 0.75) * 180.0 / kPi : hfov;
+        // Taken at the 35 mm equivalent focal length their tags give (djiShot's 24 mm).
+        const double angle = angleOfViewFrom35mm(24.0, size);
         fixture::Tags tags = fixture::djiShot(QStringLiteral("FC220"),
             QStringLiteral("2024:05:01 10:00:%1").arg(n, 2, 10, QLatin1Char('0')), djiAngle(v.yaw), djiAngle(v.pitch),
             djiAngle(v.yaw), QStringLiteral("+0.00"), QStringLiteral("+30.00"));

@@ -109,6 +109,7 @@ TEST_F(Exiv2Reading, OneReadGivesEveryListedTagAndTheSizeButNothingElse)
         {QLatin1String(tagkey::LONGITUDE), QStringLiteral("8/1 30/1 0/1")},
         {QLatin1String(tagkey::LATITUDE_REF), QStringLiteral("S")},
         {QLatin1String(tagkey::LONGITUDE_REF), QStringLiteral("W")},
+        {QLatin1String(tagkey::EXPOSURE_BIAS), QStringLiteral("-2/3")},
     };
     int n = 0;
     for (const char* key : tagkey::ALL) {

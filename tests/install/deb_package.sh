@@ -22,10 +22,13 @@ build)
   rm -rf "$out" && mkdir -p "$out"
   "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; fail "cpack"; }
   deb=$(package_in "$out")
-  dpkg-deb --field "$deb" Package Version Section Maintainer Depends
+  dpkg-deb --field "$deb" Package Version Section Maintainer Depends Recommends
   [[ $(dpkg-deb --field "$deb" Section) == graphics ]] || fail "section"
   [[ -n $(dpkg-deb --field "$deb" Maintainer) ]] || fail "no maintainer"
   dpkg-deb --field "$deb" Depends | grep -Eq "libqt(5widgets5|6widgets6)" || fail "Depends does not name the Qt libraries"
+  for tool in hugin-tools enblend; do
+    dpkg-deb --field "$deb" Recommends | grep -Eq "(^|, )$tool(,|$)" || fail "Recommends does not name $tool"
+  done
   ;;
 
 install)

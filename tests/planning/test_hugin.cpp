@@ -7,6 +7,7 @@
 #include "generators.h"
 #include "go4.h"
 #include "hugin_fixture.h"
+#include "positions.h"
 #include "plan_setup.h"
 
 #include <QImageReader>
@@ -642,4 +643,83 @@ TEST(HuginEndToEnd, ATemplateFilledWithTheFlightsPicturesMatchesThePanorama)
     const Agreement a = compareWithSource(scene.pano, layers);
     EXPECT_LT(a.meanDifference, 5.0);
     EXPECT_GT(a.covered, 0.6);
+}
+
+// ---------------------------------------------------------------------------
+// The lens from the images, one image per shot
+
+TEST(HuginLens, TheAngleOfViewComesFromTheImagesFocalLengthAsPtoGenReckonsIt)
+{
+    // Values pto_gen 2022.0 wrote for images tagged FocalLengthIn35mmFilm 26.
+    EXPECT_NEAR(angleOfViewFrom35mm(26.0, QSize(400, 300)), 67.29866699742, 1e-9);
+    EXPECT_NEAR(angleOfViewFrom35mm(26.0, QSize(300, 400)), 53.0595084145206, 1e-9);
+
+    // An image with its own focal length takes it; one without takes the camera's.
+    Shot tagged = shotAt(QStringLiteral("/p/a.jpg"), 0, 0, 0, QSize(4000, 3000));
+    tagged.focal35 = 26.0;
+    Shot untagged = shotAt(QStringLiteral("/p/b.jpg"), 60, 0, 0, QSize(4000, 3000));
+    Shot absurd = shotAt(QStringLiteral("/p/c.jpg"), 120, 0, 0, QSize(4000, 3000));
+    absurd.focal35 = 1e-9;  // no lens sees 180 degrees: the camera's angle stands
+    const PtoProject p = ptoProject(Plan{kLens, {tagged, untagged, absurd}}, QStringLiteral("/p/x.pto"));
+    ASSERT_TRUE(p.ok()) << str(p.error);
+    const QList<Fields> images = imageLines(p.text);
+    ASSERT_EQ(images.size(), 3);
+    EXPECT_NEAR(number(images[0]["v"]), 67.2987, 1e-4);
+    EXPECT_EQ(str(images[1]["v"]), "=0");  // one lens per image size, as Hugin keeps it
+    EXPECT_NEAR(angleOfViewFrom35mm(26.0, QSize(4000, 3000)), number(images[0]["v"]), 1e-9);
+
+    // The camera's angle alone does for an image that has its own.
+    const PtoProject alone = ptoProject(Plan{Lens{}, {tagged}}, QStringLiteral("/p/x.pto"));
+    EXPECT_TRUE(alone.ok()) << str(alone.error);
+}
+
+TEST(HuginProject, ARawAndJpegPairIsOneImageTheJpeg)
+{
+    const QString dir = QStringLiteral("/card/100_0001/");
+    const struct {
+        const char* name;
+        QStringList files;
+        bool aeb;
+        QStringList expected;        // the images, in order
+        QVector<int> stackStarts;    // image indices that begin a stack
+    } cases[] = {
+        {"pairs", {"DJI_0001.DNG", "DJI_0001.JPG", "DJI_0002.dng", "DJI_0002.jpg", "DJI_0003.DNG"}, false,
+            {"DJI_0001.JPG", "DJI_0002.jpg", "DJI_0003.DNG"}, {0, 1, 2}},
+        {"a RAW without its JPEG stays", {"DJI_0001.DNG", "DJI_0002.JPG"}, false, {"DJI_0001.DNG", "DJI_0002.JPG"},
+            {0, 1}},
+        {"bracketed pairs keep their sets of three",
+            {"DJI_0001.DNG", "DJI_0001.JPG", "DJI_0002.DNG", "DJI_0002.JPG", "DJI_0003.DNG", "DJI_0003.JPG",
+                "DJI_0004.DNG", "DJI_0004.JPG", "DJI_0005.DNG", "DJI_0005.JPG", "DJI_0006.DNG", "DJI_0006.JPG"},
+            true,
+            {"DJI_0001.JPG", "DJI_0002.JPG", "DJI_0003.JPG", "DJI_0004.JPG", "DJI_0005.JPG", "DJI_0006.JPG"}, {0, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan plan{kLens, {}};
+        int counter = 0;
+        for (const QString& f : c.files) {
+            ++counter;
+            const int bracket = c.aeb ? (counter % 3 == 0 ? 3 : counter % 3) : 1;
+            plan.shots.append(shotAt(dir + f, counter * 20.0, -10.0, 0.0, QSize(320, 240), bracket));
+        }
+        QStringList names;
+        for (int i : oneImagePerPosition(plan.shots))
+            names << QFileInfo(plan.shots[i].file).fileName();
+        const PtoProject p = ptoProject(plan, dir + QStringLiteral("x.pto"));
+        ASSERT_TRUE(p.ok()) << str(p.error);
+        const QList<Fields> images = imageLines(p.text);
+        ASSERT_EQ(images.size(), c.expected.size());
+        QVector<int> starts;
+        for (int i = 0; i < images.size(); ++i) {
+            EXPECT_EQ(str(images[i]["n"]), "\"" + str(c.expected[i]) + "\"");
+            if (!images[i]["y"].startsWith(QLatin1Char('=')))
+                starts.append(i);
+        }
+        EXPECT_EQ(starts, c.stackStarts);
+        // The coverage's one image per position: the first of every stack.
+        QStringList firsts;
+        for (int i : c.stackStarts)
+            firsts << c.expected[i];
+        EXPECT_EQ(names, firsts);
+    }
 }

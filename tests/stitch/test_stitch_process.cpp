@@ -1,0 +1,165 @@
+// The stitch as a process among others: the tools it needs and names when they are
+// missing, and Ctrl-C, which must take its tools down with it and leave no file.
+#include "card_fixture.h"
+#include "stitch_run.h"
+#include "stitch_tools.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace stitchrun;
+
+namespace {
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+// A search path holding links to the installed tools, all but `left out`.
+QString pathWithout(const QString& folder, const QStringList& leftOut)
+{
+    for (const StitchTool& tool : stitchTools()) {
+        const QString name = QLatin1String(tool.program);
+        const QString installed = QStandardPaths::findExecutable(name);
+        if (!leftOut.contains(name) && !installed.isEmpty())
+            QFile::link(installed, folder + QLatin1Char('/') + name);
+    }
+    return folder;
+}
+
+// The processes whose parent is `parent`, from /proc.
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its ")".
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent)
+            children.append(pid);
+    }
+    return children;
+}
+
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+}  // namespace
+
+TEST(StitchTools, AMissingToolIsNamedWithTheDebianPackageThatBringsIt)
+{
+    const struct {
+        const char* name;
+        QStringList leftOut;
+        QStringList extra;  // arguments
+        QStringList named;
+        QStringList notNamed;
+    } cases[] = {
+        {"nothing installed", {"cpfind", "cpclean", "geocpset", "pto_var", "autooptimiser", "checkpto", "pano_modify",
+             "nona", "verdandi", "enblend", "enfuse"}, {},
+            {"cpfind is not installed (Debian package hugin-tools)", "nona is not installed (Debian package hugin-tools)",
+                "enblend is not installed (Debian package enblend)"},
+            {"enfuse"}},
+        {"Hugin's tools without enblend", {"enblend", "enfuse"}, {},
+            {"enblend is not installed (Debian package enblend)"}, {"hugin-tools", "enfuse"}},
+        {"brackets without enfuse", {"enfuse"}, {"--aeb"}, {"enfuse is not installed (Debian package enfuse)"},
+            {"hugin-tools", "enblend is"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir bin, card;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), pathWithout(bin.path(), c.leftOut));
+        const Result r = stitch(QStringList{card.path(), QStringLiteral("--output-dir"), card.path() + "/out"} + c.extra,
+            environment);
+        EXPECT_EQ(r.status, 1) << str(r.err);
+        for (const QString& text : c.named)
+            EXPECT_TRUE(r.err.contains(text)) << str(text) << "\n" << str(r.err);
+        for (const QString& text : c.notNamed)
+            EXPECT_FALSE(r.err.contains(text)) << str(text) << "\n" << str(r.err);
+        EXPECT_FALSE(QFileInfo::exists(card.path() + "/out"));
+    }
+}
+
+TEST(StitchTools, UsageErrorsNameTheOption)
+{
+    const struct {
+        QStringList arguments;
+        const char* says;
+    } cases[] = {
+        {{"/card"}, "--output-dir DIR is needed"},
+        {{"--output-dir", "/o"}, "no CARD or FOLDER given"},
+        {{"/card", "--output-dir", "/o", "--format", "png"}, "--format takes jpg or tif, not 'png'"},
+        {{"/card", "--output-dir", "/o", "--width", "0"}, "--width takes a number of pixels from 2 to 65536, not '0'"},
+        {{"/card", "--output-dir", "/o", "--jobs", "many"}, "--jobs takes a number above 0, not 'many'"},
+        {{"/card", "--output-dir", "/o", "--speed"}, "Unknown option 'speed'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const Result r = stitch(c.arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << str(r.err);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Try 'zorvane stitch --help'."))) << str(r.err);
+    }
+}
+
+TEST(StitchInterrupt, CtrlCStopsTheToolsAndLeavesNoFile)
+{
+    REQUIRE_HUGIN_TOOLS();
+    if (QStandardPaths::findExecutable(QStringLiteral("enblend")).isEmpty())
+        GTEST_SKIP() << "enblend is not installed";
+    QTemporaryDir dir;
+    cardfix::FolderSpec spec;
+    spec.path = dir.path() + QStringLiteral("/100_0001");
+    cardfix::writeFolder(cardfix::texturedPanorama(), spec);
+    const QString out = dir.path() + QStringLiteral("/out");
+
+    QProcess p;
+    p.start(QStringLiteral(ZORVANE_EXECUTABLE),
+        {QStringLiteral("stitch"), spec.path, QStringLiteral("--output-dir"), out, QStringLiteral("--width"),
+            QStringLiteral("1024")});
+    ASSERT_TRUE(p.waitForStarted());
+    // Until the matcher runs: a tool of the stitch is working.
+    QByteArray err;
+    QList<qint64> tools;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 120000 && p.state() == QProcess::Running) {
+        p.waitForReadyRead(50);
+        err += p.readAllStandardError();
+        if (err.contains("100_0001: matching")) {
+            tools = childrenOf(p.processId());
+            if (!tools.isEmpty())
+                break;
+        }
+    }
+    ASSERT_FALSE(tools.isEmpty()) << err.toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    err += p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
+    EXPECT_TRUE(err.contains("100_0001: cancelled, nothing written")) << err.toStdString();
+    for (qint64 pid : tools)
+        EXPECT_FALSE(alive(pid)) << "tool process " << pid << " still runs";
+    // The report of what happened, written whole, and nothing else.
+    EXPECT_EQ(entries(out), QStringList{QStringLiteral("stitch-report.json")});
+}
