@@ -1,11 +1,11 @@
-// The rows of the command line's tables: each setting made on the window control of
-// the same meaning, each output taken from the window's own save command.
+// The rows of the command line's tables: each setting made on the planner's choice
+// of the same meaning, each output the document the window's save command writes.
 #include "camera.h"
 #include "cli_options.h"
 #include "coverage.h"
 #include "estimate.h"
 #include "hugin.h"
-#include "mainwindow.h"
+#include "planner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,40 +29,42 @@ QString outOfRange(const QString& value, int low, int high, const char* what)
     return QStringLiteral("%1 lies outside the %2 range, %3 to %4").arg(value, QLatin1String(what)).arg(low).arg(high);
 }
 
-QString cameraName(const MainWindow& w) { return w.comboBox_D->currentText(); }
+QString cameraName(const Planner& p) { return p.currentText(Control::Camera); }
 
-QString modeName(const MainWindow& w)
+QString modeName(const Planner& p)
 {
-    return QStringLiteral("app mode %1 (%2)").arg(w.comboBox_P->currentIndex()).arg(w.comboBox_P->currentText());
+    return QStringLiteral("app mode %1 (%2)").arg(p.value(Control::App)).arg(p.currentText(Control::App));
 }
 
-// A slider or spin box set to a number within its range.
-template <typename Control>
-QString setNumber(Control* control, const QString& value, const char* what)
+// A number set within its range.
+QString setNumber(Planner& p, Control c, const QString& value, const char* what)
 {
     const std::optional<int> n = wholeNumber(value);
     if (!n)
         return notANumber(value);
-    if (*n < control->minimum() || *n > control->maximum())
-        return outOfRange(value, control->minimum(), control->maximum(), what);
-    if (!control->isEnabled())
+    const ControlState& s = p.control(c);
+    if (*n < s.minimum || *n > s.maximum)
+        return outOfRange(value, s.minimum, s.maximum, what);
+    if (!s.enabled)
         return QStringLiteral("the %1 cannot be changed now").arg(QLatin1String(what));
-    control->setValue(*n);
+    p.setValue(c, *n);
     return QString();
 }
 
-QString selectIndex(QComboBox* combo, int index)
+int itemCount(const Planner& p, Control c) { return p.control(c).items.size(); }
+
+QString selectIndex(Planner& p, Control c, int index)
 {
-    combo->setCurrentIndex(index);
+    p.setValue(c, index);
     return QString();
 }
 
-QString applyCamera(MainWindow& w, const QString& value)
+QString applyCamera(Planner& p, const QString& value)
 {
     int row = -1;
     if (const std::optional<int> n = wholeNumber(value)) {
-        if (*n < 0 || *n >= w.comboBox_D->count())
-            return outOfRange(value, 0, w.comboBox_D->count() - 1, "camera list's");
+        if (*n < 0 || *n >= itemCount(p, Control::Camera))
+            return outOfRange(value, 0, itemCount(p, Control::Camera) - 1, "camera list's");
         row = *n;
     } else {
         for (size_t i = 0; i < CAM.size() && row < 0; ++i)
@@ -72,168 +74,164 @@ QString applyCamera(MainWindow& w, const QString& value)
             return QStringLiteral("'%1' is neither an index of the camera list nor a camera code such as X3 or MAV")
                 .arg(value);
     }
-    return selectIndex(w.comboBox_D, row);
+    return selectIndex(p, Control::Camera, row);
 }
 
-QString applyMode(MainWindow& w, const QString& value)
+QString applyMode(Planner& p, const QString& value)
 {
     const std::optional<int> n = wholeNumber(value);
     if (!n)
         return notANumber(value);
-    if (*n < 0 || *n >= w.comboBox_P->count())
-        return outOfRange(value, 0, w.comboBox_P->count() - 1, "app list's");
-    return selectIndex(w.comboBox_P, *n);
+    if (*n < 0 || *n >= itemCount(p, Control::App))
+        return outOfRange(value, 0, itemCount(p, Control::App) - 1, "app list's");
+    return selectIndex(p, Control::App, *n);
 }
 
-QString applyZenith(MainWindow& w, const QString& value)
+QString applyZenith(Planner& p, const QString& value)
 {
     const std::optional<int> n = wholeNumber(value);
-    for (int i = 0; n && i < w.comboBox_Z->count(); ++i)
+    for (int i = 0; n && i < itemCount(p, Control::Zenith); ++i)
         if (zenithShots(i) == *n)
-            return selectIndex(w.comboBox_Z, i);
+            return selectIndex(p, Control::Zenith, i);
     return QStringLiteral("'%1' is not one of the zenith choices 0, 2, 5 and 9").arg(value);
 }
 
-QString applyZoom(MainWindow& w, const QString& value)
+QString applyZoom(Planner& p, const QString& value)
 {
     const std::optional<int> n = wholeNumber(value);
     if (!n)
         return notANumber(value);
-    if (w.comboBox_F->isEnabled()) {
+    if (p.isEnabled(Control::Lens)) {
         QStringList lenses;
-        for (size_t i = 0; i < w.I_F.size(); ++i) {
-            if (w.I_F[i] == *n)
-                return selectIndex(w.comboBox_F, static_cast<int>(i));
-            lenses << QString::number(w.I_F[i]);
+        const auto& focals = p.lensFocalLengths();
+        for (size_t i = 0; i < focals.size(); ++i) {
+            if (focals[i] == *n)
+                return selectIndex(p, Control::Lens, static_cast<int>(i));
+            lenses << QString::number(focals[i]);
         }
         return QStringLiteral("the %1 takes the lenses %2 mm, not %3")
-            .arg(cameraName(w), lenses.join(QStringLiteral(", ")), value);
+            .arg(cameraName(p), lenses.join(QStringLiteral(", ")), value);
     }
-    if (w.verticalSlider_ZO->isEnabled())
-        return setNumber(w.verticalSlider_ZO, value, "zoom's");
-    return QStringLiteral("the %1 has a fixed lens").arg(cameraName(w));
+    if (p.isEnabled(Control::Zoom))
+        return setNumber(p, Control::Zoom, value, "zoom's");
+    return QStringLiteral("the %1 has a fixed lens").arg(cameraName(p));
 }
 
 // The modes that lay out a plan for the hand-held gimbal; the others make none with it.
 bool modeMakesOsmoPlans(int appIndex) { return appIndex == 0 || appIndex == 2; }
 
-QString applyOsmo(MainWindow& w, const QString&)
+QString applyOsmo(Planner& p, const QString&)
 {
-    if (!modeMakesOsmoPlans(w.comboBox_P->currentIndex()))
-        return QStringLiteral("%1 makes no plan for the OSMO gimbal; the up-down modes 0 and 2 do").arg(modeName(w));
-    w.checkBox_O->setChecked(true);
+    if (!modeMakesOsmoPlans(p.value(Control::App)))
+        return QStringLiteral("%1 makes no plan for the OSMO gimbal; the up-down modes 0 and 2 do").arg(modeName(p));
+    p.setChecked(Control::Osmo, true);
     return QString();
 }
 
-QString applyLinear(MainWindow& w, const QString&)
+QString applyLinear(Planner& p, const QString&)
 {
-    w.checkBox_lin->setChecked(true);
+    p.setChecked(Control::Linear, true);
     // The read-out puts the box back to the mode's own layout.
-    if (!w.checkBox_lin->isChecked())
+    if (!p.isChecked(Control::Linear))
         return QStringLiteral("%1 lays its shots out row by row; the up-down modes 0 and 2 are linear")
-            .arg(modeName(w));
+            .arg(modeName(p));
     return QString();
 }
 
-QString check(QCheckBox* box, bool on, const QString& refusal)
+QString check(Planner& p, Control c, bool on, const QString& refusal)
 {
-    if (!box->isEnabled())
+    if (!p.isEnabled(c))
         return refusal;
-    box->setChecked(on);
+    p.setChecked(c, on);
     return QString();
 }
 
-QString applyDistortion(MainWindow& w, const QString&)
+QString applyDistortion(Planner& p, const QString&)
 {
-    return check(w.checkBox_dis, true, QStringLiteral("the Distortion box cannot be changed now"));
+    return check(p, Control::Distortion, true, QStringLiteral("the Distortion box cannot be changed now"));
 }
 
-QString applyPortrait(MainWindow& w, const QString&)
+QString applyPortrait(Planner& p, const QString&)
 {
-    return check(w.checkBox_MavP, true, QStringLiteral("the %1 has no portrait mode").arg(cameraName(w)));
+    return check(p, Control::Portrait, true, QStringLiteral("the %1 has no portrait mode").arg(cameraName(p)));
 }
 
-QString applyAeb(MainWindow& w, const QString&)
+QString applyAeb(Planner& p, const QString&)
 {
-    return check(w.checkBox_AEB, true, QStringLiteral("the AEB box cannot be changed now"));
+    return check(p, Control::Aeb, true, QStringLiteral("the AEB box cannot be changed now"));
 }
 
-QString applyNoNadir(MainWindow& w, const QString&)
+QString applyNoNadir(Planner& p, const QString&)
 {
-    return check(w.checkBox_nadir, false, QStringLiteral("the Nadir box cannot be changed now"));
+    return check(p, Control::Nadir, false, QStringLiteral("the Nadir box cannot be changed now"));
 }
 
-QString applyOverlap(MainWindow& w, const QString& value)
+QString applyOverlap(Planner& p, const QString& value)
 {
-    const QString refused = setNumber(w.spinBoxCut, value, "overlap's");
+    const QString refused = setNumber(p, Control::Overlap, value, "overlap's");
     if (!refused.isEmpty())
         return refused;
-    w.pushButtonOpt->click();
+    p.optimize();
     return QString();
 }
 
-QString applyMaxTilt(MainWindow& w, const QString& value)
+QString applyMaxTilt(Planner& p, const QString& value) { return setNumber(p, Control::Tilt, value, "tilt slider's"); }
+QString applyColumns(Planner& p, const QString& value)
 {
-    return setNumber(w.verticalSlider_MG, value, "tilt slider's");
+    return setNumber(p, Control::Columns, value, "column slider's");
 }
-QString applyColumns(MainWindow& w, const QString& value)
-{
-    return setNumber(w.horizontalSlider_H, value, "column slider's");
-}
-QString applyRows(MainWindow& w, const QString& value) { return setNumber(w.verticalSlider_V, value, "row slider's"); }
+QString applyRows(Planner& p, const QString& value) { return setNumber(p, Control::Rows, value, "row slider's"); }
 
-Document xmlDocument(const MainWindow& w, const QString&)
+Document xmlDocument(const OutputSource& o, const QString&)
 {
-    return Document{w.savedBytes(SavedText::Xml), QString(), false};
+    return Document{o.planner.savedBytes(SavedText::Xml, o.planner.documentAsShown()), QString(), false};
 }
-Document csvDocument(const MainWindow& w, const QString&)
+Document csvDocument(const OutputSource& o, const QString&)
 {
-    return Document{w.savedBytes(SavedText::Csv), QString(), false};
+    return Document{o.planner.savedBytes(SavedText::Csv, QString()), QString(), false};
 }
 
-Document javaScriptDocument(const MainWindow& w, const QString&)
+Document javaScriptDocument(const OutputSource& o, const QString&)
 {
-    if (!w.actionSave_JavaScript->isEnabled())
+    if (!o.planner.isEnabled(Control::SaveJavaScript))
         return Document{QByteArray(),
             QStringLiteral("only the tarvio spherical modes 3 and 4 without --osmo make a JavaScript mission"), true};
-    return Document{w.savedBytes(SavedText::JavaScript), QString(), false};
+    return Document{o.planner.savedBytes(SavedText::JavaScript, QString()), QString(), false};
 }
 
-Document svgDocument(const MainWindow& w, const QString&)
+Document svgDocument(const OutputSource& o, const QString&)
 {
-    const QByteArray svg = w.savedSvgBytes();
+    const QByteArray svg = svgPreviewBytes(o.planner.state(), o.frame, o.background);
     return Document{svg, svg.isEmpty() ? QStringLiteral("the preview could not be drawn") : QString(), false};
 }
 
-Document ptoDocument(const MainWindow& w, const QString& file)
+Document ptoDocument(const OutputSource& o, const QString& file)
 {
-    const Plan& plan = w.state.plan;
-    if (plan.shots.isEmpty())
+    if (o.planner.state().plan.shots.isEmpty())
         return Document{QByteArray(), QStringLiteral("no shots, so no Hugin project was written"), false};
     // Imported shots name their images relative to where the project goes (standard
     // output: the current folder).
     const QString where = file == QLatin1String("-") ? QDir::current().filePath(QStringLiteral("project.pto"))
-                                                                  : QFileInfo(file).absoluteFilePath();
-    const PtoProject project = plan.shots.front().file.isEmpty()
-        ? ptoTemplate(plan)
-        : ptoProject(plan, where, [](const QString& image) { return QImageReader(image).size(); });
+                                                     : QFileInfo(file).absoluteFilePath();
+    const PtoProject project =
+        o.planner.huginProject(where, [](const QString& image) { return QImageReader(image).size(); });
     return Document{project.text, project.error, false};
 }
 
-Document coverageDocument(const MainWindow& w, const QString&)
+Document coverageDocument(const OutputSource& o, const QString&)
 {
-    return Document{coverageJson(computeCoverage(w.state.plan)), QString(), false};
+    return Document{coverageJson(computeCoverage(o.planner.state().plan)), QString(), false};
 }
 
 }  // namespace
 
-QString tiltUndoneNote(const MainWindow& window, const CommandLine& line)
+QString tiltUndoneNote(const Planner& planner, const CommandLine& line)
 {
     const std::vector<SettingRow>& rows = settingRows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (QLatin1String(rows[i].name) != QLatin1String("--max-tilt") || !line.settings[i])
             continue;
-        const int shown = window.verticalSlider_MG->value();
+        const int shown = planner.value(Control::Tilt);
         if (shown != line.settings[i]->toInt())
             return QStringLiteral("--max-tilt %1: the Optimize of --overlap set the tilt back to the camera's %2")
                 .arg(*line.settings[i])
@@ -273,15 +271,17 @@ const std::vector<OutputRow>& outputRows()
 {
     // The XML comes first: it is the document every import writes.
     static const std::vector<OutputRow> rows{
-        {"--xml", ".xml", kPlanCommand | kImportCommand, "Papywizard XML, as \"Save XML ...\" writes it", xmlDocument},
-        {"--csv", ".csv", kPlanCommand, "CSV shot list, as \"Save CSV ...\"", csvDocument},
-        {"--js", ".js", kPlanCommand, "JavaScript mission, as \"Save JS ...\"", javaScriptDocument},
-        {"--svg", ".svg", kPlanCommand | kImportCommand, "sphere preview, as \"Save SVG ...\"", svgDocument},
+        {"--xml", ".xml", kPlanCommand | kImportCommand, "Papywizard XML, as \"Save XML ...\" writes it", false,
+            xmlDocument},
+        {"--csv", ".csv", kPlanCommand, "CSV shot list, as \"Save CSV ...\"", false, csvDocument},
+        {"--js", ".js", kPlanCommand, "JavaScript mission, as \"Save JS ...\"", false,
+            javaScriptDocument},
+        {"--svg", ".svg", kPlanCommand | kImportCommand, "sphere preview, as \"Save SVG ...\"", true,
+            svgDocument},
         {"--pto", ".pto", kPlanCommand | kImportCommand,
-            "Hugin project of the imported images, or template of the plan",
-            ptoDocument},
+            "Hugin project of the imported images, or template of the plan", false, ptoDocument},
         {"--coverage-json", ".coverage.json", kPlanCommand | kImportCommand,
-            "sphere coverage: covered share, holes and shared share per shot", coverageDocument},
+            "sphere coverage: covered share, holes and shared share per shot", false, coverageDocument},
     };
     return rows;
 }
