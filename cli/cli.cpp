@@ -397,9 +397,9 @@ PreviewFrame commandLinePreviewFrame(const PlatformFacts& facts)
 {
     // Where a window that is set up but never shown has its preview: the form puts it
     // at (20, 100), below the tool bar at the height of a widget not yet laid out, 30,
-    // and on Windows also below the menu bar at the form's 17.
+    // and on Windows also below the menu bar at the height it takes in the window, 26.
     const bool windows = facts.platformName == QLatin1String("Windows");
-    return PreviewFrame{20, 100 + 30 + (windows ? 17 : 0), windows ? 0 : 4};
+    return PreviewFrame{20, 100 + 30 + (windows ? 26 : 0), windows ? 0 : 4};
 }
 
 int runCli(const QStringList& arguments, const CliServices& sv)

@@ -279,3 +279,16 @@ TEST(PlanCommand, AnOutputThatCannotBeWrittenFailsAloneAndLeavesNoPartOfIt)
 }
 
 }  // namespace
+
+TEST(PlanCommand, ThePreviewIsAnchoredAsInAWindowThatIsNeverShown)
+{
+    for (const char* platform : {"Linux", "Windows"}) {
+        SCOPED_TRACE(platform);
+        AppFixture app{QString::fromLatin1(platform)};
+        const PreviewFrame window = app.w().previewFrame();
+        const PreviewFrame cli = commandLinePreviewFrame(app.services.facts);
+        EXPECT_EQ(cli.xoffset, window.xoffset);
+        EXPECT_EQ(cli.yoffset, window.yoffset);
+        EXPECT_EQ(cli.fs, window.fs);
+    }
+}
