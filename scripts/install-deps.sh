@@ -11,6 +11,8 @@ packages=(
   libexiv2-dev exiv2
   libexpat1-dev zlib1g-dev xz-utils
   libgtest-dev libbenchmark-dev
+  # the benchmarks' peak memory of a program (GNU time)
+  time
   hugin-tools
   fonts-dejavu-core
   # checking the installed program and its Debian package
