@@ -179,7 +179,7 @@ private:
 ControlKind controlKind(Control c) { return rowOf(c).kind; }
 const char* controlObjectName(Control c) { return rowOf(c).objectName; }
 
-Planner::Planner(const Services& services) : services_(services), lensFocals_(I_F_DEFAULT)
+Planner::Planner(const Services& services) : services_(services), lensFocals_(LENS_FOCAL_LENGTHS)
 {
     for (const ControlRow& row : controlRows())
         controls_[index(row.control)] = row.start;
@@ -404,8 +404,8 @@ void Planner::readOut()
     s.MAVP = isChecked(Control::Portrait);
     s.ROLL = s.MAVP ? 90 : 0;
     s.NADIR = isChecked(Control::Nadir);
-    s.ZENITH = value(Control::Zenith);
-    s.ZENIT = zenithShots(s.ZENITH);
+    s.ZENITH_INDEX = value(Control::Zenith);
+    s.ZENITH_SHOTS = zenithShots(s.ZENITH_INDEX);
     s.GIMBAL = isChecked(Control::Osmo) ? QStringLiteral("osmo") : QStringLiteral("drone");
     s.DISTORTION = isChecked(Control::Distortion);
     s.AEB = isChecked(Control::Aeb);
@@ -449,12 +449,12 @@ void Planner::readOut()
         break;
     }
 
-    calc();
+    recomputeLens();
     message(PlannerEvent::Kind::Repaint, QString(), QString());
     status(readOutStatus(s));
 }
 
-void Planner::calc()
+void Planner::recomputeLens()
 {
     deriveLens(state_, lensFocal(), value(Control::Zoom));
     state_.CUT = value(Control::Overlap);
@@ -554,7 +554,7 @@ void Planner::overrideTilt()
 {
     state_.MAXGIMBOVER = value(Control::Tilt);
     setText(Control::TiltLabel, degreesText(value(Control::Tilt)));
-    calc();
+    recomputeLens();
 }
 
 void Planner::planChanged()
@@ -582,7 +582,7 @@ void Planner::loadGo4(Go4Entry entry)
     const int row = findCameraRow(state_.KAMERA);
     if (row >= 0)
         setValue(Control::Camera, row);
-    calc();
+    recomputeLens();
     setValue(Control::Tilt, info.tilt);
     setEnabled(Control::Tilt, false);
     setText(Control::TiltLabel, degreesText(value(Control::Tilt)));
@@ -602,7 +602,7 @@ ImportReport Planner::importFolder(const QString& folder, const MetadataReader& 
 {
     PlannerImportHost host([this](PlannerEvent::Kind kind, const QString& title,
                                   const QString& text) { message(kind, title, text); },
-                           [this](int row) { setValue(Control::Camera, row); }, [this] { calc(); });
+                           [this](int row) { setValue(Control::Camera, row); }, [this] { recomputeLens(); });
     ImportReport r;
     ImportLeftOut leftOut;
     r.outcome = runImport(state_, folder, host, reader, *services_.fileFacts, *services_.clock, &leftOut);

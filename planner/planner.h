@@ -151,11 +151,11 @@ public:
     const std::array<int, 5>& lensFocalLengths() const { return lensFocals_; }
 
     // ---- the handlers ----------------------------------------------------------
-    // The read-out (get): the controls into the planning state, the mode words, the
+    // The read-out: the controls into the planning state, the mode words, the
     // enabled states that depend on the camera; then the lens.
     void readOut();
-    // The lens recomputation for the camera held (calc).
-    void calc();
+    // The lens recomputation for the camera held.
+    void recomputeLens();
     // Optimize: the lens, the estimate and the sliders moved to it; the tilt goes back
     // to the camera's own.
     void optimize();
@@ -220,9 +220,8 @@ private:
     // What the window wired to the control's change.
     void runChangeOf(Control c);
 
-    // The change handlers: a choice that re-plans at once (kamerachange), one that
-    // drops the plan and re-estimates (kamerachange2), and the tilt override
-    // (maxgimbover).
+    // The change handlers: a choice that re-plans at once, one that drops the plan
+    // and re-estimates, and the tilt override.
     void replan();
     void dropPlanAndReestimate();
     void overrideTilt();

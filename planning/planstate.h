@@ -19,8 +19,8 @@ struct PlanState {
     int AHO = 3;
     int AVE = 6;
     bool NADIR = true;
-    int ZENITH = 0;
-    int ZENIT = 0;
+    int ZENITH_INDEX = 0;  // the zenith list's index
+    int ZENITH_SHOTS = 0;  // the number of zenith shots it stands for
     bool DISTORTION = false;
     bool MAVP = false;
     int ROLL = 0;

@@ -457,7 +457,7 @@ TEST(ConformanceCascades, AGo4TiltOverrideReachesTheNextPlanMadeByCreateXml)
     form(w).actionCreate_XML->trigger();
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"15\" roll=\"0\" yaw=\"0\"/></pict>")));
     EXPECT_FALSE(f.s().XMLTEXT.contains(QStringLiteral("pitch=\"20\"")));
-    EXPECT_FALSE(form(w).verticalSlider_MG->isEnabled());  // only kamerachange frees it
+    EXPECT_FALSE(form(w).verticalSlider_MG->isEnabled());  // only a choice that re-plans frees it
 }
 
 TEST(ConformanceCascades, AGo4EntryForAnotherCameraEstimatesFirstAndReportsLast)
@@ -529,7 +529,7 @@ TEST(ConformanceEnabled, TheTiltSliderStaysFixedAfterAGo4EntryUntilKamerachange)
     MainWindow& w = f.w();
     form(w).actionMavic->trigger();
     ASSERT_FALSE(form(w).verticalSlider_MG->isEnabled());
-    form(w).comboBox_D->setCurrentIndex(0);  // kamerachange2 only
+    form(w).comboBox_D->setCurrentIndex(0);  // drops the plan and re-estimates only
     EXPECT_FALSE(form(w).verticalSlider_MG->isEnabled());
     EXPECT_EQ(form(w).verticalSlider_MG->value(), 30);
     w.planner().optimize();
@@ -537,7 +537,7 @@ TEST(ConformanceEnabled, TheTiltSliderStaysFixedAfterAGo4EntryUntilKamerachange)
     form(w).checkBox_dis->setChecked(true);
     form(w).actionCreate_XML->trigger();
     EXPECT_FALSE(form(w).verticalSlider_MG->isEnabled());
-    form(w).verticalSlider_ZO->setValue(33);  // the zoom slider's handler is kamerachange
+    form(w).verticalSlider_ZO->setValue(33);  // the zoom re-plans at once
     EXPECT_TRUE(form(w).verticalSlider_MG->isEnabled());
 
     // Mavic 2 Zoom: the zoom controls stay off until the next read-out.

@@ -289,6 +289,6 @@ TEST(PlanCommand, ThePreviewIsAnchoredAsInAWindowThatIsNeverShown)
         const PreviewFrame cli = commandLinePreviewFrame(app.services.facts);
         EXPECT_EQ(cli.xoffset, window.xoffset);
         EXPECT_EQ(cli.yoffset, window.yoffset);
-        EXPECT_EQ(cli.fs, window.fs);
+        EXPECT_EQ(cli.fontIncrement, window.fontIncrement);
     }
 }
