@@ -24,11 +24,6 @@ std::optional<int> wholeNumber(const QString& text)
 
 QString notANumber(const QString& value) { return QStringLiteral("'%1' is not a whole number").arg(value); }
 
-QString outOfRange(const QString& value, int low, int high, const char* what)
-{
-    return QStringLiteral("%1 lies outside the %2 range, %3 to %4").arg(value, QLatin1String(what)).arg(low).arg(high);
-}
-
 QString cameraName(const Planner& p) { return p.currentText(Control::Camera); }
 
 QString modeName(const Planner& p)
@@ -36,35 +31,23 @@ QString modeName(const Planner& p)
     return QStringLiteral("app mode %1 (%2)").arg(p.value(Control::App)).arg(p.currentText(Control::App));
 }
 
-// A number set within its range.
-QString setNumber(Planner& p, Control c, const QString& value, const char* what)
+// A number set as a user would, within its range while the control is enabled.
+QString setNumber(Planner& p, Control c, const QString& value)
 {
     const std::optional<int> n = wholeNumber(value);
     if (!n)
         return notANumber(value);
-    const ControlState& s = p.control(c);
-    if (*n < s.minimum || *n > s.maximum)
-        return outOfRange(value, s.minimum, s.maximum, what);
-    if (!s.enabled)
-        return QStringLiteral("the %1 cannot be changed now").arg(QLatin1String(what));
-    p.setValue(c, *n);
-    return QString();
+    return p.change(c, *n, value);
 }
 
 int itemCount(const Planner& p, Control c) { return p.control(c).items.size(); }
 
-QString selectIndex(Planner& p, Control c, int index)
-{
-    p.setValue(c, index);
-    return QString();
-}
+QString selectIndex(Planner& p, Control c, int index, const QString& typed) { return p.change(c, index, typed); }
 
 QString applyCamera(Planner& p, const QString& value)
 {
     int row = -1;
     if (const std::optional<int> n = wholeNumber(value)) {
-        if (*n < 0 || *n >= itemCount(p, Control::Camera))
-            return outOfRange(value, 0, itemCount(p, Control::Camera) - 1, "camera list's");
         row = *n;
     } else {
         for (size_t i = 0; i < CAM.size() && row < 0; ++i)
@@ -74,7 +57,7 @@ QString applyCamera(Planner& p, const QString& value)
             return QStringLiteral("'%1' is neither an index of the camera list nor a camera code such as X3 or MAV")
                 .arg(value);
     }
-    return selectIndex(p, Control::Camera, row);
+    return selectIndex(p, Control::Camera, row, value);
 }
 
 QString applyMode(Planner& p, const QString& value)
@@ -82,9 +65,7 @@ QString applyMode(Planner& p, const QString& value)
     const std::optional<int> n = wholeNumber(value);
     if (!n)
         return notANumber(value);
-    if (*n < 0 || *n >= itemCount(p, Control::App))
-        return outOfRange(value, 0, itemCount(p, Control::App) - 1, "app list's");
-    return selectIndex(p, Control::App, *n);
+    return selectIndex(p, Control::App, *n, value);
 }
 
 QString applyZenith(Planner& p, const QString& value)
@@ -92,7 +73,7 @@ QString applyZenith(Planner& p, const QString& value)
     const std::optional<int> n = wholeNumber(value);
     for (int i = 0; n && i < itemCount(p, Control::Zenith); ++i)
         if (zenithShots(i) == *n)
-            return selectIndex(p, Control::Zenith, i);
+            return selectIndex(p, Control::Zenith, i, value);
     return QStringLiteral("'%1' is not one of the zenith choices 0, 2, 5 and 9").arg(value);
 }
 
@@ -106,14 +87,14 @@ QString applyZoom(Planner& p, const QString& value)
         const auto& focals = p.lensFocalLengths();
         for (size_t i = 0; i < focals.size(); ++i) {
             if (focals[i] == *n)
-                return selectIndex(p, Control::Lens, static_cast<int>(i));
+                return selectIndex(p, Control::Lens, static_cast<int>(i), value);
             lenses << QString::number(focals[i]);
         }
         return QStringLiteral("the %1 takes the lenses %2 mm, not %3")
             .arg(cameraName(p), lenses.join(QStringLiteral(", ")), value);
     }
     if (p.isEnabled(Control::Zoom))
-        return setNumber(p, Control::Zoom, value, "zoom's");
+        return setNumber(p, Control::Zoom, value);
     return QStringLiteral("the %1 has a fixed lens").arg(cameraName(p));
 }
 
@@ -138,49 +119,33 @@ QString applyLinear(Planner& p, const QString&)
     return QString();
 }
 
-QString check(Planner& p, Control c, bool on, const QString& refusal)
-{
-    if (!p.isEnabled(c))
-        return refusal;
-    p.setChecked(c, on);
-    return QString();
-}
+QString check(Planner& p, Control c, bool on) { return p.change(c, on ? 1 : 0, QString()); }
 
-QString applyDistortion(Planner& p, const QString&)
-{
-    return check(p, Control::Distortion, true, QStringLiteral("the Distortion box cannot be changed now"));
-}
+QString applyDistortion(Planner& p, const QString&) { return check(p, Control::Distortion, true); }
 
 QString applyPortrait(Planner& p, const QString&)
 {
-    return check(p, Control::Portrait, true, QStringLiteral("the %1 has no portrait mode").arg(cameraName(p)));
+    if (!p.isEnabled(Control::Portrait))
+        return QStringLiteral("the %1 has no portrait mode").arg(cameraName(p));
+    return check(p, Control::Portrait, true);
 }
 
-QString applyAeb(Planner& p, const QString&)
-{
-    return check(p, Control::Aeb, true, QStringLiteral("the AEB box cannot be changed now"));
-}
+QString applyAeb(Planner& p, const QString&) { return check(p, Control::Aeb, true); }
 
-QString applyNoNadir(Planner& p, const QString&)
-{
-    return check(p, Control::Nadir, false, QStringLiteral("the Nadir box cannot be changed now"));
-}
+QString applyNoNadir(Planner& p, const QString&) { return check(p, Control::Nadir, false); }
 
 QString applyOverlap(Planner& p, const QString& value)
 {
-    const QString refused = setNumber(p, Control::Overlap, value, "overlap's");
+    const QString refused = setNumber(p, Control::Overlap, value);
     if (!refused.isEmpty())
         return refused;
     p.optimize();
     return QString();
 }
 
-QString applyMaxTilt(Planner& p, const QString& value) { return setNumber(p, Control::Tilt, value, "tilt slider's"); }
-QString applyColumns(Planner& p, const QString& value)
-{
-    return setNumber(p, Control::Columns, value, "column slider's");
-}
-QString applyRows(Planner& p, const QString& value) { return setNumber(p, Control::Rows, value, "row slider's"); }
+QString applyMaxTilt(Planner& p, const QString& value) { return setNumber(p, Control::Tilt, value); }
+QString applyColumns(Planner& p, const QString& value) { return setNumber(p, Control::Columns, value); }
+QString applyRows(Planner& p, const QString& value) { return setNumber(p, Control::Rows, value); }
 
 Document xmlDocument(const OutputSource& o, const QString&)
 {

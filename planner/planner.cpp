@@ -18,6 +18,8 @@ struct ControlRow {
     ControlKind kind;
     const char* objectName;
     ControlState start;
+    // How a refusal names the control.
+    const char* refusalName;
 };
 
 QStringList cameraItems()
@@ -98,27 +100,27 @@ ControlState command(bool enabled)
 const std::array<ControlRow, kControlCount>& controlRows()
 {
     static const std::array<ControlRow, kControlCount> rows{{
-        {Control::Columns, ControlKind::Number, "horizontalSlider_H", number(6, 6, 25)},
-        {Control::Rows, ControlKind::Number, "verticalSlider_V", number(3, 3, 12)},
-        {Control::Tilt, ControlKind::Number, "verticalSlider_MG", number(30, 0, 70)},
-        {Control::Zoom, ControlKind::Number, "verticalSlider_ZO", number(24, 24, 75, false)},
-        {Control::Overlap, ControlKind::Number, "spinBoxCut", number(20, 20, 40)},
-        {Control::Camera, ControlKind::List, "comboBox_D", list(cameraItems(), 0)},
-        {Control::App, ControlKind::List, "comboBox_P", list(appItems(), 3)},
-        {Control::Lens, ControlKind::List, "comboBox_F", list(lensItems(), 0)},
-        {Control::Zenith, ControlKind::List, "comboBox_Z", list(zenithItems(), 0)},
-        {Control::Nadir, ControlKind::Box, "checkBox_nadir", box(true)},
-        {Control::Osmo, ControlKind::Box, "checkBox_O", box(false)},
-        {Control::Linear, ControlKind::Box, "checkBox_lin", box(false)},
-        {Control::Distortion, ControlKind::Box, "checkBox_dis", box(false)},
-        {Control::Portrait, ControlKind::Box, "checkBox_MavP", box(false)},
-        {Control::Aeb, ControlKind::Box, "checkBox_AEB", box(false)},
-        {Control::ColumnsLabel, ControlKind::Label, "label_H", label(QStringLiteral("6"))},
-        {Control::RowsLabel, ControlKind::Label, "label_V", label(QStringLiteral("4"))},
-        {Control::TiltLabel, ControlKind::Label, "label_MG", label(QStringLiteral("30°"))},
-        {Control::ZoomLabel, ControlKind::Label, "label_ZO", label(QStringLiteral("24mm"))},
-        {Control::SaveJavaScript, ControlKind::Command, "actionSave_JavaScript", command(false)},
-        {Control::SaveHugin, ControlKind::Command, "actionSave_Hugin", command(false)},
+        {Control::Columns, ControlKind::Number, "horizontalSlider_H", number(6, 6, 25), "column slider's"},
+        {Control::Rows, ControlKind::Number, "verticalSlider_V", number(3, 3, 12), "row slider's"},
+        {Control::Tilt, ControlKind::Number, "verticalSlider_MG", number(30, 0, 70), "tilt slider's"},
+        {Control::Zoom, ControlKind::Number, "verticalSlider_ZO", number(24, 24, 75, false), "zoom's"},
+        {Control::Overlap, ControlKind::Number, "spinBoxCut", number(20, 20, 40), "overlap's"},
+        {Control::Camera, ControlKind::List, "comboBox_D", list(cameraItems(), 0), "camera list's"},
+        {Control::App, ControlKind::List, "comboBox_P", list(appItems(), 3), "app list's"},
+        {Control::Lens, ControlKind::List, "comboBox_F", list(lensItems(), 0), "lens list's"},
+        {Control::Zenith, ControlKind::List, "comboBox_Z", list(zenithItems(), 0), "zenith list's"},
+        {Control::Nadir, ControlKind::Box, "checkBox_nadir", box(true), "Nadir box"},
+        {Control::Osmo, ControlKind::Box, "checkBox_O", box(false), "OSMO box"},
+        {Control::Linear, ControlKind::Box, "checkBox_lin", box(false), "Linear box"},
+        {Control::Distortion, ControlKind::Box, "checkBox_dis", box(false), "Distortion box"},
+        {Control::Portrait, ControlKind::Box, "checkBox_MavP", box(false), "Portrait box"},
+        {Control::Aeb, ControlKind::Box, "checkBox_AEB", box(false), "AEB box"},
+        {Control::ColumnsLabel, ControlKind::Label, "label_H", label(QStringLiteral("6")), ""},
+        {Control::RowsLabel, ControlKind::Label, "label_V", label(QStringLiteral("4")), ""},
+        {Control::TiltLabel, ControlKind::Label, "label_MG", label(QStringLiteral("30°")), ""},
+        {Control::ZoomLabel, ControlKind::Label, "label_ZO", label(QStringLiteral("24mm")), ""},
+        {Control::SaveJavaScript, ControlKind::Command, "actionSave_JavaScript", command(false), ""},
+        {Control::SaveHugin, ControlKind::Command, "actionSave_Hugin", command(false), ""},
     }};
     return rows;
 }
@@ -286,6 +288,30 @@ void Planner::setValue(Control c, int value)
     s.value = value;
     controlChanged(c);
     runChangeOf(c);
+}
+
+QString Planner::change(Control c, int value, const QString& typed)
+{
+    const ControlState& s = control(c);
+    const QString name = QString::fromUtf8(rowOf(c).refusalName);
+    switch (controlKind(c)) {
+    case ControlKind::Number:
+    case ControlKind::List:
+        if (value < s.minimum || value > s.maximum)
+            return QStringLiteral("%1 lies outside the %2 range, %3 to %4").arg(typed, name).arg(s.minimum).arg(s.maximum);
+        break;
+    case ControlKind::Box:
+        break;
+    case ControlKind::Label:
+    case ControlKind::Command:
+        return QStringLiteral("the %1 is no choice").arg(QLatin1String(rowOf(c).objectName));
+    }
+    // A list takes a choice even while it is disabled, as the window's code chooses
+    // the camera of an import or a GO4 entry.
+    if (!s.enabled && controlKind(c) != ControlKind::List)
+        return QStringLiteral("the %1 cannot be changed now").arg(name);
+    setValue(c, value);
+    return QString();
 }
 
 void Planner::setRange(Control c, int minimum, int maximum)

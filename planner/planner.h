@@ -146,6 +146,10 @@ public:
     void setChecked(Control c, bool on) { setValue(c, on ? 1 : 0); }
     // Clamps the value into the new range, with the change that follows.
     void setRange(Control c, int minimum, int maximum);
+    // A change as a user asks for it, where the control says no rather than clamping:
+    // empty when made, else why it was not (a value outside the range, a control that
+    // is disabled now). `typed` is the value as the user wrote it.
+    QString change(Control c, int value, const QString& typed);
 
     // The real focal lengths (mm) of the lens list's items.
     const std::array<int, 5>& lensFocalLengths() const { return lensFocals_; }

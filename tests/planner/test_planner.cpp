@@ -131,6 +131,36 @@ TEST(Planner, ChoicesBehaveAsTheirControls)
     EXPECT_EQ(f.p().currentText(Control::Zenith), QString());
 }
 
+TEST(Planner, AChangeAsAUserAsksForItIsMadeOrRefusedWithItsReason)
+{
+    PlannerFixture f;
+    f.p().start();
+    struct Case {
+        Control control;
+        int value;
+        const char* typed;
+        const char* refusal;  // empty: made
+    };
+    const Case cases[] = {
+        {Control::Columns, 26, "26", "26 lies outside the column slider's range, 6 to 25"},
+        {Control::Overlap, 19, "019", "019 lies outside the overlap's range, 20 to 40"},
+        {Control::Camera, 22, "22", "22 lies outside the camera list's range, 0 to 21"},
+        {Control::Portrait, 1, "", "the Portrait box cannot be changed now"},  // X3: no portrait
+        {Control::Zoom, 40, "40", "the zoom's cannot be changed now"},        // X3: fixed lens
+        {Control::Rows, 7, "7", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(controlObjectName(c.control));
+        const int before = f.p().value(c.control);
+        EXPECT_EQ(f.p().change(c.control, c.value, QString::fromLatin1(c.typed)), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(f.p().value(c.control), *c.refusal ? before : c.value);
+    }
+    // After a GO4 entry the tilt is the pattern's.
+    f.p().loadGo4(Go4Entry::MavicPro);
+    EXPECT_EQ(f.p().change(Control::Tilt, 40, QStringLiteral("40")),
+              QStringLiteral("the tilt slider's cannot be changed now"));
+}
+
 TEST(Planner, ACameraChangeNestsTheReadOutsOfTheSlidersItMovesThenTheTilt)
 {
     PlannerFixture f;
