@@ -396,10 +396,11 @@ unsigned commandOf(const QString& arg)
 PreviewFrame commandLinePreviewFrame(const PlatformFacts& facts)
 {
     // Where a window that is set up but never shown has its preview: the form puts it
-    // at (20, 100), below the tool bar at the height of a widget not yet laid out, 30,
-    // and on Windows also below the menu bar at the height it takes in the window, 26.
+    // at (20, 100), below the tool bar at the height of a widget not yet laid out, 30.
+    // On Windows the menu bar lies above it too, at a height that depends on the
+    // style; the SVG's shots lie on whole and half pixels, so it does not reach them.
     const bool windows = facts.platformName == QLatin1String("Windows");
-    return PreviewFrame{20, 100 + 30 + (windows ? 26 : 0), windows ? 0 : 4};
+    return PreviewFrame{20, 100 + 30, windows ? 0 : 4};
 }
 
 int runCli(const QStringList& arguments, const CliServices& sv)

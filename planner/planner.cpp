@@ -248,6 +248,8 @@ void Planner::message(PlannerEvent::Kind kind, const QString& title, const QStri
     report(std::move(e));
 }
 
+void Planner::repaint() { message(PlannerEvent::Kind::Repaint); }
+
 void Planner::controlChanged(Control c)
 {
     PlannerEvent e;
@@ -476,7 +478,7 @@ void Planner::readOut()
     }
 
     recomputeLens();
-    message(PlannerEvent::Kind::Repaint, QString(), QString());
+    repaint();
     status(readOutStatus(s));
 }
 
@@ -504,7 +506,7 @@ void Planner::optimize()
     setText(Control::ColumnsLabel, num::intText(value(Control::Columns)));
     setText(Control::RowsLabel, num::intText(value(Control::Rows)));
     setText(Control::TiltLabel, degreesText(value(Control::Tilt)));
-    message(PlannerEvent::Kind::Repaint, QString(), QString());
+    repaint();
     status(estimateStatus(state_));
 }
 
@@ -551,7 +553,7 @@ bool Planner::createPlan()
     showDocument(QStringLiteral("Courier New"), 10 + fontIncrement_);
     if (grid != GridKind::None)
         planMadeFor_ = currentSettings();
-    message(PlannerEvent::Kind::Repaint, QString(), QString());
+    repaint();
     status(simulateStatus(state_));
     return grid != GridKind::None;
 }
@@ -586,13 +588,13 @@ void Planner::overrideTilt()
 void Planner::planChanged()
 {
     setEnabled(Control::SaveHugin, !state_.plan.shots.isEmpty());
-    message(PlannerEvent::Kind::PlanChanged, QString(), QString());
+    message(PlannerEvent::Kind::PlanChanged);
 }
 
 void Planner::showDocument(const QString& family, int points)
 {
     document_ = ShownDocument{state_.XMLTEXT, family, points};
-    message(PlannerEvent::Kind::DocumentShown, QString(), QString());
+    message(PlannerEvent::Kind::DocumentShown);
 }
 
 void Planner::showHelp()
@@ -621,7 +623,7 @@ void Planner::loadGo4(Go4Entry entry)
         setEnabled(Control::ZoomLabel, false);
     }
     status(QStringLiteral("DJI GO4"));
-    message(PlannerEvent::Kind::Repaint, QString(), QString());
+    repaint();
 }
 
 ImportReport Planner::importFolder(const QString& folder, const MetadataReader& reader)
@@ -652,7 +654,7 @@ ImportReport Planner::importFolder(const QString& folder, const MetadataReader& 
     planChanged();
     planMadeFor_.reset();
     showDocument(family, points);
-    message(PlannerEvent::Kind::Repaint, QString(), QString());
+    repaint();
     state_.GRID_DIRECTION.clear();
     return r;
 }

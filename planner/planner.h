@@ -217,7 +217,8 @@ private:
 
     void report(PlannerEvent event);
     void status(const QString& text);
-    void message(PlannerEvent::Kind kind, const QString& title, const QString& text);
+    void message(PlannerEvent::Kind kind, const QString& title = QString(), const QString& text = QString());
+    void repaint();
     void controlChanged(Control c);
     void setEnabled(Control c, bool on);
     void setText(Control c, const QString& text);

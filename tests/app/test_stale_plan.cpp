@@ -73,10 +73,11 @@ TEST(OutdatedPlan, EverySaveAsksFirstAndNamesWhatChanged)
         const bool outdated = *c.was != '\0';
         const QString xml = form(w).textEdit->toPlainText();
         const QString csv = f.s().CSVTEXT;
-        const std::function<void()> saves[] = {[&] { form(w).actionSave_XML->trigger(); },
-                                               [&] { form(w).actionSave_CSV->trigger(); },
-                                               [&] { form(w).actionSave_JavaScript->trigger(); }};
-        for (const auto& save : saves) {
+        // The saves the window offers for this plan (an up down plan has no JavaScript).
+        for (QAction* action : {form(w).actionSave_XML, form(w).actionSave_CSV, form(w).actionSave_JavaScript}) {
+            if (!action->isEnabled())
+                continue;
+            const auto save = [action] { action->trigger(); };
             const QString target = f.home.path() + QStringLiteral("/saved");
             QFile::remove(target);
             f.dialogs.boxes.clear();

@@ -282,13 +282,35 @@ TEST(PlanCommand, AnOutputThatCannotBeWrittenFailsAloneAndLeavesNoPartOfIt)
 
 TEST(PlanCommand, ThePreviewIsAnchoredAsInAWindowThatIsNeverShown)
 {
-    for (const char* platform : {"Linux", "Windows"}) {
-        SCOPED_TRACE(platform);
-        AppFixture app{QString::fromLatin1(platform)};
-        const PreviewFrame window = app.w().previewFrame();
-        const PreviewFrame cli = commandLinePreviewFrame(app.services.facts);
-        EXPECT_EQ(cli.xoffset, window.xoffset);
-        EXPECT_EQ(cli.yoffset, window.yoffset);
-        EXPECT_EQ(cli.fontIncrement, window.fontIncrement);
+    AppFixture app;
+    const PreviewFrame window = app.w().previewFrame();
+    const PreviewFrame cli = commandLinePreviewFrame(app.services.facts);
+    EXPECT_EQ(cli.xoffset, window.xoffset);
+    EXPECT_EQ(cli.yoffset, window.yoffset);
+    EXPECT_EQ(cli.fontIncrement, window.fontIncrement);
+
+    // Where the window's menu bar (on Windows) and tool bar put the preview, which
+    // depends on the style and the fonts, does not reach the SVG: the shots of plans,
+    // GO4 patterns and imports lie on whole or half pixels.
+    const QImage background(QStringLiteral(":/pano.jpg"));
+    const std::function<void(MainWindow&)> plans[] = {
+        [](MainWindow& w) { form(w).actionCreate_XML->trigger(); },
+        [](MainWindow& w) { form(w).actionMavic->trigger(); },
+        [](MainWindow& w) {
+            form(w).comboBox_P->setCurrentIndex(0);
+            form(w).comboBox_Z->setCurrentIndex(2);
+        },
+        [](MainWindow& w) { form(w).actionCreate_XML_from_Exif->trigger(); },
+    };
+    for (const auto& plan : plans) {
+        AppFixture f;
+        f.dialogs.fileAnswers.push_back(writePanoFolder(f.home.path() + QStringLiteral("/100_0001"), 9));
+        plan(f.w());
+        const PlanState& s = f.w().planner().state();
+        ASSERT_FALSE(s.plan.shots.isEmpty());
+        const QByteArray svg = svgPreviewBytes(s, cli, background);
+        for (const PreviewFrame other : {PreviewFrame{20, 149, 0}, PreviewFrame{20, 156, 0}, PreviewFrame{0, 0, 4},
+                                         PreviewFrame{33, 171, 4}})
+            EXPECT_EQ(svgPreviewBytes(s, other, background), svg) << other.yoffset;
     }
 }
