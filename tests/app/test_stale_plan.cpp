@@ -109,7 +109,9 @@ TEST(OutdatedPlan, EverySaveAsksFirstAndNamesWhatChanged)
         }
         if (!outdated)
             continue;
-        EXPECT_EQ(readAll(f.home.path() + QStringLiteral("/saved")), f.s().JAVTEXT.toUtf8());
+        // The last save offered wrote the plan shown.
+        const QString lastSaved = form(w).actionSave_JavaScript->isEnabled() ? f.s().JAVTEXT : f.s().CSVTEXT;
+        EXPECT_EQ(readAll(f.home.path() + QStringLiteral("/saved")), lastSaved.toUtf8());
         EXPECT_EQ(f.s().CSVTEXT, csv);
         EXPECT_EQ(form(w).textEdit->toPlainText(), xml);
 
