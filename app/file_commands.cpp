@@ -1,105 +1,61 @@
-// The window's file commands: saving the texts of a plan and loading a panorama.
+// The window's file commands: the dialogs and the writing. What is asked, proposed
+// and written comes from the planner.
 #include "dialogs.h"
-#include "hugin.h"
 #include "mainwindow.h"
-#include "papywizard.h"
 #include "save_file.h"
-#include "text_file.h"
+#include "ui_uixml.h"
 
-#include <QFileInfo>
 #include <QImageReader>
 
-QString MainWindow::startFolder() const
+bool MainWindow::ask(const Question& question)
 {
-    if (!state.LASTFILE.isEmpty() && QFileInfo::exists(state.LASTFILE))
-        return state.LASTFILE;
-    return services_.facts.homeDir;
+    return services_.dialogs->question(this, question.title, question.text, question.acceptText);
 }
 
-void MainWindow::reportSaveFailure(const QString& path, const QString& reason)
+void MainWindow::warnSaveFailed(const QString& path, const QString& reason)
 {
-    services_.dialogs->warning(this, QStringLiteral("Warning"),
-                               QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
-}
-
-QByteArray MainWindow::savedBytes(SavedText which) const
-{
-    const bool crlf = services_.facts.platformName == QLatin1String("Windows");
-    switch (which) {
-    case SavedText::Xml:
-        return textFileBytes(textEdit->toPlainText(), crlf, true);
-    case SavedText::Csv:
-        return textFileBytes(state.CSVTEXT, crlf, false);
-    case SavedText::JavaScript:
-        return textFileBytes(state.JAVTEXT, crlf, false);
-    }
-    return QByteArray();
+    const PlannerEvent warning = planner_.saveFailure(path, reason);
+    services_.dialogs->warning(this, warning.title, warning.text);
 }
 
 bool MainWindow::writeTextFile(const QString& path, const QByteArray& bytes)
 {
     QString reason;
     if (!writeFileAtomically(path, bytes, &reason)) {
-        reportSaveFailure(path, reason);
+        warnSaveFailed(path, reason);
         return false;
     }
-    status(QStringLiteral("File ") + path + QStringLiteral("saved"));
     return true;
 }
 
-bool MainWindow::confirmSavingNoPlan()
+void MainWindow::saveXml()
 {
-    return services_.dialogs->question(
-        this, QStringLiteral("No plan in the text area"),
-        QStringLiteral("The text area holds no Papywizard plan, only other text such as the help text. "
-                       "Saved as XML, this text replaces the content of the file you choose."),
-        QStringLiteral("Save anyway"));
-}
-
-bool MainWindow::confirmSavingOutdatedPlan()
-{
-    const QString question = outdatedPlanQuestionText();
-    return question.isEmpty()
-        || services_.dialogs->question(this, QStringLiteral("Settings changed"), question, QStringLiteral("Save anyway"));
-}
-
-void MainWindow::save()
-{
-    // A text that is no plan is not the plan shown either: one question is enough.
-    const bool plan = isPapywizardDocument(textEdit->toPlainText());
-    if (!(plan ? confirmSavingOutdatedPlan() : confirmSavingNoPlan()))
+    const QString shown = ui_->textEdit->toPlainText();
+    const std::optional<Question> question = planner_.questionBeforeSaving(SavedText::Xml, shown);
+    if (question && !ask(*question))
         return;
-    const QString start = startFolder();
-    const QString proposal = state.XMLFILE.isEmpty() ? start : state.XMLFILE;
-    const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save XML File"), proposal);
-    if (path.isEmpty())
-        return;
-    if (writeTextFile(path, savedBytes(SavedText::Xml)))
-        state.LASTFILE = start;
-}
-
-void MainWindow::saveCSV()
-{
-    if (!confirmSavingOutdatedPlan())
-        return;
-    const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save CSV File"), state.CSVFILE);
-    if (path.isEmpty())
-        return;
-    writeTextFile(path, savedBytes(SavedText::Csv));
-}
-
-void MainWindow::saveJavaScript()
-{
-    if (!confirmSavingOutdatedPlan())
-        return;
+    const QString start = planner_.startFolder();
     const QString path =
-        services_.dialogs->saveFileName(this, QStringLiteral("Save Korvelo JavaScript File"), state.JAVFILE);
+        services_.dialogs->saveFileName(this, QStringLiteral("Save XML File"), planner_.proposedPath(SavedText::Xml));
     if (path.isEmpty())
         return;
-    writeTextFile(path, savedBytes(SavedText::JavaScript));
+    if (writeTextFile(path, planner_.savedBytes(SavedText::Xml, shown)))
+        planner_.fileSaved(SavedText::Xml, path, start);
 }
 
-void MainWindow::openPano()
+void MainWindow::saveText(SavedText which, const QString& dialogTitle)
+{
+    const std::optional<Question> question = planner_.questionBeforeSaving(which, QString());
+    if (question && !ask(*question))
+        return;
+    const QString path = services_.dialogs->saveFileName(this, dialogTitle, planner_.proposedPath(which));
+    if (path.isEmpty())
+        return;
+    if (writeTextFile(path, planner_.savedBytes(which, QString())))
+        planner_.fileSaved(which, path, QString());
+}
+
+void MainWindow::loadPanorama()
 {
     const QString path =
         services_.dialogs->openFileName(this, QStringLiteral("Open Pano picture 2:1"), QStringLiteral("*.jpg"));
@@ -111,7 +67,7 @@ void MainWindow::openPano()
     };
     // Read at the preview's size, so that a panorama of any width costs the memory of
     // the preview only (formats that cannot scale while reading are scaled after).
-    const QSize previewSize = widget->size();
+    const QSize previewSize = ui_->widget->size();
     QImageReader reader(path);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     // Formats that cannot scale while reading are decoded whole first; Qt 6 would
@@ -142,28 +98,24 @@ void MainWindow::openPano()
                                        + QStringLiteral(" is not an image this program can decode </p>"));
         return;
     }
-    grafik = picture;
-    widget->update();
+    background_ = picture;
+    ui_->widget->update();
 }
 
 void MainWindow::saveHugin()
 {
-    if (state.plan.shots.isEmpty())
+    if (planner_.state().plan.shots.isEmpty())
         return;
-    // Imported shots name their images; planned ones become a template for the flight's pictures.
-    const bool imported = !state.plan.shots.front().file.isEmpty();
-    const QString document = state.XMLFILE.isEmpty() ? startFolder() + QStringLiteral("/") : state.XMLFILE;
-    const QString proposal = QFileInfo(document).path() + QLatin1Char('/') + QFileInfo(document).completeBaseName()
-        + QStringLiteral(".pto");
-    const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save Hugin project"), proposal);
+    const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save Hugin project"),
+                                                         planner_.proposedHuginPath());
     if (path.isEmpty())
         return;
-    const PtoProject project = imported
-        ? ptoProject(state.plan, path, [](const QString& image) { return QImageReader(image).size(); })
-        : ptoTemplate(state.plan);
+    const PtoProject project =
+        planner_.huginProject(path, [](const QString& image) { return QImageReader(image).size(); });
     if (!project.ok()) {
         services_.dialogs->warning(this, QStringLiteral("Warning"), project.error);
         return;
     }
-    writeTextFile(path, project.text);
+    if (writeTextFile(path, project.text))
+        planner_.fileSaved(path);
 }

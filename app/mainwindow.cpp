@@ -1,80 +1,67 @@
 #include "mainwindow.h"
 
-#include "camera.h"
 #include "clock.h"
 #include "coverage_overlay.h"
 #include "app_theme.h"
 #include "dialogs.h"
-#include "estimate.h"
-#include "generators.h"
-#include "go4.h"
 #include "help.h"
 #include "mission.h"
-#include "numbers.h"
 #include "shortcuts.h"
+#include "ui_uixml.h"
 #include "zorvane_config.h"
 
 #include <QApplication>
+#include <QSignalBlocker>
 #include <QUrl>
 
-MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainWindow(parent), services_(services)
+MainWindow::MainWindow(const Services& services, QWidget* parent)
+    : QMainWindow(parent), services_(services), planner_(services), ui_(std::make_unique<Ui_MainWindow>())
 {
-    state.mydocs = services_.mydocs;
-    state.PLATFORM = services_.facts.platformName;
-    state.FD = stampText(services_.clock->now());
-    state.LD = state.FD;
+    ui_->setupUi(this);
 
-    setupUi(this);
+    theme_ = std::make_unique<AppTheme>(*services_.themePlatform, *services_.clock);
+    theme_->register_window(this);
+    theme_->apply_time_theme();
 
-    theme = std::make_unique<AppTheme>(*services_.themePlatform, *services_.clock);
-    theme->register_window(this);
-    theme->apply_time_theme();
+    connectCommands();
+    bindControls();
+    assignShortcuts(*ui_);
 
-    connectHandlers();
-    assignShortcuts(*this);
+    background_ = QImage(QStringLiteral(":/pano.jpg"));
 
-    grafik = QImage(QStringLiteral(":/pano.jpg"));
-
-    const bool windows = services_.facts.platformName == QLatin1String("Windows");
-    if (windows) {
-        yoffsetmenu = menubar->height();
-        fs = 0;
+    if (services_.facts.platformName == QLatin1String("Windows")) {
+        menuHeight_ = ui_->menubar->height();
     } else {
-        yoffsetmenu = 0;
-        fs = 4;
-        textEdit->resize(textEdit->width(), textEdit->height() + menubar->height());
+        menuHeight_ = 0;
+        ui_->textEdit->resize(ui_->textEdit->width(), ui_->textEdit->height() + ui_->menubar->height());
     }
 
-    status(QStringLiteral("Running zorvane on platform ") + services_.facts.platformName + QStringLiteral(", ")
-           + runtimeVersionText(services_.facts) + QStringLiteral(" QT ") + QStringLiteral(QT_VERSION_STR));
+    ui_->statusbar->showMessage(QStringLiteral("Running zorvane on platform ") + services_.facts.platformName
+                                + QStringLiteral(", ") + runtimeVersionText(services_.facts) + QStringLiteral(" QT ")
+                                + QStringLiteral(QT_VERSION_STR));
 
-    xoffset = widget->x();
-    yoffset = previewYOffset();
-    state.SCALE = widget->width() / 360.0;
+    xoffset_ = ui_->widget->x();
+    yoffset_ = previewYOffset();
 
-    setWindowTitle(QStringLiteral("zorvane ") + state.VERSION + QStringLiteral(" ") + services_.facts.platformName
-                   + QStringLiteral(" ") + services_.facts.hostName + QStringLiteral(" ")
-                   + services_.facts.pointerWidthText());
+    setWindowTitle(QStringLiteral("zorvane ") + planner_.state().VERSION + QStringLiteral(" ")
+                   + services_.facts.platformName + QStringLiteral(" ") + services_.facts.hostName
+                   + QStringLiteral(" ") + services_.facts.pointerWidthText());
 
-    pen = QPen(QColor(0, 0, 0), 1);
-    brush = QBrush(QColor(141, 180, 226, 100));
-    I_F = I_F_DEFAULT;
-    h = height();
-    tw = textEdit->width();
-    th = textEdit->height();
-    widget->setSource(PreviewWidget::Source{&state, &grafik, &pen, &brush,
-                                            [this] {
-                                                yoffset = previewYOffset();
-                                                return PreviewFrame{xoffset, yoffset, fs};
-                                            },
-                                            [this] { return coverage.get(); },
-                                            [this] { return planOutdated(); }});
+    pen_ = QPen(QColor(0, 0, 0), 1);
+    brush_ = QBrush(preview::kBlueFill);
+    startHeight_ = height();
+    textWidth_ = ui_->textEdit->width();
+    textHeight_ = ui_->textEdit->height();
+    ui_->widget->setSource(PreviewWidget::Source{&planner_.state(), &background_, &pen_, &brush_,
+                                                 [this] {
+                                                     yoffset_ = previewYOffset();
+                                                     return PreviewFrame{xoffset_, yoffset_,
+                                                                         planner_.fontIncrement()};
+                                                 },
+                                                 [this] { return coverage_.get(); },
+                                                 [this] { return planner_.planOutdated(); }});
 
-    onHelp();
-    spinBoxCut->setValue(30);
-    get();
-    optimize();
-    label_ZO->setEnabled(false);
+    planner_.start();
     // The controls sit at fixed places; a smaller window would put the preview over the
     // status bar and hide the text area's scroll bars.
     setMinimumSize(size());
@@ -82,397 +69,165 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent) : QMainW
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::connectHandlers()
+void MainWindow::connectCommands()
 {
-    connect(actionVersion, &QAction::triggered, this, &MainWindow::onAbout);
-    connect(actionCreate_XML, &QAction::triggered, this, &MainWindow::create);
-    connect(actionCreate_XML_from_Exif, &QAction::triggered, this, &MainWindow::exif);
-    connect(actionSave_XML, &QAction::triggered, this, &MainWindow::save);
-    connect(actionSave_SVG, &QAction::triggered, this, &MainWindow::paintsvg);
-    connect(actionMission, &QAction::triggered, this, &MainWindow::onMission);
-    connect(actionTarvio, &QAction::triggered, this, &MainWindow::onTarvio);
-    connect(actionSave_JavaScript, &QAction::triggered, this, &MainWindow::saveJavaScript);
-    connect(actionOptimize, &QAction::triggered, this, &MainWindow::optimize);
-    actionSave_JavaScript->setEnabled(false);
-    connect(actionLoad_Pano, &QAction::triggered, this, &MainWindow::openPano);
-    connect(actionSave_CSV, &QAction::triggered, this, &MainWindow::saveCSV);
-    connect(actionSave_Hugin, &QAction::triggered, this, &MainWindow::saveHugin);
-    connect(actionShow_coverage, &QAction::toggled, this, &MainWindow::showCoverage);
-    actionSave_Hugin->setEnabled(false);
-    connect(actionReadme, &QAction::triggered, this, &MainWindow::onHelp);
-    connect(actionMavic, &QAction::triggered, this, &MainWindow::load_Mavic);
-    connect(actionMavic_Air, &QAction::triggered, this, &MainWindow::load_Mavic_Air);
-    connect(actionSpark, &QAction::triggered, this, &MainWindow::load_Spark);
-    connect(actionP4P, &QAction::triggered, this, &MainWindow::load_P4P);
-    connect(actionMavic_2_Pro, &QAction::triggered, this, &MainWindow::load_M2P);
-    connect(actionMavic_2_Zoom, &QAction::triggered, this, &MainWindow::load_M2Z);
-    connect(actionOstrani, &QAction::triggered, this, &MainWindow::OstraniAPP);
-    connect(actiontarvio, &QAction::triggered, this, &MainWindow::tarvioAPP);
-    connect(actionLitchi, &QAction::triggered, this, &MainWindow::LitchiAPP);
-    connect(actionDroneBlocks, &QAction::triggered, this, &MainWindow::DroneBlocksAPP);
-    connect(actionEqui_2_Cube, &QAction::triggered, this, &MainWindow::Equi2Cube);
-    connect(actionCube_2_Equi, &QAction::triggered, this, &MainWindow::Cube2Equi);
+    Ui_MainWindow& ui = *ui_;
+    const auto on = [this](QAction* action, auto&& run) { connect(action, &QAction::triggered, this, run); };
+    on(ui.actionVersion, [this] { showAbout(); });
+    on(ui.actionCreate_XML, [this] { planner_.createXml(); });
+    on(ui.actionCreate_XML_from_Exif, [this] { importFolder(); });
+    on(ui.actionSave_XML, [this] { saveXml(); });
+    on(ui.actionSave_SVG, [this] { saveSvg(); });
+    on(ui.actionMission, [this] { openMission(); });
+    on(ui.actionTarvio, [this] { openUrl(ZORVANE_URL_PRODUCT); });
+    on(ui.actionSave_JavaScript,
+       [this] { saveText(SavedText::JavaScript, QStringLiteral("Save Korvelo JavaScript File")); });
+    on(ui.actionOptimize, [this] { planner_.optimize(); });
+    on(ui.actionLoad_Pano, [this] { loadPanorama(); });
+    on(ui.actionSave_CSV, [this] { saveText(SavedText::Csv, QStringLiteral("Save CSV File")); });
+    on(ui.actionSave_Hugin, [this] { saveHugin(); });
+    connect(ui.actionShow_coverage, &QAction::toggled, this, [this](bool shown) { showCoverage(shown); });
+    on(ui.actionReadme, [this] { planner_.showHelp(); });
+    on(ui.actionMavic, [this] { planner_.loadGo4(Go4Entry::MavicPro); });
+    on(ui.actionMavic_Air, [this] { planner_.loadGo4(Go4Entry::MavicAir); });
+    on(ui.actionSpark, [this] { planner_.loadGo4(Go4Entry::Spark); });
+    on(ui.actionP4P, [this] { planner_.loadGo4(Go4Entry::Phantom4Pro); });
+    on(ui.actionMavic_2_Pro, [this] { planner_.loadGo4(Go4Entry::Mavic2Pro); });
+    on(ui.actionMavic_2_Zoom, [this] { planner_.loadGo4(Go4Entry::Mavic2Zoom); });
+    on(ui.actionOstrani, [this] { openUrl(ZORVANE_URL_OSTRANI_APP); });
+    on(ui.actiontarvio, [this] { openUrl(ZORVANE_URL_TARVIO_APP); });
+    on(ui.actionLitchi, [this] { openUrl(ZORVANE_URL_LITCHI_APP); });
+    on(ui.actionDroneBlocks, [this] { openUrl(ZORVANE_URL_DRONEBLOCKS_APP); });
+    on(ui.actionEqui_2_Cube,
+       [this] { showComingSoon(QStringLiteral("Equirectangular to Cube panorama tool, coming soon...")); });
+    on(ui.actionCube_2_Equi,
+       [this] { showComingSoon(QStringLiteral("Cube to Equirectangular panorama tool, coming soon...")); });
     // Every window, the mission dialog too: closing only this one would leave it running.
-    connect(actionQuit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
-
-    const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
-    connect(comboBox_D, indexChanged, this, &MainWindow::kamerachange2);
-    connect(comboBox_P, indexChanged, this, &MainWindow::kamerachange);
-    connect(comboBox_F, indexChanged, this, &MainWindow::kamerachange);
-    connect(comboBox_Z, indexChanged, this, &MainWindow::kamerachange);
-    connect(horizontalSlider_H, &QSlider::valueChanged, this, &MainWindow::get);
-    connect(verticalSlider_V, &QSlider::valueChanged, this, &MainWindow::get);
-    connect(verticalSlider_MG, &QSlider::valueChanged, this, &MainWindow::maxgimbover);
-    connect(verticalSlider_ZO, &QSlider::valueChanged, this, &MainWindow::kamerachange);
-    verticalSlider_ZO->setEnabled(false);
-    connect(checkBox_nadir, &QCheckBox::stateChanged, this, &MainWindow::get);
-    connect(checkBox_O, &QCheckBox::stateChanged, this, &MainWindow::get);
-    connect(checkBox_lin, &QCheckBox::stateChanged, this, &MainWindow::get);
-    connect(checkBox_dis, &QCheckBox::stateChanged, this, &MainWindow::kamerachange2);
-    connect(checkBox_MavP, &QCheckBox::stateChanged, this, &MainWindow::get);
-    connect(checkBox_AEB, &QCheckBox::stateChanged, this, &MainWindow::get);
-    connect(pushButtonOpt, &QPushButton::clicked, this, &MainWindow::optimize);
-    // The overlap and the tilt have no handler that repaints: the preview still has
-    // to say at once that the plan shown was made for other settings.
-    const auto repaintPreview = [this] { widget->update(); };
-    connect(spinBoxCut, QOverload<int>::of(&QSpinBox::valueChanged), this, repaintPreview);
-    connect(verticalSlider_MG, &QSlider::valueChanged, this, repaintPreview);
-    connect(commandLinkButton, &QCommandLinkButton::clicked, this, &MainWindow::onTarvio);
+    connect(ui.actionQuit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    connect(ui.pushButtonOpt, &QPushButton::clicked, this, [this] { planner_.optimize(); });
+    connect(ui.commandLinkButton, &QCommandLinkButton::clicked, this, [this] { openUrl(ZORVANE_URL_PRODUCT); });
 }
 
-void MainWindow::status(const QString& text) { statusbar->showMessage(text); }
-
-void MainWindow::planChanged()
+QWidget* MainWindow::widgetOf(Control c) const
 {
-    actionSave_Hugin->setEnabled(!state.plan.shots.isEmpty());
-    if (coverage)
-        *coverage = coverageViewOf(state.plan);
+    return findChild<QWidget*>(QLatin1String(controlObjectName(c)));
+}
+
+void MainWindow::bindControls()
+{
+    for (int i = 0; i < kControlCount; ++i) {
+        const Control c = static_cast<Control>(i);
+        showControl(c);
+        QObject* control = findChild<QObject*>(QLatin1String(controlObjectName(c)));
+        if (auto* slider = qobject_cast<QAbstractSlider*>(control))
+            connect(slider, &QAbstractSlider::valueChanged, this, [this, c](int v) { planner_.setValue(c, v); });
+        else if (auto* spin = qobject_cast<QSpinBox*>(control))
+            connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+                    [this, c](int v) { planner_.setValue(c, v); });
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                    [this, c](int index) { planner_.setValue(c, index); });
+        else if (auto* box = qobject_cast<QCheckBox*>(control))
+            connect(box, &QCheckBox::stateChanged, this,
+                    [this, c](int state) { planner_.setChecked(c, state != Qt::Unchecked); });
+    }
+    planner_.addListener([this](const PlannerEvent& event) { showPlannerEvent(event); });
+}
+
+void MainWindow::showControl(Control c)
+{
+    const ControlState& s = planner_.control(c);
+    QObject* control = findChild<QObject*>(QLatin1String(controlObjectName(c)));
+    const QSignalBlocker quiet(control);
+    if (auto* action = qobject_cast<QAction*>(control)) {
+        action->setEnabled(s.enabled);
+        return;
+    }
+    auto* widget = qobject_cast<QWidget*>(control);
+    if (auto* slider = qobject_cast<QAbstractSlider*>(control)) {
+        slider->setRange(s.minimum, s.maximum);
+        slider->setValue(s.value);
+    } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+        spin->setRange(s.minimum, s.maximum);
+        spin->setValue(s.value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        combo->setCurrentIndex(s.value);
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        box->setChecked(s.value != 0);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(s.text);
+    }
+    if (widget)
+        widget->setEnabled(s.enabled);
+}
+
+void MainWindow::showPlannerEvent(const PlannerEvent& event)
+{
+    switch (event.kind) {
+    case PlannerEvent::Kind::ControlChanged:
+        showControl(event.control);
+        // The overlap and the tilt re-plan nothing: the preview still has to say at
+        // once that the plan shown was made for other settings.
+        if (event.control == Control::Overlap || event.control == Control::Tilt)
+            ui_->widget->update();
+        break;
+    case PlannerEvent::Kind::DocumentShown:
+        showDocument();
+        break;
+    case PlannerEvent::Kind::PlanChanged:
+        showPlanChanged();
+        break;
+    case PlannerEvent::Kind::Repaint:
+        update();
+        break;
+    case PlannerEvent::Kind::Status:
+        ui_->statusbar->showMessage(event.text);
+        break;
+    case PlannerEvent::Kind::Information:
+        services_.dialogs->information(this, event.title, event.text);
+        break;
+    case PlannerEvent::Kind::Warning:
+        services_.dialogs->warning(this, event.title, event.text);
+        break;
+    }
+}
+
+void MainWindow::showDocument()
+{
+    const ShownDocument& document = planner_.document();
+    ui_->textEdit->setFont(QFont(document.fontFamily, document.fontPoints));
+    ui_->textEdit->setPlainText(document.text);
+}
+
+void MainWindow::showPlanChanged()
+{
+    if (coverage_)
+        *coverage_ = coverageViewOf(planner_.state().plan);
 }
 
 void MainWindow::showCoverage(bool on)
 {
-    coverage = on ? std::make_unique<CoverageView>(coverageViewOf(state.plan)) : nullptr;
-    widget->update();
+    coverage_ = on ? std::make_unique<CoverageView>(coverageViewOf(planner_.state().plan)) : nullptr;
+    ui_->widget->update();
 }
-
-void MainWindow::showDocument(const QString& family, int points)
-{
-    textEdit->setFont(QFont(family, points));
-    textEdit->setPlainText(state.XMLTEXT);
-}
-
-double MainWindow::lensFocal() const
-{
-    const int idx = comboBox_F->currentIndex();
-    return idx >= 0 && idx < static_cast<int>(I_F.size()) ? I_F[static_cast<size_t>(idx)] : state.FOCAL;
-}
-
-// ---- planning handlers ------------------------------------------------------
-
-void MainWindow::get()
-{
-    state.AHO = horizontalSlider_H->value();
-    state.AVE = verticalSlider_V->value();
-
-    const int camIdx = comboBox_D->currentIndex();
-    if (camIdx >= 0 && camIdx < static_cast<int>(CAM.size()))
-        state.KAMERA = QString::fromLatin1(CAM[static_cast<size_t>(camIdx)].code);
-
-    const CameraTraits traits = cameraTraits(state.KAMERA);
-    if (traits.lens == LensKind::Interchangeable) {
-        comboBox_F->setEnabled(true);
-        state.FOCAL = lensFocal();
-    } else {
-        comboBox_F->setEnabled(false);
-    }
-
-    checkBox_MavP->setEnabled(traits.portrait);
-
-    if (traits.lens == LensKind::Zoom) {
-        verticalSlider_ZO->setEnabled(true);
-        label_ZO->setEnabled(true);
-        label_ZO->setText(num::intText(verticalSlider_ZO->value()) + QStringLiteral("mm"));
-    } else {
-        verticalSlider_ZO->setEnabled(false);
-        label_ZO->setEnabled(false);
-    }
-
-    state.MAVP = checkBox_MavP->isChecked();
-    state.ROLL = state.MAVP ? 90 : 0;
-    state.NADIR = checkBox_nadir->isChecked();
-    state.ZENITH = comboBox_Z->currentIndex();
-    state.ZENIT = zenithShots(state.ZENITH);
-    state.GIMBAL = checkBox_O->isChecked() ? QStringLiteral("osmo") : QStringLiteral("drone");
-    state.DISTORTION = checkBox_dis->isChecked();
-    state.AEB = checkBox_AEB->isChecked();
-    label_H->setText(num::intText(horizontalSlider_H->value()));
-    label_V->setText(num::intText(verticalSlider_V->value()));
-
-    state.SPLIT = false;
-    const auto rasterFromBox = [this] {
-        return checkBox_lin->isChecked() ? QStringLiteral("linear") : QStringLiteral("spherical");
-    };
-    switch (comboBox_P->currentIndex()) {
-    case 0:
-        state.GRID_DIRECTION = QStringLiteral("Litchi");
-        state.RASTER = QStringLiteral("linear");
-        checkBox_lin->setChecked(true);
-        break;
-    case 1:
-        state.GRID_DIRECTION = QStringLiteral("Litchi");
-        checkBox_lin->setChecked(false);
-        state.RASTER = rasterFromBox();
-        break;
-    case 2:
-        state.GRID_DIRECTION = QStringLiteral("tarvioLinear");
-        state.RASTER = QStringLiteral("linear");
-        checkBox_lin->setChecked(true);
-        break;
-    case 3:
-        checkBox_lin->setChecked(false);
-        state.RASTER = rasterFromBox();
-        state.GRID_DIRECTION = QStringLiteral("tarvioSpherical");
-        break;
-    case 4:
-        checkBox_lin->setChecked(false);
-        state.GRID_DIRECTION = QStringLiteral("tarvioSpherical");
-        state.RASTER = QStringLiteral("spherical");
-        state.SPLIT = true;
-        break;
-    default:
-        break;
-    }
-
-    calc();
-    update();
-    status(readOutStatus(state));
-}
-
-void MainWindow::calc()
-{
-    deriveLens(state, lensFocal(), verticalSlider_ZO->value());
-    state.CUT = spinBoxCut->value();
-    deriveFieldOfView(state);
-    if (state.MAXGIMBOVER != state.MAXGIMB)
-        state.MAXGIMB = state.MAXGIMBOVER;
-}
-
-void MainWindow::optimize()
-{
-    deriveLens(state, lensFocal(), verticalSlider_ZO->value());
-    state.CUT = spinBoxCut->value();
-    deriveFieldOfView(state);
-    state.MAXGIMBOVER = state.MAXGIMB;
-
-    const GridEstimate grid = estimateGrid(state);
-    horizontalSlider_H->setValue(grid.columns);
-    verticalSlider_V->setValue(grid.rows);
-    verticalSlider_MG->setValue(state.MAXGIMB);
-
-    label_H->setText(num::intText(horizontalSlider_H->value()));
-    label_V->setText(num::intText(verticalSlider_V->value()));
-    label_MG->setText(num::intText(verticalSlider_MG->value()) + QStringLiteral("°"));
-    update();
-    status(estimateStatus(state));
-}
-
-namespace {
-
-// The grid that Create XML makes for the mode and gimbal read out last.
-enum class GridKind { None, ColumnWise, RowWise, RowWiseWithJs };
-
-bool rowWiseMode(const PlanState& s, int app)
-{
-    return (s.GRID_DIRECTION == QLatin1String("Litchi") && app == 1)
-        || s.GRID_DIRECTION == QLatin1String("tarvioSpherical");
-}
-
-GridKind gridFor(const PlanState& s, int app)
-{
-    const bool drone = s.GIMBAL == QLatin1String("drone");
-    if (s.GRID_DIRECTION == QLatin1String("Litchi") && app == 0)
-        return GridKind::ColumnWise;
-    if (s.GRID_DIRECTION == QLatin1String("tarvioLinear"))
-        return GridKind::ColumnWise;
-    if (rowWiseMode(s, app) && drone)
-        return s.GRID_DIRECTION == QLatin1String("tarvioSpherical") ? GridKind::RowWiseWithJs : GridKind::RowWise;
-    return GridKind::None;
-}
-
-}  // namespace
-
-void MainWindow::create()
-{
-    // The hand-held gimbal has no row-wise grid: nothing would be made, and the plan
-    // left in place would pass for the new one.
-    if (findCameraRow(state.KAMERA) >= 0 && state.GIMBAL == QLatin1String("osmo")
-        && rowWiseMode(state, comboBox_P->currentIndex())) {
-        services_.dialogs->information(
-            this, QStringLiteral("Create XML"),
-            QStringLiteral("The hand-held OSMO gimbal plans column by column only: choose an up down mode "
-                           "(Litchi up down linear or tarvio up down linear) for it.\n\n"
-                           "No plan was made; the previous plan is unchanged."));
-        return;
-    }
-    createPlan();
-}
-
-bool MainWindow::createPlan()
-{
-    if (findCameraRow(state.KAMERA) < 0)
-        return false;
-    status(QStringLiteral("Create file..."));
-    actionSave_JavaScript->setEnabled(false);
-    deriveLensForCreate(state, verticalSlider_ZO->value());
-
-    const Clock& clock = *services_.clock;
-    const GridKind grid = gridFor(state, comboBox_P->currentIndex());
-    switch (grid) {
-    case GridKind::ColumnWise:
-        Shooting_up_down(state, clock, state.AHO, state.AVE);
-        break;
-    case GridKind::RowWise:
-    case GridKind::RowWiseWithJs:
-        Shooting_left_right(state, clock, state.AHO, state.AVE);
-        actionSave_JavaScript->setEnabled(grid == GridKind::RowWiseWithJs);
-        break;
-    case GridKind::None:
-        break;
-    }
-
-    status(QStringLiteral("XML file created in your home folder"));
-    planChanged();
-    showDocument(QStringLiteral("Courier New"), 10 + fs);
-    if (grid != GridKind::None)
-        planMadeFor_ = currentSettings();
-    update();
-    status(simulateStatus(state));
-    return grid != GridKind::None;
-}
-
-PlanSettings MainWindow::currentSettings() const
-{
-    PlanSettings s;
-    s.columns = horizontalSlider_H->value();
-    s.rows = verticalSlider_V->value();
-    const int camIdx = comboBox_D->currentIndex();
-    if (camIdx >= 0 && camIdx < static_cast<int>(CAM.size()))
-        s.camera = QString::fromLatin1(CAM[static_cast<size_t>(camIdx)].code);
-    s.app = comboBox_P->currentText();
-    s.overlap = spinBoxCut->value();
-    s.tilt = verticalSlider_MG->value();
-    s.zenith = comboBox_Z->currentText();
-    s.nadir = checkBox_nadir->isChecked();
-    s.osmo = checkBox_O->isChecked();
-    s.linear = checkBox_lin->isChecked();
-    s.distortion = checkBox_dis->isChecked();
-    s.portrait = checkBox_MavP->isChecked();
-    s.aeb = checkBox_AEB->isChecked();
-    s.lens = comboBox_F->currentText();
-    s.zoom = verticalSlider_ZO->value();
-    return s;
-}
-
-QString MainWindow::outdatedPlanQuestionText() const
-{
-    return planMadeFor_ ? outdatedPlanQuestion(*planMadeFor_, currentSettings()) : QString();
-}
-
-bool MainWindow::planOutdated() const { return !outdatedPlanQuestionText().isEmpty(); }
-
-void MainWindow::kamerachange()
-{
-    if (state.GRID_DIRECTION == QLatin1String("GENERIC"))
-        return;
-    get();
-    optimize();
-    verticalSlider_MG->setEnabled(true);
-    createPlan();
-}
-
-void MainWindow::kamerachange2()
-{
-    if (state.GRID_DIRECTION == QLatin1String("GENERIC"))
-        return;
-    state.plan = Plan{};
-    planChanged();
-    get();
-    optimize();
-}
-
-void MainWindow::maxgimbover()
-{
-    state.MAXGIMBOVER = verticalSlider_MG->value();
-    label_MG->setText(num::intText(verticalSlider_MG->value()) + QStringLiteral("°"));
-    calc();
-}
-
-// ---- GO4 sphere patterns ----------------------------------------------------
-
-void MainWindow::loadGo4(Go4Entry entry)
-{
-    const Go4EntryInfo info = go4Info(entry);
-    state.KAMERA = QString::fromLatin1(info.code);
-    const int row = findCameraRow(state.KAMERA);
-    if (row >= 0)
-        comboBox_D->setCurrentIndex(row);
-    calc();
-    verticalSlider_MG->setValue(info.tilt);
-    verticalSlider_MG->setEnabled(false);
-    label_MG->setText(num::intText(verticalSlider_MG->value()) + QStringLiteral("°"));
-    buildGo4Document(state, *services_.clock, entry);
-    planChanged();
-    planMadeFor_.reset();
-    showDocument(QStringLiteral("Courier New"), 10 + fs);
-    if (entry == Go4Entry::Mavic2Zoom) {
-        verticalSlider_ZO->setEnabled(false);
-        label_ZO->setEnabled(false);
-    }
-    status(QStringLiteral("DJI GO4"));
-    update();
-}
-
-void MainWindow::load_Mavic() { loadGo4(Go4Entry::MavicPro); }
-void MainWindow::load_Mavic_Air() { loadGo4(Go4Entry::MavicAir); }
-void MainWindow::load_M2P() { loadGo4(Go4Entry::Mavic2Pro); }
-void MainWindow::load_M2Z() { loadGo4(Go4Entry::Mavic2Zoom); }
-void MainWindow::load_Spark() { loadGo4(Go4Entry::Spark); }
-void MainWindow::load_P4P() { loadGo4(Go4Entry::Phantom4Pro); }
 
 // ---- help, About, mission dialog and links ----------------------------------
 
-void MainWindow::onHelp()
+void MainWindow::showAbout()
 {
-    state.XMLTEXT = helpText();
-    showDocument(QStringLiteral("Arial"), 9 + fs);
-}
-
-void MainWindow::onAbout()
-{
-    services_.dialogs->about(this, QStringLiteral("Zorvane Pro Version, dark theme ") + state.VERSION,
+    services_.dialogs->about(this, QStringLiteral("Zorvane Pro Version, dark theme ") + planner_.state().VERSION,
                              aboutText(runtimeVersionText(services_.facts)));
 }
 
-void MainWindow::Equi2Cube()
+void MainWindow::showComingSoon(const QString& text)
 {
-    services_.dialogs->about(this, QStringLiteral("Coming soon "),
-                             QStringLiteral("Equirectangular to Cube panorama tool, coming soon..."));
+    services_.dialogs->about(this, QStringLiteral("Coming soon "), text);
 }
 
-void MainWindow::Cube2Equi()
+void MainWindow::openMission()
 {
-    services_.dialogs->about(this, QStringLiteral("Coming soon "),
-                             QStringLiteral("Cube to Equirectangular panorama tool, coming soon..."));
+    mission_ = std::make_unique<Mission>(*services_.dialogs);
+    mission_->show();
 }
 
-void MainWindow::onMission()
-{
-    mission = std::make_unique<Mission>(*services_.dialogs);
-    mission->show();
-}
-
-void MainWindow::onTarvio() { services_.dialogs->openUrl(QUrl(QStringLiteral(ZORVANE_URL_PRODUCT))); }
-void MainWindow::tarvioAPP() { services_.dialogs->openUrl(QUrl(QStringLiteral(ZORVANE_URL_TARVIO_APP))); }
-void MainWindow::OstraniAPP() { services_.dialogs->openUrl(QUrl(QStringLiteral(ZORVANE_URL_OSTRANI_APP))); }
-void MainWindow::DroneBlocksAPP() { services_.dialogs->openUrl(QUrl(QStringLiteral(ZORVANE_URL_DRONEBLOCKS_APP))); }
-void MainWindow::LitchiAPP() { services_.dialogs->openUrl(QUrl(QStringLiteral(ZORVANE_URL_LITCHI_APP))); }
+void MainWindow::openUrl(const char* url) { services_.dialogs->openUrl(QUrl(QString::fromLatin1(url))); }

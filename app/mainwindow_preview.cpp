@@ -3,29 +3,38 @@
 #include "mainwindow.h"
 #include "preview.h"
 #include "save_file.h"
+#include "ui_uixml.h"
 
+int MainWindow::previewYOffset() const { return ui_->widget->y() + menuHeight_ + ui_->toolBar->height(); }
 
-int MainWindow::previewYOffset() const { return widget->y() + yoffsetmenu + toolBar->height(); }
+PreviewFrame MainWindow::previewFrame() const
+{
+    return PreviewFrame{xoffset_, yoffset_, planner_.fontIncrement()};
+}
 
 void MainWindow::paintEvent(QPaintEvent* event)
 {
     QMainWindow::paintEvent(event);
-    yoffset = previewYOffset();
+    yoffset_ = previewYOffset();
     // The text area takes up what the window grew by, and keeps it when the window shrinks back.
-    const int grown = height() - h;
+    const int grown = height() - startHeight_;
     if (grown > 0)
-        textEdit->resize(tw, th + grown);
+        ui_->textEdit->resize(textWidth_, textHeight_ + grown);
 }
 
-QByteArray MainWindow::savedSvgBytes() const { return svgPreviewBytes(state, PreviewFrame{xoffset, yoffset, fs}, grafik); }
-
-void MainWindow::paintsvg()
+QByteArray MainWindow::savedSvgBytes() const
 {
-    const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save SVG File"), state.SVGFILE);
+    return svgPreviewBytes(planner_.state(), previewFrame(), background_);
+}
+
+void MainWindow::saveSvg()
+{
+    const QString path =
+        services_.dialogs->saveFileName(this, QStringLiteral("Save SVG File"), planner_.state().SVGFILE);
     if (path.isEmpty())
         return;
     const QByteArray svg = savedSvgBytes();
     QString reason = QStringLiteral("the drawing could not be made");
     if (svg.isEmpty() || !writeFileAtomically(path, svg, &reason))
-        reportSaveFailure(path, reason);
+        warnSaveFailed(path, reason);
 }

@@ -22,13 +22,6 @@
 
 static void registerImages() { Q_INIT_RESOURCE(image_rc); }
 
-QString documentsFolderFor(const QString& homeDir)
-{
-    if (QFileInfo(homeDir + QStringLiteral("/Documents")).isDir())
-        return homeDir + QStringLiteral("/Documents/zorvane");
-    return homeDir + QStringLiteral("/zorvane");
-}
-
 namespace {
 
 bool somethingExistsAt(const QString& path)
@@ -88,7 +81,7 @@ int runWindowProgram(int argc, char** argv, const std::function<void(QApplicatio
     Exiv2MetadataReader metadata;
     SystemFileFacts fileFacts(facts.platformName);
 
-    WindowServices services;
+    Services services;
     services.clock = &clock;
     services.dialogs = &dialogs;
     services.facts = facts;

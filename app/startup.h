@@ -1,14 +1,13 @@
 #pragma once
 // Preparing the documents folder that every proposed file name points into.
+#include "platform_facts.h"
+
 #include <QString>
 
 #include <functional>
 #include <ostream>
 
 class QApplication;
-
-// home + "/Documents/zorvane" when the home folder holds a Documents folder, else home + "/zorvane".
-QString documentsFolderFor(const QString& homeDir);
 
 // Creates the folder when nothing exists at the path and logs the outcome. A folder
 // that cannot be created is reported on the log and the program goes on without it.

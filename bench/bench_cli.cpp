@@ -1,72 +1,127 @@
-// The command line on camera-sized input: `zorvane import` (the program itself) on a
-// folder of 1,000 DJI-like JPEGs of about 1 MB, beside Debian's exiv2 command reading
-// the same tags of the same files, in the same run; then a card of 40 pano folders of
-// 26 images each. Prints the times, the core count and the peak memory of the program.
+// The command line beside what it is measured against, in the same run:
+//   - `zorvane plan --camera MAV --xml FILE` beside `zorvane --version` (the program's
+//     own start), time and peak memory;
+//   - `zorvane import` of a folder of 1,000 DJI-like JPEGs of about 1 MB beside Debian's
+//     exiv2 command reading the same tags of the same files, wall and CPU time;
+//   - a card of 100 pano folders of 26 images beside exiv2 on the same files, and the
+//     program's peak memory on a card of 10 folders beside that on 100.
+// Each time is the fastest of several runs (the machine is shared), with the CPU time
+// of that run, its helper processes included. The peak memory is measured in one more
+// run under GNU time: a process started straight from here would count this
+// program's own memory as its peak.
 //
 //   bench_cli [count]          (or ZORVANE_BENCH_IMAGES=count; default 1000)
 //   ZORVANE_BENCH_DIR=folder   generate into this folder and keep it there
+//   ZORVANE_BENCH_PROGRAM=path time another build of the program instead
 #include "dji_folder.h"
 #include "metadata.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <iterator>
 #include <thread>
-#include <unistd.h>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
 struct Timed {
     double seconds = -1;
+    double cpuSeconds = -1;  // user and system, waited-for children included
+    long peakKb = -1;
     int status = -1;
-    QByteArray out;
     QString err;
 };
 
-Timed timedOnce(const QString& program, const QStringList& arguments)
+double now()
 {
-    QProcess p;
-    QElapsedTimer timer;
-    timer.start();
-    p.start(program, arguments);
-    p.waitForStarted(-1);
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double cpuOf(const rusage& u)
+{
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+// One run with its output thrown away and its standard error kept in `errFile`.
+Timed timedOnce(const QString& program, const QStringList& arguments, const QString& errFile)
+{
+    std::vector<QByteArray> args{QFile::encodeName(program)};
+    for (const QString& a : arguments)
+        args.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    const QByteArray err = QFile::encodeName(errFile);
+    posix_spawn_file_actions_addopen(&files, 2, err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     Timed t;
-    while (p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(1000);
-        t.out += p.readAllStandardOutput();
-    }
-    t.out += p.readAllStandardOutput();
-    t.seconds = timer.nsecsElapsed() / 1e9;
-    t.err = QString::fromUtf8(p.readAllStandardError());
-    t.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const double start = now();
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+        return t;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return t;
+    t.seconds = now() - start;
+    t.cpuSeconds = cpuOf(usage);
+    t.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    QFile e(errFile);
+    if (e.open(QIODevice::ReadOnly))
+        t.err = QString::fromUtf8(e.readAll());
     return t;
 }
 
-// The fastest of three runs: the machine is shared.
-Timed timedRun(const QString& program, const QStringList& arguments)
+// The largest resident size of one run, in kB; -1 when it cannot be measured.
+long peakKbOf(const QString& program, const QStringList& arguments, const QDir& work)
 {
-    Timed best = timedOnce(program, arguments);
-    for (int i = 0; i < 2; ++i) {
-        Timed t = timedOnce(program, arguments);
+    static const QString gnuTime = QStandardPaths::findExecutable(QStringLiteral("time"), {QStringLiteral("/usr/bin")});
+    if (gnuTime.isEmpty())
+        return -1;
+    const QString stats = work.filePath(QStringLiteral("peak.txt"));
+    const Timed t = timedOnce(gnuTime,
+        QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), stats, program} + arguments,
+        work.filePath(QStringLiteral("stderr.txt")));
+    QFile f(stats);
+    if (t.status != 0 || !f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().trimmed().toLong();
+}
+
+// The fastest of `runs`, with the peak memory of one more.
+Timed timedRun(const QString& program, const QStringList& arguments, const QDir& work, int runs = 3)
+{
+    const QString errFile = work.filePath(QStringLiteral("stderr.txt"));
+    Timed best = timedOnce(program, arguments, errFile);
+    for (int i = 1; i < runs; ++i) {
+        Timed t = timedOnce(program, arguments, errFile);
         if (t.status != best.status || t.seconds < best.seconds)
             best = t;
     }
+    best.peakKb = peakKbOf(program, arguments, work);
     return best;
-}
-
-// The largest resident size of any child waited for so far.
-long childrenPeakKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return u.ru_maxrss;
 }
 
 QStringList exiv2Arguments(const QStringList& files)
@@ -98,9 +153,18 @@ QStringList makeCard(const QString& card, const QStringList& images, int folders
     return files;
 }
 
-void row(const char* label, const Timed& t, const char* note = "")
+void row(const QString& label, const Timed& t)
 {
-    std::printf("  %-46s %8.2f s  %s\n", label, t.seconds, note);
+    std::printf("  %-52s %8.1f ms wall %8.1f ms CPU %8ld kB\n", qPrintable(label), t.seconds * 1e3,
+        t.cpuSeconds * 1e3, t.peakKb);
+}
+
+bool failed(const Timed& t, const char* what)
+{
+    if (t.status == 0)
+        return false;
+    std::fprintf(stderr, "%s failed (%d): %s\n", what, t.status, qPrintable(t.err));
+    return true;
 }
 
 }  // namespace
@@ -111,7 +175,8 @@ int main(int argc, char** argv)
     const int count = benchImageCount(argc, argv, 100);
     if (count == 0)
         return 2;
-    const QString zorvane = QStringLiteral(ZORVANE_EXECUTABLE);
+    const QString other = qEnvironmentVariable("ZORVANE_BENCH_PROGRAM");
+    const QString zorvane = other.isEmpty() ? QStringLiteral(ZORVANE_EXECUTABLE) : other;
     const QString exiv2 = QStandardPaths::findExecutable(QStringLiteral("exiv2"));
     if (exiv2.isEmpty()) {
         std::fprintf(stderr, "Debian's exiv2 command is needed beside the program (apt-get install exiv2)\n");
@@ -123,70 +188,68 @@ int main(int argc, char** argv)
     const QDir work(keep.isEmpty() ? temporary.path() : keep);
     QDir().mkpath(work.path());
     const QString folder = work.filePath(QStringLiteral("100_0001"));
-    const QString small = work.filePath(QStringLiteral("100_0002"));
     QDir().mkpath(folder);
-    QDir().mkpath(small);
-    qint64 bytes = 0, smallBytes = 0;
+    qint64 bytes = 0;
     const QStringList files = writeDjiFolder(folder, count, bytes);
-    const QStringList smallFiles = writeDjiFolder(small, count / 10, smallBytes);
-    const QStringList cardFiles = makeCard(work.filePath(QStringLiteral("card")), files, 40, 26);
-    if (files.isEmpty() || smallFiles.isEmpty() || cardFiles.isEmpty()) {
+    const QStringList smallCard = makeCard(work.filePath(QStringLiteral("card10")), files, 10, 26);
+    const QStringList card = makeCard(work.filePath(QStringLiteral("card100")), files, 100, 26);
+    if (files.isEmpty() || smallCard.isEmpty() || card.isEmpty()) {
         std::fprintf(stderr, "cannot write the images\n");
         return 1;
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    std::printf("%d images of %.2f MB on average; %d cores; each time the fastest of three runs\n\n", count,
+    std::printf("%d images of %.2f MB on average; %d cores; each figure the fastest of several runs\n\n", count,
         bytes / 1e6 / count, cores);
 
     // Every reader finds the files in the page cache alike.
-    for (const QString& file : files + smallFiles) {
+    for (const QString& file : files) {
         QFile f(file);
         if (f.open(QIODevice::ReadOnly))
             f.readAll();
     }
 
-    // The program first, smaller folder before larger: the children's peak then grows
-    // only when a run needs more than the ones before it.
-    const Timed tenth = timedRun(zorvane,
-        {QStringLiteral("import"), QStringLiteral("--xml"), work.filePath(QStringLiteral("small.xml")), small});
-    const long peakTenth = childrenPeakKb();
-    const Timed parallel = timedRun(
-        zorvane, {QStringLiteral("import"), QStringLiteral("--xml"), work.filePath(QStringLiteral("all.xml")), folder});
-    const long peakAll = childrenPeakKb();
-    const Timed serial = timedRun(zorvane,
-        {QStringLiteral("import"), QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--xml"),
-            work.filePath(QStringLiteral("serial.xml")), folder});
-    const Timed card = timedRun(zorvane,
-        {QStringLiteral("import"), QStringLiteral("--output-dir"), work.filePath(QStringLiteral("out")),
-            work.filePath(QStringLiteral("card"))});
-    const long peakCard = childrenPeakKb();
-    const Timed exiv2Folder = timedRun(exiv2, exiv2Arguments(files));
-    const Timed exiv2Card = timedRun(exiv2, exiv2Arguments(cardFiles));
+    const Timed version = timedRun(zorvane, {QStringLiteral("--version")}, work, 15);
+    const Timed plan = timedRun(zorvane,
+        {QStringLiteral("plan"), QStringLiteral("--camera"), QStringLiteral("MAV"), QStringLiteral("--xml"),
+            work.filePath(QStringLiteral("plan.xml"))},
+        work, 15);
+    const Timed import = timedRun(
+        zorvane, {QStringLiteral("import"), QStringLiteral("--xml"), work.filePath(QStringLiteral("all.xml")), folder},
+        work, 5);
+    const Timed exiv2Folder = timedRun(exiv2, exiv2Arguments(files), work, 5);
+    const Timed small = timedRun(zorvane,
+        {QStringLiteral("import"), QStringLiteral("--output-dir"), work.filePath(QStringLiteral("out10")),
+            work.filePath(QStringLiteral("card10"))},
+        work);
+    const Timed large = timedRun(zorvane,
+        {QStringLiteral("import"), QStringLiteral("--output-dir"), work.filePath(QStringLiteral("out100")),
+            work.filePath(QStringLiteral("card100"))},
+        work);
+    const Timed exiv2Card = timedRun(exiv2, exiv2Arguments(card), work);
+    if (failed(version, "zorvane --version") || failed(plan, "zorvane plan") || failed(import, "zorvane import")
+        || failed(small, "zorvane import of a card") || failed(large, "zorvane import of a card")
+        || failed(exiv2Folder, "exiv2") || failed(exiv2Card, "exiv2"))
+        return 1;
 
-    for (const Timed* t : {&tenth, &parallel, &serial, &card})
-        if (t->status != 0) {
-            std::fprintf(stderr, "zorvane import failed (%d): %s\n", t->status, qPrintable(t->err));
-            return 1;
-        }
-    const bool same = QFile(work.filePath(QStringLiteral("all.xml"))).size() ==
-        QFile(work.filePath(QStringLiteral("serial.xml"))).size();
+    std::printf("a plan beside the program's own start\n");
+    row(QStringLiteral("zorvane plan --camera MAV --xml FILE"), plan);
+    row(QStringLiteral("zorvane --version"), version);
+    std::printf("  plan / version: %.2f (goal: at most 1.30); peak memory %ld kB (goal: under 25600 kB)\n\n",
+        plan.seconds / version.seconds, plan.peakKb);
 
+    const QString exiv2Label = QStringLiteral("exiv2 -g <%1 tags> -Pv, same files").arg(std::size(tagkey::ALL));
     std::printf("one folder of %d images\n", count);
-    const QByteArray jobsLabel = QStringLiteral("zorvane import --xml (--jobs %1, the cores)").arg(cores).toLatin1();
-    row(jobsLabel.constData(), parallel);
-    row("zorvane import --xml --jobs 1", serial, same ? "" : "(document size differs!)");
-    const QByteArray exiv2Label =
-        QStringLiteral("exiv2 -g <%1 tags> -Pv (one process)").arg(std::size(tagkey::ALL)).toLatin1();
-    row(exiv2Label.constData(), exiv2Folder);
-    std::printf(
-        "  zorvane / exiv2: %.2f (goal: at most 0.50 with 4 or more cores)\n", parallel.seconds / exiv2Folder.seconds);
-    std::printf(
-        "  peak memory of zorvane: %ld kB for %d images, %ld kB for %d\n\n", peakTenth, count / 10, peakAll, count);
+    row(QStringLiteral("zorvane import --xml (one reader per core, %1)").arg(cores), import);
+    row(exiv2Label, exiv2Folder);
+    std::printf("  zorvane / exiv2: %.2f wall (goal: at most 0.50 on 4 or more cores), %.2f CPU (goal: at most "
+                "1.50)\n\n",
+        import.seconds / exiv2Folder.seconds, import.cpuSeconds / exiv2Folder.cpuSeconds);
 
-    std::printf("a card of 40 pano folders of 26 images (%d images)\n", int(cardFiles.size()));
-    row("zorvane import --output-dir (--jobs the cores)", card);
-    row(exiv2Label.constData(), exiv2Card);
-    std::printf(
-        "  zorvane / exiv2: %.2f; peak memory of zorvane: %ld kB\n", card.seconds / exiv2Card.seconds, peakCard);
+    std::printf("a card of 100 pano folders of 26 images (%d images)\n", int(card.size()));
+    row(QStringLiteral("zorvane import --output-dir, 100 folders"), large);
+    row(exiv2Label, exiv2Card);
+    row(QStringLiteral("zorvane import --output-dir, 10 folders"), small);
+    std::printf("  zorvane / exiv2: %.2f wall (goal: at most 0.60); peak memory 100 / 10 folders: %.2f (goal: flat)\n",
+        large.seconds / exiv2Card.seconds, double(large.peakKb) / small.peakKb);
     return 0;
 }

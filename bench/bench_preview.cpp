@@ -34,13 +34,13 @@ PlanState planned(bool rowWise, int columns, int rowSteps)
     s.GRID_DIRECTION = rowWise ? QStringLiteral("tarvioSpherical") : QStringLiteral("Litchi");
     s.RASTER = rowWise ? QStringLiteral("spherical") : QStringLiteral("linear");
     s.NADIR = true;
-    s.ZENITH = 3;
-    s.ZENIT = 9;
+    s.ZENITH_INDEX = 3;
+    s.ZENITH_SHOTS = 9;
     s.AEB = true;
     s.CUT = 30;
     s.AHO = columns;
     s.AVE = rowSteps;
-    deriveLens(s, I_F_DEFAULT[0], 24);
+    deriveLens(s, LENS_FOCAL_LENGTHS[0], 24);
     deriveFieldOfView(s);
     deriveLensForCreate(s, 24);
 

@@ -149,7 +149,7 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
 }
 
 ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, const MetadataReader& reader,
-                        const FileFacts& facts, const Clock& clock)
+                        const FileFacts& facts, const Clock& clock, ImportLeftOut* leftOut)
 {
     // A folder that vanished after it was chosen, or that may not be read, would
     // otherwise pass for an empty one.
@@ -230,6 +230,8 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
         }
     }
 
+    if (leftOut)
+        *leftOut = ImportLeftOut{unread, !sync};
     if (!sync)
         host.warning(QString::fromLatin1(importtext::SYNC_TITLE), QString::fromLatin1(importtext::SYNC_TEXT));
     // The last status names one failed image at most, and a stitcher given all the

@@ -61,10 +61,12 @@ ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost
 QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, const ImageMetadata& image,
                ImportHost& host, QString* failure = nullptr);
 
+struct ImportLeftOut;
+
 // The import of `folder` (the path as the folder dialog gave it) into s. Each image
 // is read once, through `reader`.
 ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, const MetadataReader& reader,
-                        const FileFacts& facts, const Clock& clock);
+                        const FileFacts& facts, const Clock& clock, ImportLeftOut* leftOut = nullptr);
 
 // A text from an image made fit for an XML document: characters that XML 1.0 does
 // not allow anywhere (controls other than tab, line feed and carriage return, lone
@@ -89,3 +91,11 @@ struct UnreadImage {
 extern const char* const UNREAD_TITLE;
 QString unreadImages(const QVector<UnreadImage>& images);
 }  // namespace importtext
+
+// What an import left out of its document, for a caller that reports it as data.
+struct ImportLeftOut {
+    // In the folder's order.
+    QVector<importtext::UnreadImage> unread;
+    // Cloud placeholders were skipped.
+    bool placeholders = false;
+};

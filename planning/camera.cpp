@@ -53,7 +53,7 @@ const std::array<CameraSpec, 22> CAM = {{
     {"M4PT", 9.6, 7.2, 4032, 3024, 70.0, "4:3", 70, PLAIN},
 }};
 
-const std::array<int, 5> I_F_DEFAULT = {12, 15, 17, 25, 45};
+const std::array<int, 5> LENS_FOCAL_LENGTHS = {12, 15, 17, 25, 45};
 
 int findCameraRow(const QString& code)
 {
@@ -65,12 +65,16 @@ int findCameraRow(const QString& code)
 
 double get_cam::alpha(double d, double f) { return 2 * std::atan(d / 2 / f) * 180 / M_PI; }
 
-int get_cam::anzb_mos(double pbreite, double winkel, double schnitt)
+int get_cam::stepsToCover(double span, double picture, double overlapPercent)
 {
-    return static_cast<int>(num::truncToInt((pbreite - winkel) / (winkel - winkel * schnitt / 100) + 0.99));
+    return static_cast<int>(
+        num::truncToInt((span - picture) / (picture - picture * overlapPercent / 100) + 0.99));
 }
 
-double get_cam::winkel_cut_korr(double px, double wx, double ax) { return num::roundTo((px - wx) / ax, 2); }
+double get_cam::stepAngle(double span, double picture, double steps)
+{
+    return num::roundTo((span - picture) / steps, 2);
+}
 
 CameraTraits cameraTraits(const QString& code)
 {

@@ -55,21 +55,23 @@ enum class SpanUse { Estimate, Generator };
 double verticalSpan(const PlanState& s, double vfov, SpanUse use);
 
 // Real focal lengths (mm) of the interchangeable-lens combo, by combo index.
-extern const std::array<int, 5> I_F_DEFAULT;
+extern const std::array<int, 5> LENS_FOCAL_LENGTHS;
 
 // Lens geometry.
 namespace get_cam {
 // Field-of-view angle in degrees of a sensor extent d behind a lens of focal length f (mm).
 double alpha(double d, double f);
-// Picture steps needed to cover pbreite degrees with winkel-degree pictures overlapping schnitt percent.
-int anzb_mos(double pbreite, double winkel, double schnitt);
-// Angular step, rounded to 2 places, when ax steps cover px degrees with wx-degree pictures.
-double winkel_cut_korr(double px, double wx, double ax);
+// Picture steps needed to cover `span` degrees with pictures `picture` degrees wide
+// that overlap by `overlapPercent`.
+int stepsToCover(double span, double picture, double overlapPercent);
+// Angular step, rounded to 2 places, when `steps` steps cover `span` degrees with
+// pictures `picture` degrees wide.
+double stepAngle(double span, double picture, double steps);
 }  // namespace get_cam
 
 
 // Lens derivation as the read-out and the estimate run it (sets MAXGIMB to the row's
-// tilt). lensFocal is I_F at the lens combo's index, zoom the zoom slider's value.
+// tilt). lensFocal is LENS_FOCAL_LENGTHS at the lens list's index, zoom the zoom's value.
 // Changes nothing when KAMERA has no catalogue row.
 void deriveLens(PlanState& s, double lensFocal, int zoom);
 

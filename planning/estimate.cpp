@@ -7,8 +7,8 @@
 GridEstimate estimateGrid(const PlanState& s)
 {
     GridEstimate e;
-    e.columns = get_cam::anzb_mos(360, s.FOH, s.CUT) + 1;
-    e.rows = get_cam::anzb_mos(verticalSpan(s, s.FOV, SpanUse::Estimate), s.FOV, s.CUT);
+    e.columns = get_cam::stepsToCover(360, s.FOH, s.CUT) + 1;
+    e.rows = get_cam::stepsToCover(verticalSpan(s, s.FOV, SpanUse::Estimate), s.FOV, s.CUT);
     return e;
 }
 
@@ -25,7 +25,7 @@ QString estimateStatus(const PlanState& s)
 QString readOutStatus(const PlanState& s)
 {
     return QStringLiteral("CAM ") + s.KAMERA + QStringLiteral(" APP ") + s.GRID_DIRECTION + QStringLiteral(" GIMBAL ")
-        + s.GIMBAL + QStringLiteral(" ZENITH ") + num::intText(s.ZENITH);
+        + s.GIMBAL + QStringLiteral(" ZENITH ") + num::intText(s.ZENITH_INDEX);
 }
 
 QString simulateStatus(const PlanState& s)

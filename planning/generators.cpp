@@ -42,8 +42,8 @@ Grid deriveGrid(const PlanState& s, int h, int v)
     g.PH = verticalSpan(s, g.wh, SpanUse::Generator);
     g.aho = h;
     g.ave = v + 1;
-    g.wbc = get_cam::winkel_cut_korr(PB, g.wb, h - 1);
-    g.whc = hasDownwardRows(s) ? 30 : get_cam::winkel_cut_korr(g.PH, g.wh, v);
+    g.wbc = get_cam::stepAngle(PB, g.wb, h - 1);
+    g.whc = hasDownwardRows(s) ? 30 : get_cam::stepAngle(g.PH, g.wh, v);
     g.cut_h_real = static_cast<int>(truncated((1 - g.wbc / g.wb) * 100));
     g.cut_v_real = static_cast<int>(truncated((1 - g.whc / g.wh) * 100));
     g.step_tm = num::roundTo(360.0 / g.aho, 2);
@@ -69,7 +69,7 @@ QString baseName(const PlanState& s, const Clock& clock, const Grid& g, const QS
         + truncatedEquivalentFocal(s) + QStringLiteral("mm ") + num::intText(g.aho) + QStringLiteral("x")
         + num::intText(g.ave - 1) + QStringLiteral(" gimbal=") + s.GIMBAL + QStringLiteral(" grid=") + s.RASTER
         + QStringLiteral(" FOH=") + num::decimalText(g.wh) + QStringLiteral(" nadir=") + num::flagText(s.NADIR)
-        + QStringLiteral(" zenith=") + num::intText(s.ZENIT) + fileStampText(clock.now());
+        + QStringLiteral(" zenith=") + num::intText(s.ZENITH_SHOTS) + fileStampText(clock.now());
 }
 
 // Appends each shot to the outputs that describe the plan: the texts and the shot list.
@@ -118,14 +118,14 @@ void droneZenith(PlanWriter& w, const PlanState& s, double xw, double csvRingSta
 {
     const double S = s.SCALE;
     const double px = static_cast<double>(truncated(xw * S));
-    if (s.ZENITH == 1) {
+    if (s.ZENITH_INDEX == 1) {
         w.comment(xmlcomment::ZENITH_2);
         ++w.counter;
         w.shot(xw, twoZenithCsvYaw, 90, w.counter, ShotPoint{px, 0.0});
         ++w.counter;
         w.shot(xw + 90, xw + 90, 90, w.counter, ShotPoint{px + 90 * S, 0.0});
-    } else if (s.ZENITH == 2 || s.ZENITH == 3) {
-        const bool five = s.ZENITH == 2;
+    } else if (s.ZENITH_INDEX == 2 || s.ZENITH_INDEX == 3) {
+        const bool five = s.ZENITH_INDEX == 2;
         w.comment(five ? xmlcomment::ZENITH_5 : xmlcomment::ZENITH_9);
         const int ring = five ? 4 : 8;
         const double step = five ? 90 : 45;
@@ -201,7 +201,7 @@ void Shooting_up_down(PlanState& s, const Clock& clock, int h, int v)
                 w.shot(-180, -180, -90, w.counter, point(static_cast<double>(truncated(-180 * S)), 180 * S));
         }
         droneZenith(w, s, 0, 0, g.step_tm / 2);
-    } else if (s.ZENITH == 1) {
+    } else if (s.ZENITH_INDEX == 1) {
         w.comment(xmlcomment::ZENITH_OSMO);
         w.shot(0, 0, 90, w.counter, point(0, 0));
         ++w.counter;

@@ -93,7 +93,7 @@ QString xmlheader(const PlanState& s, int aho, int ave, int cut_h_real, int cut_
     if (!shortTitle) {
         // Plans have always been titled " + 1 Nadir ", with or without the nadir shot.
         title += QStringLiteral(" ") + num::intText(aho) + QStringLiteral("x") + num::intText(ave - 1)
-            + QStringLiteral(" + 1 Nadir ") + num::intText(s.ZENIT) + QStringLiteral(" Zenith ")
+            + QStringLiteral(" + 1 Nadir ") + num::intText(s.ZENITH_SHOTS) + QStringLiteral(" Zenith ")
             + equivalentFocalText(s) + QStringLiteral("mm CUTH ") + num::intText(cut_h_real) + QStringLiteral("% CUTV ")
             + num::intText(cut_v_real) + QStringLiteral("%");
     }

@@ -1,7 +1,8 @@
 #pragma once
-// The one record that holds the planning state of a run. The main window owns the
-// only instance; handlers, generators, the import, the painter and the file
-// commands read and replace its fields directly.
+// The record that holds the planning state of a plan. The planner owns it (one for
+// the window, one per plan or pano folder of the command line); its handlers, the
+// generators, the import, the painter and the writers read and replace its fields
+// directly.
 #include "plan.h"
 
 #include <QString>
@@ -19,8 +20,8 @@ struct PlanState {
     int AHO = 3;
     int AVE = 6;
     bool NADIR = true;
-    int ZENITH = 0;
-    int ZENIT = 0;
+    int ZENITH_INDEX = 0;  // the zenith list's index
+    int ZENITH_SHOTS = 0;  // the number of zenith shots it stands for
     bool DISTORTION = false;
     bool MAVP = false;
     int ROLL = 0;

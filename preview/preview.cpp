@@ -321,7 +321,7 @@ void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, 
                         const QPen& pen, QBrush& brush, bool outdated)
 {
     const QVector<ShotPoint> pts = windowPoints(s.plan, f.xoffset, f.yoffset);
-    const Target screen{f.xoffset, f.yoffset, 8 + f.fs, 7 + f.fs, true, false, false};
+    const Target screen{f.xoffset, f.yoffset, 8 + f.fontIncrement, 7 + f.fontIncrement, true, false, false};
     drawPreview(p, s, pts, poly(transpose(pts, f.xoffset)), screen, background, pen, brush, outdated);
 }
 

@@ -26,7 +26,7 @@ class QPen;
 struct PreviewFrame {
     int xoffset;
     int yoffset;
-    int fs;
+    int fontIncrement;
 };
 
 namespace preview {

@@ -11,6 +11,8 @@ packages=(
   libexiv2-dev exiv2
   libexpat1-dev zlib1g-dev xz-utils
   libgtest-dev libbenchmark-dev
+  # the benchmarks' peak memory of a program (GNU time)
+  time
   # zorvane stitch and its tests: Hugin's tools, the blender and the exposure fuser
   hugin-tools enblend enfuse
   fonts-dejavu-core

@@ -65,7 +65,7 @@ public:
     void calc() override
     {
         // The lens combo's first lens and the zoom slider at its lowest, as in a window just opened.
-        deriveLens(s_, I_F_DEFAULT[0], 24);
+        deriveLens(s_, LENS_FOCAL_LENGTHS[0], 24);
         deriveFieldOfView(s_);
     }
     QStringList imageErrors;

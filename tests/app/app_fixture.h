@@ -6,6 +6,7 @@
 #include "folderscan.h"
 #include "metadata.h"
 #include "mainwindow.h"
+#include "window_form.h"
 
 #include <QEvent>
 #include "preview.h"
@@ -21,6 +22,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 struct FakeDialogs : Dialogs {
@@ -96,7 +98,26 @@ inline QString makeCloudFolder(const QTemporaryDir& home, const QString& name)
 
 // The embedded images, as the program registers them at start-up.
 // The plan's preview points where the window shows them; without a plan the one point (0, 0).
-inline QVector<ShotPoint> shown(const MainWindow& w) { return windowPoints(w.state.plan, w.xoffset, w.yoffset); }
+inline QVector<ShotPoint> shown(const MainWindow& w)
+{
+    return windowPoints(w.planner().state().plan, w.previewFrame().xoffset, w.previewFrame().yoffset);
+}
+
+// Sees the planner's events while it lives, after the window has shown each.
+class PlannerWatch {
+public:
+    PlannerWatch(Planner& planner, std::function<void(const PlannerEvent&)> seen)
+        : planner_(planner), id_(planner.addListener(std::move(seen)))
+    {
+    }
+    ~PlannerWatch() { planner_.removeListener(id_); }
+    PlannerWatch(const PlannerWatch&) = delete;
+    PlannerWatch& operator=(const PlannerWatch&) = delete;
+
+private:
+    Planner& planner_;
+    int id_;
+};
 
 // Counts the paint events of the widget it is installed on.
 struct PaintCounter : QObject {
@@ -117,14 +138,17 @@ inline QImage drawnAtTheWindowsOffsets(const MainWindow& w, const PlanState& s, 
     surface.fill(Qt::transparent);
     {
         QPainter p(&surface);
-        QBrush brush = w.brush;
-        paintScreenPreview(p, s, PreviewFrame{w.xoffset, w.yoffset, w.fs}, w.grafik, w.pen, brush, outdated);
+        // The window's pen and first fill.
+        QBrush brush(preview::kBlueFill);
+        paintScreenPreview(p, s, w.previewFrame(), w.previewBackground(), QPen(QColor(0, 0, 0), 1), brush, outdated);
     }
-    return surface.copy(w.xoffset, w.yoffset, preview::kWidth, preview::kHeight).convertToFormat(QImage::Format_RGB32);
+    const PreviewFrame frame = w.previewFrame();
+    return surface.copy(frame.xoffset, frame.yoffset, preview::kWidth, preview::kHeight)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // What the preview widget shows now.
-inline QImage shownPreview(MainWindow& w) { return w.widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+inline QImage shownPreview(MainWindow& w) { return form(w).widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 // Pixels that differ between two images of one size.
 inline int differingPixels(const QImage& a, const QImage& b)
@@ -157,8 +181,8 @@ public:
     }
 
     MainWindow& w() { return *window; }
-    PlanState& s() { return window->state; }
-    QString statusText() const { return window->statusbar->currentMessage(); }
+    PlanState& s() { return window->planner().state(); }
+    QString statusText() const { return form(*window).statusbar->currentMessage(); }
 
     QTemporaryDir home;
     FixedClock clock;
@@ -166,6 +190,6 @@ public:
     FakeThemePlatform theme;
     Exiv2MetadataReader metadata;
     SystemFileFacts fileFacts{QStringLiteral("Linux")};
-    WindowServices services;
+    Services services;
     std::unique_ptr<MainWindow> window;
 };

@@ -12,56 +12,56 @@ TEST(Cascades, SelectingMavicProReEstimatesThroughNestedReadOuts)
     AppFixture f;
     MainWindow& w = f.w();
     f.s().plan.shots = {Shot{}, Shot{}};
-    const QString textBefore = w.textEdit->toPlainText();
+    const QString textBefore = form(w).textEdit->toPlainText();
 
-    w.comboBox_D->setCurrentIndex(5);
+    form(w).comboBox_D->setCurrentIndex(5);
 
     EXPECT_TRUE(f.s().plan.shots.isEmpty());
-    EXPECT_EQ(w.horizontalSlider_H->value(), 8);
-    EXPECT_EQ(w.verticalSlider_V->value(), 4);
-    EXPECT_EQ(w.verticalSlider_MG->value(), 20);
+    EXPECT_EQ(form(w).horizontalSlider_H->value(), 8);
+    EXPECT_EQ(form(w).verticalSlider_V->value(), 4);
+    EXPECT_EQ(form(w).verticalSlider_MG->value(), 20);
     // AHO and AVE only change through the read-outs that the slider moves run.
     EXPECT_EQ(f.s().AHO, 8);
     EXPECT_EQ(f.s().AVE, 4);
     EXPECT_EQ(f.s().MAXGIMB, 20);
     EXPECT_EQ(f.s().MAXGIMBOVER, 20);
-    EXPECT_EQ(w.label_MG->text(), QStringLiteral("20°"));
+    EXPECT_EQ(form(w).label_MG->text(), QStringLiteral("20°"));
     EXPECT_EQ(f.statusText(), QStringLiteral("Optimize camera MAV, estimated size 21994x10644, FOH 65.47° FOV 50.73°"));
-    EXPECT_EQ(w.textEdit->toPlainText(), textBefore);
-    EXPECT_TRUE(w.checkBox_MavP->isEnabled());
+    EXPECT_EQ(form(w).textEdit->toPlainText(), textBefore);
+    EXPECT_TRUE(form(w).checkBox_MavP->isEnabled());
 }
 
 TEST(Cascades, PortraitAndDistortionOnTheMavicPro)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.comboBox_D->setCurrentIndex(5);
-    w.checkBox_MavP->setChecked(true);
-    w.optimize();
+    form(w).comboBox_D->setCurrentIndex(5);
+    form(w).checkBox_MavP->setChecked(true);
+    w.planner().optimize();
     EXPECT_EQ(f.s().FOH, 50.73);
     EXPECT_EQ(f.s().FOV, 65.47);
-    EXPECT_EQ(w.horizontalSlider_H->value(), 10);
-    EXPECT_EQ(w.verticalSlider_V->value(), 3);
+    EXPECT_EQ(form(w).horizontalSlider_H->value(), 10);
+    EXPECT_EQ(form(w).verticalSlider_V->value(), 3);
 
-    w.checkBox_MavP->setChecked(false);
-    w.checkBox_dis->setChecked(true);  // runs its own estimate
+    form(w).checkBox_MavP->setChecked(false);
+    form(w).checkBox_dis->setChecked(true);  // runs its own estimate
     EXPECT_EQ(f.s().FOH, 50.73);
     EXPECT_EQ(f.s().FOV, 50.73);
     EXPECT_EQ(f.s().RATIO, QStringLiteral("1:1"));
-    EXPECT_EQ(w.horizontalSlider_H->value(), 10);
-    EXPECT_EQ(w.verticalSlider_V->value(), 4);
+    EXPECT_EQ(form(w).horizontalSlider_H->value(), 10);
+    EXPECT_EQ(form(w).verticalSlider_V->value(), 4);
 }
 
 TEST(Cascades, PortraitStaysInForceOnAnotherCamera)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.comboBox_D->setCurrentIndex(5);
-    w.checkBox_MavP->setChecked(true);
-    w.comboBox_D->setCurrentIndex(6);  // Mavic Air
+    form(w).comboBox_D->setCurrentIndex(5);
+    form(w).checkBox_MavP->setChecked(true);
+    form(w).comboBox_D->setCurrentIndex(6);  // Mavic Air
 
-    EXPECT_FALSE(w.checkBox_MavP->isEnabled());
-    EXPECT_TRUE(w.checkBox_MavP->isChecked());
+    EXPECT_FALSE(form(w).checkBox_MavP->isEnabled());
+    EXPECT_TRUE(form(w).checkBox_MavP->isChecked());
     EXPECT_TRUE(f.s().MAVP);
     EXPECT_EQ(f.s().ROLL, 90);
 
@@ -95,11 +95,11 @@ TEST(Cascades, TheLinearBoxAlwaysShowsTheModesRowLayout)
     AppFixture f;
     MainWindow& w = f.w();
     for (const Case& c : cases) {
-        w.comboBox_P->setCurrentIndex(c.app);
+        form(w).comboBox_P->setCurrentIndex(c.app);
         SCOPED_TRACE(c.app);
-        EXPECT_EQ(w.checkBox_lin->isChecked(), c.linear);
-        w.checkBox_lin->click();
-        EXPECT_EQ(w.checkBox_lin->isChecked(), c.linear);
+        EXPECT_EQ(form(w).checkBox_lin->isChecked(), c.linear);
+        form(w).checkBox_lin->click();
+        EXPECT_EQ(form(w).checkBox_lin->isChecked(), c.linear);
         EXPECT_EQ(f.s().GRID_DIRECTION, QString::fromLatin1(c.mode));
         EXPECT_EQ(f.s().RASTER, QString::fromLatin1(c.raster));
         EXPECT_EQ(f.s().SPLIT, c.split);
@@ -110,21 +110,21 @@ TEST(Cascades, TheLinearBoxAlwaysShowsTheModesRowLayout)
 TEST(Cascades, SlidersClampTheEstimate)
 {
     AppFixture spark;
-    spark.w().spinBoxCut->setValue(20);
-    EXPECT_EQ(spark.w().verticalSlider_V->value(), 3);  // the overlap box alone changes nothing
-    spark.w().comboBox_D->setCurrentIndex(9);
-    EXPECT_EQ(spark.w().verticalSlider_V->value(), 3);  // estimate 2, clamped
+    form(spark.w()).spinBoxCut->setValue(20);
+    EXPECT_EQ(form(spark.w()).verticalSlider_V->value(), 3);  // the overlap box alone changes nothing
+    form(spark.w()).comboBox_D->setCurrentIndex(9);
+    EXPECT_EQ(form(spark.w()).verticalSlider_V->value(), 3);  // estimate 2, clamped
     EXPECT_EQ(spark.s().AVE, 3);
-    EXPECT_EQ(spark.w().label_V->text(), QStringLiteral("3"));
+    EXPECT_EQ(form(spark.w()).label_V->text(), QStringLiteral("3"));
     EXPECT_EQ(spark.s().MAXGIMB, 0);
 
     AppFixture x5;
-    x5.w().comboBox_D->setCurrentIndex(2);
-    x5.w().comboBox_F->setCurrentIndex(4);  // 45mm
-    x5.w().spinBoxCut->setValue(40);
-    x5.w().optimize();
-    EXPECT_EQ(x5.w().horizontalSlider_H->value(), 25);  // 27 estimated
-    EXPECT_EQ(x5.w().verticalSlider_V->value(), 12);    // 13 estimated
+    form(x5.w()).comboBox_D->setCurrentIndex(2);
+    form(x5.w()).comboBox_F->setCurrentIndex(4);  // 45mm
+    form(x5.w()).spinBoxCut->setValue(40);
+    x5.w().planner().optimize();
+    EXPECT_EQ(form(x5.w()).horizontalSlider_H->value(), 25);  // 27 estimated
+    EXPECT_EQ(form(x5.w()).verticalSlider_V->value(), 12);    // 13 estimated
     EXPECT_EQ(x5.s().AHO, 25);
     EXPECT_EQ(x5.s().AVE, 12);
 }
@@ -133,17 +133,17 @@ TEST(Cascades, RowsOfTheX5SDependOnTheApp)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.comboBox_D->setCurrentIndex(3);
-    EXPECT_TRUE(w.comboBox_F->isEnabled());
-    w.comboBox_F->setCurrentIndex(4);
+    form(w).comboBox_D->setCurrentIndex(3);
+    EXPECT_TRUE(form(w).comboBox_F->isEnabled());
+    form(w).comboBox_F->setCurrentIndex(4);
     EXPECT_EQ(f.s().FOCAL, 45);
     for (int app : {2, 3, 4}) {
-        w.comboBox_P->setCurrentIndex(app);
-        EXPECT_EQ(w.verticalSlider_V->value(), 12) << app;
+        form(w).comboBox_P->setCurrentIndex(app);
+        EXPECT_EQ(form(w).verticalSlider_V->value(), 12) << app;
     }
     for (int app : {0, 1}) {
-        w.comboBox_P->setCurrentIndex(app);
-        EXPECT_EQ(w.verticalSlider_V->value(), 11) << app;
+        form(w).comboBox_P->setCurrentIndex(app);
+        EXPECT_EQ(form(w).verticalSlider_V->value(), 11) << app;
     }
 }
 
@@ -151,40 +151,40 @@ TEST(Cascades, ZoomCamerasEnableTheZoomSlider)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.comboBox_D->setCurrentIndex(19);  // AI3T
-    EXPECT_EQ(w.comboBox_D->currentText(), QStringLiteral("Air 3, 3S  70mm"));
-    EXPECT_EQ(w.horizontalSlider_H->value(), 18);
-    EXPECT_EQ(w.verticalSlider_V->value(), 9);
+    form(w).comboBox_D->setCurrentIndex(19);  // AI3T
+    EXPECT_EQ(form(w).comboBox_D->currentText(), QStringLiteral("Air 3, 3S  70mm"));
+    EXPECT_EQ(form(w).horizontalSlider_H->value(), 18);
+    EXPECT_EQ(form(w).verticalSlider_V->value(), 9);
 
-    w.comboBox_D->setCurrentIndex(8);  // ZOO
-    EXPECT_TRUE(w.verticalSlider_ZO->isEnabled());
-    EXPECT_TRUE(w.label_ZO->isEnabled());
-    w.verticalSlider_ZO->setValue(48);
-    EXPECT_EQ(w.label_ZO->text(), QStringLiteral("48mm"));
+    form(w).comboBox_D->setCurrentIndex(8);  // ZOO
+    EXPECT_TRUE(form(w).verticalSlider_ZO->isEnabled());
+    EXPECT_TRUE(form(w).label_ZO->isEnabled());
+    form(w).verticalSlider_ZO->setValue(48);
+    EXPECT_EQ(form(w).label_ZO->text(), QStringLiteral("48mm"));
     EXPECT_EQ(f.s().FOH, 41.12);
     EXPECT_EQ(f.s().FOV, 30.92);
     EXPECT_TRUE(f.statusText().startsWith(QStringLiteral("Simulate camera ZOO tarvioSpherical")));
 
-    w.comboBox_D->setCurrentIndex(0);
-    EXPECT_FALSE(w.verticalSlider_ZO->isEnabled());
-    EXPECT_EQ(w.label_ZO->text(), QStringLiteral("48mm"));  // keeps its text
+    form(w).comboBox_D->setCurrentIndex(0);
+    EXPECT_FALSE(form(w).verticalSlider_ZO->isEnabled());
+    EXPECT_EQ(form(w).label_ZO->text(), QStringLiteral("48mm"));  // keeps its text
 }
 
 TEST(Cascades, TiltOverrideReachesThePlanOnlyUntilTheNextEstimate)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.verticalSlider_MG->setValue(50);
+    form(w).verticalSlider_MG->setValue(50);
     EXPECT_EQ(f.s().MAXGIMBOVER, 50);
     EXPECT_EQ(f.s().MAXGIMB, 50);
-    EXPECT_EQ(w.label_MG->text(), QStringLiteral("50°"));
+    EXPECT_EQ(form(w).label_MG->text(), QStringLiteral("50°"));
 
-    w.actionCreate_XML->trigger();
+    form(w).actionCreate_XML->trigger();
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"50\" roll=\"0\" yaw=\"0\"/></pict>")));
     EXPECT_FALSE(f.s().XMLTEXT.contains(QStringLiteral("pitch=\"30\"")));
 
-    w.comboBox_Z->setCurrentIndex(1);
-    EXPECT_EQ(w.verticalSlider_MG->value(), 30);
+    form(w).comboBox_Z->setCurrentIndex(1);
+    EXPECT_EQ(form(w).verticalSlider_MG->value(), 30);
     EXPECT_EQ(f.s().MAXGIMB, 30);
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"30\" roll=\"0\" yaw=\"0\"/></pict>")));
 }
@@ -207,18 +207,18 @@ TEST(Cascades, CreateInEveryModeReportsAndEnablesSaveJsOnlyForTarvioSpherical)
     for (const Case& c : cases) {
         AppFixture f;
         MainWindow& w = f.w();
-        w.comboBox_P->setCurrentIndex(c.app);
-        w.checkBox_O->setChecked(c.osmo);
-        w.onHelp();
-        w.textEdit->setPlainText(QStringLiteral("edited"));
-        w.actionCreate_XML->trigger();
+        form(w).comboBox_P->setCurrentIndex(c.app);
+        form(w).checkBox_O->setChecked(c.osmo);
+        w.planner().showHelp();
+        form(w).textEdit->setPlainText(QStringLiteral("edited"));
+        form(w).actionCreate_XML->trigger();
         SCOPED_TRACE(std::to_string(c.app) + (c.osmo ? " osmo" : " drone"));
         EXPECT_EQ(f.statusText(), QStringLiteral("Simulate camera X3 ") + QString::fromLatin1(c.mode) + QStringLiteral(" No AEB"));
-        EXPECT_EQ(w.actionSave_JavaScript->isEnabled(), c.saveJs);
+        EXPECT_EQ(form(w).actionSave_JavaScript->isEnabled(), c.saveJs);
         EXPECT_EQ(f.s().XMLTEXT != helpText(), c.newPlan);
-        EXPECT_EQ(w.textEdit->toPlainText(), f.s().XMLTEXT);  // the edit is replaced either way
-        EXPECT_EQ(w.textEdit->font().family(), QStringLiteral("Courier New"));
-        EXPECT_EQ(w.textEdit->font().pointSize(), 14);
+        EXPECT_EQ(form(w).textEdit->toPlainText(), f.s().XMLTEXT);  // the edit is replaced either way
+        EXPECT_EQ(form(w).textEdit->font().family(), QStringLiteral("Courier New"));
+        EXPECT_EQ(form(w).textEdit->font().pointSize(), 14);
     }
 }
 
@@ -228,32 +228,32 @@ TEST(Cascades, CreateWithOsmoInARowWiseModeSaysSoAndKeepsThePreviousPlan)
         SCOPED_TRACE(app);
         AppFixture f;
         MainWindow& w = f.w();
-        w.comboBox_D->setCurrentIndex(5);
-        w.comboBox_P->setCurrentIndex(app == 3 ? 4 : app);
-        w.comboBox_P->setCurrentIndex(app);  // a row-wise plan of the drone gimbal
-        w.checkBox_O->setChecked(true);
-        const QString text = w.textEdit->toPlainText();
+        form(w).comboBox_D->setCurrentIndex(5);
+        form(w).comboBox_P->setCurrentIndex(app == 3 ? 4 : app);
+        form(w).comboBox_P->setCurrentIndex(app);  // a row-wise plan of the drone gimbal
+        form(w).checkBox_O->setChecked(true);
+        const QString text = form(w).textEdit->toPlainText();
         const PlanState before = f.s();
-        const bool saveJs = w.actionSave_JavaScript->isEnabled();
+        const bool saveJs = form(w).actionSave_JavaScript->isEnabled();
         const QString status = f.statusText();
         ASSERT_FALSE(before.plan.shots.isEmpty());
 
-        w.actionCreate_XML->trigger();
+        form(w).actionCreate_XML->trigger();
         ASSERT_EQ(f.dialogs.boxes.size(), 1u);
         EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("information"));
         EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("column by column only")));
         EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("previous plan is unchanged")));
-        EXPECT_EQ(w.textEdit->toPlainText(), text);
+        EXPECT_EQ(form(w).textEdit->toPlainText(), text);
         EXPECT_EQ(f.s().XMLTEXT, before.XMLTEXT);
         EXPECT_EQ(f.s().CSVTEXT, before.CSVTEXT);
         EXPECT_EQ(f.s().JAVTEXT, before.JAVTEXT);
         EXPECT_EQ(f.s().XMLFILE, before.XMLFILE);
         EXPECT_EQ(f.s().plan.shots.size(), before.plan.shots.size());
-        EXPECT_EQ(w.actionSave_JavaScript->isEnabled(), saveJs);
+        EXPECT_EQ(form(w).actionSave_JavaScript->isEnabled(), saveJs);
         EXPECT_EQ(f.statusText(), status);
 
         // The re-plans that other controls start stay quiet, as a slider moves step by step.
-        w.comboBox_Z->setCurrentIndex(1);
+        form(w).comboBox_Z->setCurrentIndex(1);
         EXPECT_EQ(f.dialogs.boxes.size(), 1u);
     }
 }
@@ -261,28 +261,28 @@ TEST(Cascades, CreateWithOsmoInARowWiseModeSaysSoAndKeepsThePreviousPlan)
 TEST(Cascades, BracketingShowsInTheLastStatus)
 {
     AppFixture f;
-    f.w().checkBox_AEB->setChecked(true);
+    form(f.w()).checkBox_AEB->setChecked(true);
     EXPECT_EQ(f.statusText(), QStringLiteral("CAM X3 APP tarvioSpherical GIMBAL drone ZENITH 0"));
-    f.w().actionCreate_XML->trigger();
+    form(f.w()).actionCreate_XML->trigger();
     EXPECT_EQ(f.statusText(), QStringLiteral("Simulate camera X3 tarvioSpherical AEB 3"));
 }
 
 TEST(Cascades, LitchiLeftRightPreparesJavaScriptButKeepsSaveJsDisabled)
 {
     AppFixture f;
-    f.w().comboBox_P->setCurrentIndex(1);
+    form(f.w()).comboBox_P->setCurrentIndex(1);
     EXPECT_TRUE(f.s().JAVTEXT.startsWith(QStringLiteral("var yaw_angle;\n")));
     EXPECT_TRUE(f.s().JAVFILE.endsWith(QStringLiteral(".js")));
-    EXPECT_FALSE(f.w().actionSave_JavaScript->isEnabled());
+    EXPECT_FALSE(form(f.w()).actionSave_JavaScript->isEnabled());
 }
 
 TEST(Cascades, CreateWithoutACatalogueCameraDoesNothing)
 {
     AppFixture f;
     f.s().KAMERA = QStringLiteral("P4P");
-    f.w().statusbar->showMessage(QStringLiteral("before"));
+    form(f.w()).statusbar->showMessage(QStringLiteral("before"));
     const QString text = f.s().XMLTEXT;
-    f.w().create();
+    f.w().planner().createXml();
     EXPECT_EQ(f.statusText(), QStringLiteral("before"));
     EXPECT_EQ(f.s().XMLTEXT, text);
 }
@@ -293,13 +293,13 @@ TEST(Cascades, NoControlCombinationLeavesAnUnusableEstimate)
     // the estimate's figures stay finite and the sliders in range.
     AppFixture f;
     MainWindow& w = f.w();
-    for (int cam = 0; cam < w.comboBox_D->count(); ++cam) {
-        w.comboBox_D->setCurrentIndex(cam);
+    for (int cam = 0; cam < form(w).comboBox_D->count(); ++cam) {
+        form(w).comboBox_D->setCurrentIndex(cam);
         for (int cut : {20, 40}) {
-            w.spinBoxCut->setValue(cut);
+            form(w).spinBoxCut->setValue(cut);
             for (bool dis : {false, true}) {
-                w.checkBox_dis->setChecked(dis);
-                w.comboBox_P->setCurrentIndex((cam + cut) % 5);
+                form(w).checkBox_dis->setChecked(dis);
+                form(w).comboBox_P->setCurrentIndex((cam + cut) % 5);
                 EXPECT_GT(f.s().FOH, 0);
                 EXPECT_GT(f.s().FOV, 0);
                 EXPECT_TRUE(std::isfinite(f.s().FOCAL));

@@ -16,6 +16,8 @@
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <functional>
 
 namespace {
@@ -92,14 +94,16 @@ const char* const kModeWord[] = {"Litchi", "Litchi", "tarvioLinear", "tarvioSphe
 bool linearMode(int app) { return app == 0 || app == 2; }
 
 // Counts the state changes of a check box.
+// How often the planner changes the linear box: each change runs a read-out.
 struct ToggleCount {
-    explicit ToggleCount(QCheckBox* box)
+    explicit ToggleCount(MainWindow& w)
+        : watch(w.planner(), [this](const PlannerEvent& e) {
+              count += e.kind == PlannerEvent::Kind::ControlChanged && e.control == Control::Linear;
+          })
     {
-        connection = QObject::connect(box, &QCheckBox::stateChanged, box, [this](int) { ++count; });
     }
-    ~ToggleCount() { QObject::disconnect(connection); }
     int count = 0;
-    QMetaObject::Connection connection;
+    PlannerWatch watch;
 };
 
 
@@ -148,7 +152,7 @@ TEST(ConformanceStartUp, TheConstructorReportsItsStartThenTheReadOutThenTheEstim
 
     // The About box names the runtime exactly as the start-up message does.
     const QString runtime = log.messages[0].mid(QStringLiteral("Running zorvane on platform Linux, ").size());
-    f->w().onAbout();
+    form(f->w()).actionVersion->trigger();
     ASSERT_EQ(f->dialogs.boxes.size(), 1u);
     EXPECT_TRUE(f->dialogs.boxes[0].text.endsWith(QStringLiteral("<p>") + runtime + QStringLiteral("</p>")))
         << f->dialogs.boxes[0].text.toStdString();
@@ -157,7 +161,7 @@ TEST(ConformanceStartUp, TheConstructorReportsItsStartThenTheReadOutThenTheEstim
 TEST(ConformanceStartUp, TitleAndStartMessageNameThePlatformHostAndPointerWidth)
 {
     AppFixture base;
-    WindowServices services = base.services;
+    Services services = base.services;
     services.facts.platformName = QStringLiteral("Darwin");
     services.facts.hostName = QStringLiteral("box");
     services.facts.pointerBits = 32;
@@ -172,22 +176,19 @@ TEST(ConformanceStartUp, TitleAndStartMessageNameThePlatformHostAndPointerWidth)
     EXPECT_TRUE(log.messages[0].startsWith(QStringLiteral("Running zorvane on platform Darwin, ")));
     EXPECT_TRUE(log.messages[0].endsWith(QStringLiteral(" 32bit QT ") + QStringLiteral(QT_VERSION_STR)));
     EXPECT_EQ(log.last(), kOptX3);
-    EXPECT_EQ(w->fs, 4);
-    EXPECT_EQ(w->textEdit->font().pointSize(), 13);
+    EXPECT_EQ(w->planner().fontIncrement(), 4);
+    EXPECT_EQ(form(*w).textEdit->font().pointSize(), 13);
 }
 
-TEST(ConformanceStartUp, TheConstructorRecordsTheWindowAndTextAreaSizes)
+TEST(ConformanceStartUp, TheWindowAndTextAreaSizesAtTheEndOfStartUp)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    EXPECT_EQ(w.h, 701);
-    EXPECT_EQ(w.tw, 791);
-    EXPECT_EQ(w.th, 201 + w.menubar->height());
-    EXPECT_EQ(w.xoffset, 20);
-    EXPECT_EQ(w.yoffset, 100 + w.toolBar->height());
-    EXPECT_EQ(w.pen.color(), QColor(0, 0, 0));
-    EXPECT_EQ(w.pen.width(), 1);
-    EXPECT_EQ(w.brush.color(), QColor(141, 180, 226, 100));
+    EXPECT_EQ(w.height(), 701);
+    EXPECT_EQ(form(w).textEdit->width(), 791);
+    EXPECT_EQ(form(w).textEdit->height(), 201 + form(w).menubar->height());
+    EXPECT_EQ(w.previewFrame().xoffset, 20);
+    EXPECT_EQ(w.previewFrame().yoffset, 100 + form(w).toolBar->height());
 }
 
 // ---- app modes -----------------------------------------------------------------
@@ -200,23 +201,23 @@ TEST(ConformanceAppModes, EveryTransitionForcesTheLinearBoxOnlyWhenItMustFlip)
         for (int to = 0; to < 5; ++to) {
             if (from == to)
                 continue;
-            w.comboBox_P->setCurrentIndex(from);
-            ASSERT_EQ(w.checkBox_lin->isChecked(), linearMode(from));
-            StatusLog log(w.statusbar);
-            ToggleCount toggles(w.checkBox_lin);
-            w.comboBox_P->setCurrentIndex(to);
+            form(w).comboBox_P->setCurrentIndex(from);
+            ASSERT_EQ(form(w).checkBox_lin->isChecked(), linearMode(from));
+            StatusLog log(form(w).statusbar);
+            ToggleCount toggles(w);
+            form(w).comboBox_P->setCurrentIndex(to);
 
             SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
             const bool flips = linearMode(from) != linearMode(to);
             EXPECT_EQ(toggles.count, flips ? 1 : 0);
-            EXPECT_EQ(w.checkBox_lin->isChecked(), linearMode(to));
+            EXPECT_EQ(form(w).checkBox_lin->isChecked(), linearMode(to));
             const QString word = QString::fromLatin1(kModeWord[to]);
             // get [nested get when the box flips]; optimize (X3: no slider moves); create.
             QStringList expected = repeated(cam(QStringLiteral("X3"), word), flips ? 2 : 1);
             expected << kOptX3 << kCreate << kCreated
                      << QStringLiteral("Simulate camera X3 ") + word + QStringLiteral(" No AEB");
             EXPECT_EQ(log.messages, expected);
-            EXPECT_TRUE(w.verticalSlider_MG->isEnabled());
+            EXPECT_TRUE(form(w).verticalSlider_MG->isEnabled());
         }
     }
 }
@@ -226,14 +227,14 @@ TEST(ConformanceAppModes, ClickingTheLinearBoxRunsTheReadOutTwiceAndChangesNothi
     AppFixture f;
     MainWindow& w = f.w();
     for (int app = 0; app < 5; ++app) {
-        w.comboBox_P->setCurrentIndex(app);
+        form(w).comboBox_P->setCurrentIndex(app);
         const QString doc = f.s().XMLTEXT;
-        StatusLog log(w.statusbar);
-        ToggleCount toggles(w.checkBox_lin);
-        w.checkBox_lin->click();
+        StatusLog log(form(w).statusbar);
+        ToggleCount toggles(w);
+        form(w).checkBox_lin->click();
         SCOPED_TRACE(app);
         EXPECT_EQ(toggles.count, 2);
-        EXPECT_EQ(w.checkBox_lin->isChecked(), linearMode(app));
+        EXPECT_EQ(form(w).checkBox_lin->isChecked(), linearMode(app));
         EXPECT_EQ(log.messages, repeated(cam(QStringLiteral("X3"), QString::fromLatin1(kModeWord[app])), 2));
         EXPECT_EQ(f.s().XMLTEXT, doc);
     }
@@ -245,27 +246,34 @@ TEST(ConformanceCascades, CameraChangeNestsTheReadOutsInSliderOrderThenTheTilt)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.actionCreate_XML->trigger();  // a plan on the preview
+    form(w).actionCreate_XML->trigger();  // a plan on the preview
     ASSERT_FALSE(f.s().plan.shots.isEmpty());
-    const QString doc = w.textEdit->toPlainText();
+    const QString doc = form(w).textEdit->toPlainText();
 
-    // What each nested run has left when the slider's own signal has been handled.
+    // Which slider moved, and what the planner holds once the run that the move
+    // started has reported (the read-outs report a status; the tilt's override none,
+    // so Optimize's own status follows it).
     QStringList seen;
-    auto note = [&](const char* what) {
-        seen << QString::fromLatin1(what) + QStringLiteral(" AHO=%1 AVE=%2 OVER=%3 MG=%4")
-                                                 .arg(f.s().AHO)
-                                                 .arg(f.s().AVE)
-                                                 .arg(f.s().MAXGIMBOVER)
-                                                 .arg(w.label_MG->text());
-    };
-    auto c1 = QObject::connect(w.horizontalSlider_H, &QSlider::valueChanged, [&] { note("H"); });
-    auto c2 = QObject::connect(w.verticalSlider_V, &QSlider::valueChanged, [&] { note("V"); });
-    auto c3 = QObject::connect(w.verticalSlider_MG, &QSlider::valueChanged, [&] { note("MG"); });
-    StatusLog log(w.statusbar);
-    w.comboBox_D->setCurrentIndex(5);  // Mavic Pro
-    QObject::disconnect(c1);
-    QObject::disconnect(c2);
-    QObject::disconnect(c3);
+    QString moved;
+    PlannerWatch watch(w.planner(), [&](const PlannerEvent& e) {
+        if (e.kind == PlannerEvent::Kind::ControlChanged) {
+            const std::map<Control, QString> sliders{
+                {Control::Columns, QStringLiteral("H")}, {Control::Rows, QStringLiteral("V")},
+                {Control::Tilt, QStringLiteral("MG")}};
+            const auto slider = sliders.find(e.control);
+            if (slider != sliders.end())
+                moved = slider->second;
+        } else if (e.kind == PlannerEvent::Kind::Status && !moved.isEmpty()) {
+            seen << moved + QStringLiteral(" AHO=%1 AVE=%2 OVER=%3 MG=%4")
+                                .arg(f.s().AHO)
+                                .arg(f.s().AVE)
+                                .arg(f.s().MAXGIMBOVER)
+                                .arg(form(w).label_MG->text());
+            moved.clear();
+        }
+    });
+    StatusLog log(form(w).statusbar);
+    form(w).comboBox_D->setCurrentIndex(5);  // Mavic Pro
 
     EXPECT_EQ(seen, (QStringList{QStringLiteral("H AHO=8 AVE=3 OVER=20 MG=30°"), QStringLiteral("V AHO=8 AVE=4 OVER=20 MG=30°"),
                                  QStringLiteral("MG AHO=8 AVE=4 OVER=20 MG=20°")}));
@@ -273,27 +281,27 @@ TEST(ConformanceCascades, CameraChangeNestsTheReadOutsInSliderOrderThenTheTilt)
     EXPECT_EQ(log.messages, (QStringList{camMav, camMav, camMav,
                                          QStringLiteral("Optimize camera MAV, estimated size 21994x10644, FOH 65.47° FOV 50.73°")}));
     EXPECT_TRUE(f.s().plan.shots.isEmpty());
-    EXPECT_EQ(w.textEdit->toPlainText(), doc);
+    EXPECT_EQ(form(w).textEdit->toPlainText(), doc);
 }
 
 TEST(ConformanceCascades, TheDistortionBoxResetsThePreviewAndReEstimatesWithoutAPlan)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.comboBox_D->setCurrentIndex(5);
-    w.actionCreate_XML->trigger();
+    form(w).comboBox_D->setCurrentIndex(5);
+    form(w).actionCreate_XML->trigger();
     ASSERT_FALSE(f.s().plan.shots.isEmpty());
     const QString doc = f.s().XMLTEXT;
 
-    StatusLog log(w.statusbar);
-    w.checkBox_dis->setChecked(true);  // MAV 1:1: 8 -> 10 columns, rows stay 4
+    StatusLog log(form(w).statusbar);
+    form(w).checkBox_dis->setChecked(true);  // MAV 1:1: 8 -> 10 columns, rows stay 4
     const QString camMav = cam(QStringLiteral("MAV"), QStringLiteral("tarvioSpherical"));
     EXPECT_EQ(log.messages, (QStringList{camMav, camMav,
                                          QStringLiteral("Optimize camera MAV, estimated size 28385x10644, FOH 50.73° FOV 50.73°")}));
     EXPECT_TRUE(f.s().plan.shots.isEmpty());
     EXPECT_EQ(f.s().XMLTEXT, doc);
-    EXPECT_EQ(w.horizontalSlider_H->value(), 10);
-    EXPECT_EQ(w.verticalSlider_V->value(), 4);
+    EXPECT_EQ(form(w).horizontalSlider_H->value(), 10);
+    EXPECT_EQ(form(w).verticalSlider_V->value(), 4);
 }
 
 TEST(ConformanceCascades, LensZenithAndZoomRunReadOutEstimateAndPlan)
@@ -307,33 +315,36 @@ TEST(ConformanceCascades, LensZenithAndZoomRunReadOutEstimateAndPlan)
         double focal, foh, fov;
     };
     const Case cases[] = {
-        {"zenith combo", 0, [](MainWindow& w) { w.comboBox_Z->setCurrentIndex(1); }, "X3", 1, 3.428, 83.97, 67.14},
-        {"lens combo", 2, [](MainWindow& w) { w.comboBox_F->setCurrentIndex(4); }, "X5", 0, 45.0, 21.76, 16.44},
-        {"zoom slider on ZOO", 8, [](MainWindow& w) { w.verticalSlider_ZO->setValue(48); }, "ZOO", 0, 8.226, 41.12, 30.92},
-        {"zoom slider on FUL", 10, [](MainWindow& w) { w.verticalSlider_ZO->setValue(75); }, "FUL", 0, 75.0, 26.99, 18.18},
-        {"zoom slider on X7", 4, [](MainWindow& w) { w.verticalSlider_ZO->setValue(60); }, "X7", 0, 39.19, 33.41, 22.61},
+        {"zenith combo", 0, [](MainWindow& w) { form(w).comboBox_Z->setCurrentIndex(1); }, "X3", 1, 3.428, 83.97, 67.14},
+        {"lens combo", 2, [](MainWindow& w) { form(w).comboBox_F->setCurrentIndex(4); }, "X5", 0, 45.0, 21.76, 16.44},
+        {"zoom slider on ZOO", 8, [](MainWindow& w) { form(w).verticalSlider_ZO->setValue(48); }, "ZOO", 0, 8.226, 41.12, 30.92},
+        {"zoom slider on FUL", 10, [](MainWindow& w) { form(w).verticalSlider_ZO->setValue(75); }, "FUL", 0, 75.0, 26.99, 18.18},
+        {"zoom slider on X7", 4, [](MainWindow& w) { form(w).verticalSlider_ZO->setValue(60); }, "X7", 0, 39.19, 33.41, 22.61},
     };
     for (const Case& c : cases) {
         AppFixture f;
         MainWindow& w = f.w();
-        w.comboBox_D->setCurrentIndex(c.camera);
-        w.verticalSlider_MG->setEnabled(false);  // as a GO4 entry leaves it; only kamerachange frees it
-        const int h0 = w.horizontalSlider_H->value();
-        const int v0 = w.verticalSlider_V->value();
-        StatusLog log(w.statusbar);
+        // A GO4 entry leaves the tilt disabled; the camera change keeps it so, only the
+        // re-planning choices free it.
+        form(w).actionMavic->trigger();
+        form(w).comboBox_D->setCurrentIndex(c.camera);
+        ASSERT_FALSE(form(w).verticalSlider_MG->isEnabled());
+        const int h0 = form(w).horizontalSlider_H->value();
+        const int v0 = form(w).verticalSlider_V->value();
+        StatusLog log(form(w).statusbar);
         c.change(w);
         SCOPED_TRACE(c.what);
         const QString code = QString::fromLatin1(c.code);
-        const int nested = (w.horizontalSlider_H->value() != h0) + (w.verticalSlider_V->value() != v0);
+        const int nested = (form(w).horizontalSlider_H->value() != h0) + (form(w).verticalSlider_V->value() != v0);
         const QString readOut = cam(code, QStringLiteral("tarvioSpherical"), QStringLiteral("drone"), c.zenith);
         ASSERT_GE(log.messages.size(), 5);
         EXPECT_EQ(log.messages.mid(0, 1 + nested), repeated(readOut, 1 + nested));
         EXPECT_TRUE(log.messages[1 + nested].startsWith(QStringLiteral("Optimize camera ") + code + QStringLiteral(", ")));
         EXPECT_EQ(log.messages.mid(2 + nested),
                   (QStringList{kCreate, kCreated, QStringLiteral("Simulate camera ") + code + QStringLiteral(" tarvioSpherical No AEB")}));
-        EXPECT_TRUE(w.verticalSlider_MG->isEnabled());
+        EXPECT_TRUE(form(w).verticalSlider_MG->isEnabled());
         EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
-        EXPECT_TRUE(w.actionSave_JavaScript->isEnabled());
+        EXPECT_TRUE(form(w).actionSave_JavaScript->isEnabled());
         // The plan's own lens derivation leaves the focal length the estimate used.
         EXPECT_EQ(f.s().FOCAL, c.focal);
         EXPECT_EQ(f.s().FOH, c.foh);
@@ -345,18 +356,18 @@ TEST(ConformanceCascades, AnAppChangeCanNestTheLinearBoxAndASliderInOneRun)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.comboBox_D->setCurrentIndex(3);  // X5S
-    w.comboBox_F->setCurrentIndex(4);  // 45mm: 12 rows in the tarvio modes
-    ASSERT_EQ(w.verticalSlider_V->value(), 12);
-    StatusLog log(w.statusbar);
-    w.comboBox_P->setCurrentIndex(0);  // Litchi: the box flips and the rows drop to 11
+    form(w).comboBox_D->setCurrentIndex(3);  // X5S
+    form(w).comboBox_F->setCurrentIndex(4);  // 45mm: 12 rows in the tarvio modes
+    ASSERT_EQ(form(w).verticalSlider_V->value(), 12);
+    StatusLog log(form(w).statusbar);
+    form(w).comboBox_P->setCurrentIndex(0);  // Litchi: the box flips and the rows drop to 11
     const QString camLitchi = cam(QStringLiteral("X5S"), QStringLiteral("Litchi"));
     ASSERT_EQ(log.messages.size(), 7) << log.messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(log.messages.mid(0, 3), repeated(camLitchi, 3));
     EXPECT_TRUE(log.messages[3].startsWith(QStringLiteral("Optimize camera X5S, ")));
     EXPECT_EQ(log.messages.mid(4), (QStringList{kCreate, kCreated, QStringLiteral("Simulate camera X5S Litchi No AEB")}));
     EXPECT_EQ(f.s().AVE, 11);
-    EXPECT_TRUE(w.checkBox_lin->isChecked());
+    EXPECT_TRUE(form(w).checkBox_lin->isChecked());
 }
 
 TEST(ConformanceCascades, PlainControlsRunOneReadOutAndTheTiltAndOverlapNone)
@@ -370,26 +381,26 @@ TEST(ConformanceCascades, PlainControlsRunOneReadOutAndTheTiltAndOverlapNone)
         QStringList expected;
     };
     const Case cases[] = {
-        {"column slider", [&] { w.horizontalSlider_H->setValue(9); }, {kCamX3}},
-        {"row slider", [&] { w.verticalSlider_V->setValue(5); }, {kCamX3}},
-        {"nadir box", [&] { w.checkBox_nadir->setChecked(false); }, {kCamX3}},
-        {"AEB box", [&] { w.checkBox_AEB->setChecked(true); }, {kCamX3}},
-        {"portrait box", [&] { w.checkBox_MavP->setChecked(true); }, {kCamX3}},
-        {"OSMO box", [&] { w.checkBox_O->setChecked(true); },
+        {"column slider", [&] { form(w).horizontalSlider_H->setValue(9); }, {kCamX3}},
+        {"row slider", [&] { form(w).verticalSlider_V->setValue(5); }, {kCamX3}},
+        {"nadir box", [&] { form(w).checkBox_nadir->setChecked(false); }, {kCamX3}},
+        {"AEB box", [&] { form(w).checkBox_AEB->setChecked(true); }, {kCamX3}},
+        {"portrait box", [&] { form(w).checkBox_MavP->setChecked(true); }, {kCamX3}},
+        {"OSMO box", [&] { form(w).checkBox_O->setChecked(true); },
          {cam(QStringLiteral("X3"), QStringLiteral("tarvioSpherical"), QStringLiteral("osmo"))}},
-        {"tilt slider", [&] { w.verticalSlider_MG->setValue(45); }, {}},
-        {"overlap box", [&] { w.spinBoxCut->setValue(40); }, {}},
+        {"tilt slider", [&] { form(w).verticalSlider_MG->setValue(45); }, {}},
+        {"overlap box", [&] { form(w).spinBoxCut->setValue(40); }, {}},
     };
     for (const Case& c : cases) {
-        StatusLog log(w.statusbar);
+        StatusLog log(form(w).statusbar);
         c.change();
         SCOPED_TRACE(c.what);
         EXPECT_EQ(log.messages, c.expected);
     }
     EXPECT_EQ(f.s().AHO, 9);
     EXPECT_EQ(f.s().AVE, 5);
-    EXPECT_EQ(w.label_H->text(), QStringLiteral("9"));
-    EXPECT_EQ(w.label_V->text(), QStringLiteral("5"));
+    EXPECT_EQ(form(w).label_H->text(), QStringLiteral("9"));
+    EXPECT_EQ(form(w).label_V->text(), QStringLiteral("5"));
     EXPECT_FALSE(f.s().NADIR);
     EXPECT_TRUE(f.s().AEB);
     EXPECT_TRUE(f.s().MAVP);  // checked while disabled still counts
@@ -397,16 +408,16 @@ TEST(ConformanceCascades, PlainControlsRunOneReadOutAndTheTiltAndOverlapNone)
     EXPECT_EQ(f.s().GIMBAL, QStringLiteral("osmo"));
     EXPECT_EQ(f.s().MAXGIMBOVER, 45);
     EXPECT_EQ(f.s().MAXGIMB, 45);
-    EXPECT_EQ(w.label_MG->text(), QStringLiteral("45°"));
+    EXPECT_EQ(form(w).label_MG->text(), QStringLiteral("45°"));
     EXPECT_EQ(f.s().CUT, 30.0);  // the overlap waits for the next calc or estimate
     EXPECT_EQ(f.s().XMLTEXT, doc);
     EXPECT_TRUE(f.s().plan.shots.isEmpty());
 
     // The next read-out takes the new overlap but keeps the sliders and the tilt.
-    w.horizontalSlider_H->setValue(10);
+    form(w).horizontalSlider_H->setValue(10);
     EXPECT_EQ(f.s().CUT, 40.0);
     EXPECT_EQ(f.s().MAXGIMB, 45);
-    EXPECT_EQ(w.verticalSlider_V->value(), 5);
+    EXPECT_EQ(form(w).verticalSlider_V->value(), 5);
 }
 
 TEST(ConformanceCascades, BothOptimizeControlsDropTheTiltOverride)
@@ -414,18 +425,18 @@ TEST(ConformanceCascades, BothOptimizeControlsDropTheTiltOverride)
     for (int control = 0; control < 2; ++control) {
         AppFixture f;
         MainWindow& w = f.w();
-        w.verticalSlider_MG->setValue(55);
-        w.spinBoxCut->setValue(20);
-        StatusLog log(w.statusbar);
+        form(w).verticalSlider_MG->setValue(55);
+        form(w).spinBoxCut->setValue(20);
+        StatusLog log(form(w).statusbar);
         if (control == 0)
-            w.pushButtonOpt->click();
+            form(w).pushButtonOpt->click();
         else
-            w.actionOptimize->trigger();
+            form(w).actionOptimize->trigger();
         SCOPED_TRACE(control);
         EXPECT_EQ(f.s().MAXGIMBOVER, 30);
         EXPECT_EQ(f.s().MAXGIMB, 30);
-        EXPECT_EQ(w.verticalSlider_MG->value(), 30);
-        EXPECT_EQ(w.label_MG->text(), QStringLiteral("30°"));
+        EXPECT_EQ(form(w).verticalSlider_MG->value(), 30);
+        EXPECT_EQ(form(w).label_MG->text(), QStringLiteral("30°"));
         EXPECT_EQ(f.s().CUT, 20.0);
         ASSERT_FALSE(log.messages.isEmpty());
         EXPECT_TRUE(log.last().startsWith(QStringLiteral("Optimize camera X3, ")));
@@ -439,32 +450,32 @@ TEST(ConformanceCascades, AGo4TiltOverrideReachesTheNextPlanMadeByCreateXml)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.actionMavic->trigger();  // MAV, tilt 15 (the camera's own is 20)
-    w.horizontalSlider_H->setValue(9);  // a read-out: the mode word comes back
+    form(w).actionMavic->trigger();  // MAV, tilt 15 (the camera's own is 20)
+    form(w).horizontalSlider_H->setValue(9);  // a read-out: the mode word comes back
     EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
     EXPECT_EQ(f.s().MAXGIMB, 15);
-    w.actionCreate_XML->trigger();
+    form(w).actionCreate_XML->trigger();
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"15\" roll=\"0\" yaw=\"0\"/></pict>")));
     EXPECT_FALSE(f.s().XMLTEXT.contains(QStringLiteral("pitch=\"20\"")));
-    EXPECT_FALSE(w.verticalSlider_MG->isEnabled());  // only kamerachange frees it
+    EXPECT_FALSE(form(w).verticalSlider_MG->isEnabled());  // only a choice that re-plans frees it
 }
 
 TEST(ConformanceCascades, AGo4EntryForAnotherCameraEstimatesFirstAndReportsLast)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    StatusLog log(w.statusbar);
-    w.actionMavic->trigger();
+    StatusLog log(form(w).statusbar);
+    form(w).actionMavic->trigger();
     const QString camMav = cam(QStringLiteral("MAV"), QStringLiteral("tarvioSpherical"));
     EXPECT_EQ(log.messages, (QStringList{camMav, camMav, camMav,
                                          QStringLiteral("Optimize camera MAV, estimated size 21994x10644, FOH 65.47° FOV 50.73°"),
                                          QStringLiteral("DJI GO4")}));
     log.messages.clear();
-    w.horizontalSlider_H->setValue(20);
+    form(w).horizontalSlider_H->setValue(20);
     log.messages.clear();
-    w.actionMavic->trigger();  // same camera: no read-out, no estimate
+    form(w).actionMavic->trigger();  // same camera: no read-out, no estimate
     EXPECT_EQ(log.messages, QStringList{QStringLiteral("DJI GO4")});
-    EXPECT_EQ(w.horizontalSlider_H->value(), 20);
+    EXPECT_EQ(form(w).horizontalSlider_H->value(), 20);
     EXPECT_EQ(f.s().plan.shots.size(), 34);
 }
 
@@ -472,16 +483,16 @@ TEST(ConformanceCascades, Go4EntriesTakeZenithAndPortraitFromTheLastReadOut)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.comboBox_D->setCurrentIndex(5);
-    w.checkBox_MavP->setChecked(true);
-    w.comboBox_Z->setCurrentIndex(3);  // "9 Zenith": no points, yet in the name
-    w.actionMavic->trigger();
+    form(w).comboBox_D->setCurrentIndex(5);
+    form(w).checkBox_MavP->setChecked(true);
+    form(w).comboBox_Z->setCurrentIndex(3);  // "9 Zenith": no points, yet in the name
+    form(w).actionMavic->trigger();
     EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/MAV-GO4-ZENITH-3.xml"));
     EXPECT_EQ(f.s().XMLTEXT.count(QStringLiteral("<pict ")), 34);
     EXPECT_EQ(f.s().XMLTEXT.count(QStringLiteral(" roll=\"90\" ")), 34);
     ASSERT_EQ(f.s().plan.shots.size(), 34);
-    EXPECT_EQ(shown(w)[0], (ShotPoint{double(w.xoffset), w.yoffset + 270.0}));
-    EXPECT_EQ(shown(w)[31], (ShotPoint{w.xoffset + 480.0, w.yoffset + 175.5}));
+    EXPECT_EQ(shown(w)[0], (ShotPoint{double(w.previewFrame().xoffset), w.previewFrame().yoffset + 270.0}));
+    EXPECT_EQ(shown(w)[31], (ShotPoint{w.previewFrame().xoffset + 480.0, w.previewFrame().yoffset + 175.5}));
 }
 
 // ---- enabled states ------------------------------------------------------------
@@ -490,21 +501,21 @@ TEST(ConformanceEnabled, LensControlsFollowTheSelectedCamera)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.verticalSlider_ZO->setValue(30);  // on X3: the label keeps its text
-    EXPECT_EQ(w.label_ZO->text(), QStringLiteral("24mm"));
-    for (int i = 0; i < w.comboBox_D->count(); ++i) {
-        w.comboBox_D->setCurrentIndex(i);
+    form(w).verticalSlider_ZO->setValue(30);  // on X3: the label keeps its text
+    EXPECT_EQ(form(w).label_ZO->text(), QStringLiteral("24mm"));
+    for (int i = 0; i < form(w).comboBox_D->count(); ++i) {
+        form(w).comboBox_D->setCurrentIndex(i);
         const QString code = QString::fromLatin1(CAM[static_cast<size_t>(i)].code);
         SCOPED_TRACE(code.toStdString());
         const bool lens = code == QLatin1String("X5") || code == QLatin1String("X5S");
         const bool zoom = code == QLatin1String("ZOO") || code == QLatin1String("FUL") || code == QLatin1String("X7");
         EXPECT_EQ(f.s().KAMERA, code);
-        EXPECT_EQ(w.comboBox_F->isEnabled(), lens);
-        EXPECT_EQ(w.checkBox_MavP->isEnabled(), code == QLatin1String("MAV"));
-        EXPECT_EQ(w.verticalSlider_ZO->isEnabled(), zoom);
-        EXPECT_EQ(w.label_ZO->isEnabled(), zoom);
+        EXPECT_EQ(form(w).comboBox_F->isEnabled(), lens);
+        EXPECT_EQ(form(w).checkBox_MavP->isEnabled(), code == QLatin1String("MAV"));
+        EXPECT_EQ(form(w).verticalSlider_ZO->isEnabled(), zoom);
+        EXPECT_EQ(form(w).label_ZO->isEnabled(), zoom);
         if (zoom) {
-            EXPECT_EQ(w.label_ZO->text(), QStringLiteral("30mm"));
+            EXPECT_EQ(form(w).label_ZO->text(), QStringLiteral("30mm"));
         }
         if (lens) {
             EXPECT_EQ(f.s().FOCAL, 12.0);
@@ -516,73 +527,73 @@ TEST(ConformanceEnabled, TheTiltSliderStaysFixedAfterAGo4EntryUntilKamerachange)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.actionMavic->trigger();
-    ASSERT_FALSE(w.verticalSlider_MG->isEnabled());
-    w.comboBox_D->setCurrentIndex(0);  // kamerachange2 only
-    EXPECT_FALSE(w.verticalSlider_MG->isEnabled());
-    EXPECT_EQ(w.verticalSlider_MG->value(), 30);
-    w.optimize();
-    w.horizontalSlider_H->setValue(12);
-    w.checkBox_dis->setChecked(true);
-    w.actionCreate_XML->trigger();
-    EXPECT_FALSE(w.verticalSlider_MG->isEnabled());
-    w.verticalSlider_ZO->setValue(33);  // the zoom slider's handler is kamerachange
-    EXPECT_TRUE(w.verticalSlider_MG->isEnabled());
+    form(w).actionMavic->trigger();
+    ASSERT_FALSE(form(w).verticalSlider_MG->isEnabled());
+    form(w).comboBox_D->setCurrentIndex(0);  // drops the plan and re-estimates only
+    EXPECT_FALSE(form(w).verticalSlider_MG->isEnabled());
+    EXPECT_EQ(form(w).verticalSlider_MG->value(), 30);
+    w.planner().optimize();
+    form(w).horizontalSlider_H->setValue(12);
+    form(w).checkBox_dis->setChecked(true);
+    form(w).actionCreate_XML->trigger();
+    EXPECT_FALSE(form(w).verticalSlider_MG->isEnabled());
+    form(w).verticalSlider_ZO->setValue(33);  // the zoom re-plans at once
+    EXPECT_TRUE(form(w).verticalSlider_MG->isEnabled());
 
     // Mavic 2 Zoom: the zoom controls stay off until the next read-out.
-    w.actionMavic_2_Zoom->trigger();
-    EXPECT_FALSE(w.verticalSlider_ZO->isEnabled());
-    EXPECT_FALSE(w.label_ZO->isEnabled());
-    w.checkBox_nadir->setChecked(false);
-    EXPECT_TRUE(w.verticalSlider_ZO->isEnabled());
-    EXPECT_TRUE(w.label_ZO->isEnabled());
-    EXPECT_FALSE(w.verticalSlider_MG->isEnabled());
+    form(w).actionMavic_2_Zoom->trigger();
+    EXPECT_FALSE(form(w).verticalSlider_ZO->isEnabled());
+    EXPECT_FALSE(form(w).label_ZO->isEnabled());
+    form(w).checkBox_nadir->setChecked(false);
+    EXPECT_TRUE(form(w).verticalSlider_ZO->isEnabled());
+    EXPECT_TRUE(form(w).label_ZO->isEnabled());
+    EXPECT_FALSE(form(w).verticalSlider_MG->isEnabled());
 }
 
 TEST(ConformanceEnabled, SaveJsFollowsOnlyTheLastCreate)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    EXPECT_FALSE(w.actionSave_JavaScript->isEnabled());
-    w.actionCreate_XML->trigger();  // tarvio left right spherical, drone
-    EXPECT_TRUE(w.actionSave_JavaScript->isEnabled());
-    w.comboBox_D->setCurrentIndex(5);  // no create
-    EXPECT_TRUE(w.actionSave_JavaScript->isEnabled());
-    w.actionMavic->trigger();
-    EXPECT_TRUE(w.actionSave_JavaScript->isEnabled());
-    w.actionCreate_XML->trigger();  // "DJI GO4": no generator, still disabled first
-    EXPECT_FALSE(w.actionSave_JavaScript->isEnabled());
-    w.comboBox_Z->setCurrentIndex(1);  // a plan in the tarvio spherical mode again
-    EXPECT_TRUE(w.actionSave_JavaScript->isEnabled());
-    w.checkBox_O->setChecked(true);  // a read-out only
-    EXPECT_TRUE(w.actionSave_JavaScript->isEnabled());
-    w.comboBox_P->setCurrentIndex(4);  // osmo: no row-wise plan
-    EXPECT_FALSE(w.actionSave_JavaScript->isEnabled());
+    EXPECT_FALSE(form(w).actionSave_JavaScript->isEnabled());
+    form(w).actionCreate_XML->trigger();  // tarvio left right spherical, drone
+    EXPECT_TRUE(form(w).actionSave_JavaScript->isEnabled());
+    form(w).comboBox_D->setCurrentIndex(5);  // no create
+    EXPECT_TRUE(form(w).actionSave_JavaScript->isEnabled());
+    form(w).actionMavic->trigger();
+    EXPECT_TRUE(form(w).actionSave_JavaScript->isEnabled());
+    form(w).actionCreate_XML->trigger();  // "DJI GO4": no generator, still disabled first
+    EXPECT_FALSE(form(w).actionSave_JavaScript->isEnabled());
+    form(w).comboBox_Z->setCurrentIndex(1);  // a plan in the tarvio spherical mode again
+    EXPECT_TRUE(form(w).actionSave_JavaScript->isEnabled());
+    form(w).checkBox_O->setChecked(true);  // a read-out only
+    EXPECT_TRUE(form(w).actionSave_JavaScript->isEnabled());
+    form(w).comboBox_P->setCurrentIndex(4);  // osmo: no row-wise plan
+    EXPECT_FALSE(form(w).actionSave_JavaScript->isEnabled());
 }
 
 TEST(ConformanceEnabled, AnImportSelectsTheCameraWithoutAReadOut)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.actionCreate_XML->trigger();
-    ASSERT_TRUE(w.actionSave_JavaScript->isEnabled());
+    form(w).actionCreate_XML->trigger();
+    ASSERT_TRUE(form(w).actionSave_JavaScript->isEnabled());
     const QString folder = twoImageFolder(f.home, QStringLiteral("zoom"), QStringLiteral("FC2204"));
     ASSERT_FALSE(folder.isEmpty());
     f.dialogs.fileAnswers.push_back(folder);
-    w.exif();
+    form(w).actionCreate_XML_from_Exif->trigger();
 
-    EXPECT_EQ(w.comboBox_D->currentIndex(), 8);
+    EXPECT_EQ(form(w).comboBox_D->currentIndex(), 8);
     EXPECT_EQ(f.s().KAMERA, QStringLiteral("ZOO"));
-    EXPECT_FALSE(w.verticalSlider_ZO->isEnabled());  // no get ran for the new camera
-    EXPECT_FALSE(w.label_ZO->isEnabled());
-    EXPECT_TRUE(w.actionSave_JavaScript->isEnabled());
-    EXPECT_EQ(w.verticalSlider_MG->value(), 25);
+    EXPECT_FALSE(form(w).verticalSlider_ZO->isEnabled());  // no get ran for the new camera
+    EXPECT_FALSE(form(w).label_ZO->isEnabled());
+    EXPECT_TRUE(form(w).actionSave_JavaScript->isEnabled());
+    EXPECT_EQ(form(w).verticalSlider_MG->value(), 25);
     EXPECT_EQ(f.s().MAXGIMBOVER, 25);  // the tilt slider's handler ran
-    EXPECT_EQ(w.label_MG->text(), QStringLiteral("25°"));
+    EXPECT_EQ(form(w).label_MG->text(), QStringLiteral("25°"));
     EXPECT_EQ(f.s().plan.shots.size(), 2);
 
-    w.horizontalSlider_H->setValue(7);
-    EXPECT_TRUE(w.verticalSlider_ZO->isEnabled());
+    form(w).horizontalSlider_H->setValue(7);
+    EXPECT_TRUE(form(w).verticalSlider_ZO->isEnabled());
     EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
 }
 
@@ -592,49 +603,49 @@ TEST(ConformanceCreate, AfterAnImportTheEmptyModeWordShowsTheImportAgain)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.actionCreate_XML->trigger();
+    form(w).actionCreate_XML->trigger();
     const QString folder = twoImageFolder(f.home, QStringLiteral("has"), QStringLiteral("L1D-20c"));
     ASSERT_FALSE(folder.isEmpty());
     f.dialogs.fileAnswers.push_back(folder);
-    w.exif();
+    form(w).actionCreate_XML_from_Exif->trigger();
     ASSERT_EQ(f.s().GRID_DIRECTION, QString());
     const QString doc = f.s().XMLTEXT;
     const auto pts = shown(w);
     const QString xmlFile = f.s().XMLFILE;
-    w.textEdit->setPlainText(QStringLiteral("edited"));
+    form(w).textEdit->setPlainText(QStringLiteral("edited"));
 
-    StatusLog log(w.statusbar);
-    w.actionCreate_XML->trigger();
+    StatusLog log(form(w).statusbar);
+    form(w).actionCreate_XML->trigger();
     EXPECT_EQ(log.messages, (QStringList{kCreate, kCreated, QStringLiteral("Simulate camera HAS  No AEB")}));
     EXPECT_EQ(f.s().XMLTEXT, doc);
-    EXPECT_EQ(w.textEdit->toPlainText(), doc);
+    EXPECT_EQ(form(w).textEdit->toPlainText(), doc);
     EXPECT_EQ(shown(w), pts);
     EXPECT_EQ(f.s().XMLFILE, xmlFile);
-    EXPECT_FALSE(w.actionSave_JavaScript->isEnabled());
-    EXPECT_EQ(w.textEdit->font().family(), QStringLiteral("Courier New"));
+    EXPECT_FALSE(form(w).actionSave_JavaScript->isEnabled());
+    EXPECT_EQ(form(w).textEdit->font().family(), QStringLiteral("Courier New"));
 }
 
 TEST(ConformanceCreate, WhileTheWordIsGenericTheComboHandlersStayQuiet)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.comboBox_P->setCurrentIndex(2);
+    form(w).comboBox_P->setCurrentIndex(2);
     const auto pts = shown(w);
     const QString doc = f.s().XMLTEXT;
     f.s().GRID_DIRECTION = QStringLiteral("GENERIC");
-    StatusLog log(w.statusbar);
-    w.comboBox_D->setCurrentIndex(2);
-    w.comboBox_F->setCurrentIndex(3);
-    w.comboBox_Z->setCurrentIndex(2);
-    w.comboBox_P->setCurrentIndex(1);
-    w.checkBox_dis->setChecked(true);
-    w.verticalSlider_ZO->setValue(50);
+    StatusLog log(form(w).statusbar);
+    form(w).comboBox_D->setCurrentIndex(2);
+    form(w).comboBox_F->setCurrentIndex(3);
+    form(w).comboBox_Z->setCurrentIndex(2);
+    form(w).comboBox_P->setCurrentIndex(1);
+    form(w).checkBox_dis->setChecked(true);
+    form(w).verticalSlider_ZO->setValue(50);
     EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(shown(w), pts);
     EXPECT_EQ(f.s().KAMERA, QStringLiteral("X3"));
     EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("GENERIC"));
 
-    w.actionCreate_XML->trigger();  // no generator for this word
+    form(w).actionCreate_XML->trigger();  // no generator for this word
     EXPECT_EQ(log.messages, (QStringList{kCreate, kCreated, QStringLiteral("Simulate camera X3 GENERIC No AEB")}));
     EXPECT_EQ(f.s().XMLTEXT, doc);
     EXPECT_EQ(shown(w), pts);
@@ -647,22 +658,22 @@ TEST(ConformanceCreate, AnImportedCameraWithoutACatalogueRowLeavesCreateSilent)
     const QString folder = twoImageFolder(f.home, QStringLiteral("p4p"), QStringLiteral("FC6310"));
     ASSERT_FALSE(folder.isEmpty());
     f.dialogs.fileAnswers.push_back(folder);
-    w.exif();
+    form(w).actionCreate_XML_from_Exif->trigger();
     EXPECT_EQ(f.s().KAMERA, QStringLiteral("P4P"));
-    EXPECT_EQ(w.comboBox_D->currentIndex(), 0);
+    EXPECT_EQ(form(w).comboBox_D->currentIndex(), 0);
     EXPECT_EQ(f.s().MAXGIMB, 30);
     EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/P4P-GENERIC-2026-03-01_14h05m09s.xml"));
     // Aircraft yaw for a camera that is no gimbal camera.
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("yaw=\"10\"")));
     const QString doc = f.s().XMLTEXT;
 
-    StatusLog log(w.statusbar);
-    w.actionCreate_XML->trigger();
+    StatusLog log(form(w).statusbar);
+    form(w).actionCreate_XML->trigger();
     EXPECT_TRUE(log.messages.isEmpty());
     EXPECT_EQ(f.s().XMLTEXT, doc);
 
     // The estimate still runs, with the lens values held before the import.
-    w.actionOptimize->trigger();
+    form(w).actionOptimize->trigger();
     EXPECT_EQ(log.last(), QStringLiteral("Optimize camera P4P, estimated size 17148x8042, FOH 83.97° FOV 67.14°"));
 }
 
@@ -670,21 +681,21 @@ TEST(ConformanceCreate, LeftRightModesWithTheOsmoGimbalKeepThePreviousPlan)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.comboBox_P->setCurrentIndex(0);  // an up-down plan
+    form(w).comboBox_P->setCurrentIndex(0);  // an up-down plan
     const auto pts = shown(w);
     const QString doc = f.s().XMLTEXT;
     const QString csv = f.s().CSVFILE;
     ASSERT_GT(pts.size(), 1);
-    w.checkBox_O->setChecked(true);
+    form(w).checkBox_O->setChecked(true);
     for (int app : {1, 3, 4}) {
-        w.comboBox_P->setCurrentIndex(app);
+        form(w).comboBox_P->setCurrentIndex(app);
         SCOPED_TRACE(app);
         EXPECT_EQ(shown(w), pts);
         EXPECT_EQ(f.s().XMLTEXT, doc);
         EXPECT_EQ(f.s().CSVFILE, csv);
-        EXPECT_EQ(w.textEdit->toPlainText(), doc);
+        EXPECT_EQ(form(w).textEdit->toPlainText(), doc);
     }
-    w.comboBox_P->setCurrentIndex(2);  // up-down modes plan with the osmo gimbal too
+    form(w).comboBox_P->setCurrentIndex(2);  // up-down modes plan with the osmo gimbal too
     EXPECT_NE(f.s().XMLTEXT, doc);
     EXPECT_TRUE(f.s().XMLFILE.contains(QStringLiteral("gimbal=osmo")));
 }
@@ -693,14 +704,14 @@ TEST(ConformanceCreate, TheLensComboOfTheX5ReachesThePlan)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.comboBox_D->setCurrentIndex(2);
-    w.comboBox_F->setCurrentIndex(4);  // 45mm
+    form(w).comboBox_D->setCurrentIndex(2);
+    form(w).comboBox_F->setCurrentIndex(4);  // 45mm
     EXPECT_EQ(f.s().FOCAL, 45.0);
     EXPECT_EQ(f.s().CROP, 2.081);
     EXPECT_EQ(f.s().FOH, 21.76);
     EXPECT_EQ(f.s().FOV, 16.44);
-    EXPECT_EQ(w.horizontalSlider_H->value(), 24);
-    EXPECT_EQ(w.verticalSlider_V->value(), 11);
+    EXPECT_EQ(form(w).horizontalSlider_H->value(), 24);
+    EXPECT_EQ(form(w).verticalSlider_V->value(), 11);
     EXPECT_EQ(f.statusText(), QStringLiteral("Simulate camera X5 tarvioSpherical No AEB"));
     // The file name carries truncate(FOCAL x CROP) (45 x 2.081 = 93.645) and the row count.
     EXPECT_TRUE(f.s().XMLFILE.contains(QStringLiteral(" X5 93mm 24x11 "))) << f.s().XMLFILE.toStdString();
@@ -724,8 +735,8 @@ TEST(ConformanceCreate, AnUnreadableFirstImageLeavesTheCameraToTheFirstImageRead
                                                            QStringLiteral("+1%1.00").arg(i), QStringLiteral("+0.00"),
                                                            QStringLiteral("+50.20"))));
     f.dialogs.fileAnswers.push_back(folder);
-    StatusLog log(w.statusbar);
-    w.exif();
+    StatusLog log(form(w).statusbar);
+    form(w).actionCreate_XML_from_Exif->trigger();
 
     ASSERT_EQ(log.messages.size(), 3) << log.messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(log.messages[0].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + broken + QStringLiteral(": ")));
@@ -733,7 +744,7 @@ TEST(ConformanceCreate, AnUnreadableFirstImageLeavesTheCameraToTheFirstImageRead
     EXPECT_EQ(log.messages[2],
               QStringLiteral("Create generic xml from image folder with xmp-exif data, L1D-20c 24mm, 3 images"));
     EXPECT_EQ(f.s().KAMERA, QStringLiteral("HAS"));
-    EXPECT_EQ(w.comboBox_D->currentIndex(), 7);
+    EXPECT_EQ(form(w).comboBox_D->currentIndex(), 7);
     EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/HAS-GENERIC-2026-03-01_14h05m09s.xml"));
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("CAM HAS 2 pictures</title>")));
     EXPECT_FALSE(f.s().XMLTEXT.contains(QStringLiteral(" id=\"1\">")));
@@ -744,7 +755,7 @@ TEST(ConformanceCreate, AnUnreadableFirstImageLeavesTheCameraToTheFirstImageRead
     ASSERT_EQ(f.dialogs.boxes.size(), 1u);
     EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("\nDJI_0001.JPG: ")));
 
-    w.actionOptimize->trigger();
+    form(w).actionOptimize->trigger();
     EXPECT_TRUE(log.last().startsWith(QStringLiteral("Optimize camera HAS, estimated size ")));
 }
 
@@ -754,12 +765,12 @@ TEST(ConformanceCreate, WithoutAPlanTheWindowShowsThePlaceholder)
     MainWindow& w = f.w();
     const QString folder = makeCloudFolder(f.home, QStringLiteral("cloud"));
     f.dialogs.fileAnswers.push_back(folder);
-    w.exif();
+    form(w).actionCreate_XML_from_Exif->trigger();
     ASSERT_TRUE(f.s().plan.shots.isEmpty());
     QImage shot(w.size(), QImage::Format_ARGB32);
     w.render(&shot);
     EXPECT_EQ(shown(w), (QVector<ShotPoint>{ShotPoint{0, 0}}));
-    EXPECT_EQ(w.yoffset, 100 + w.toolBar->height());
+    EXPECT_EQ(w.previewFrame().yoffset, 100 + form(w).toolBar->height());
 }
 
 // ---- file commands -------------------------------------------------------------
@@ -771,20 +782,20 @@ TEST(ConformanceFiles, SaveXmlStartsInTheLastFolderThatStillExists)
     // A refused import sets LASTFILE and leaves XMLFILE empty.
     const QString folder = makeCloudFolder(f.home, QStringLiteral("cloud"));
     f.dialogs.fileAnswers.push_back(folder);
-    w.exif();
+    form(w).actionCreate_XML_from_Exif->trigger();
     ASSERT_EQ(f.s().LASTFILE, folder);
     EXPECT_TRUE(f.s().plan.shots.isEmpty());
     ASSERT_TRUE(f.s().XMLFILE.isEmpty());
 
     // The text area holds the help text, which is saved anyway each time.
     f.dialogs.questionAnswers = {true, true, true};
-    w.save();  // cancelled
+    form(w).actionSave_XML->trigger();  // cancelled
     EXPECT_EQ(f.dialogs.fileProposals.last(), folder);
     EXPECT_EQ(f.s().LASTFILE, folder);
 
     const QString first = f.home.path() + QStringLiteral("/first.xml");
     f.dialogs.fileAnswers.push_back(first);
-    w.save();
+    form(w).actionSave_XML->trigger();
     EXPECT_EQ(f.dialogs.fileProposals.last(), folder);
     EXPECT_EQ(f.s().LASTFILE, folder);
     EXPECT_EQ(readAll(first), helpText().toUtf8());
@@ -793,13 +804,13 @@ TEST(ConformanceFiles, SaveXmlStartsInTheLastFolderThatStillExists)
     ASSERT_TRUE(QDir().rmdir(folder));
     const QString second = f.home.path() + QStringLiteral("/second.xml");
     f.dialogs.fileAnswers.push_back(second);
-    w.save();
+    form(w).actionSave_XML->trigger();
     EXPECT_EQ(f.dialogs.fileProposals.last(), f.home.path());
     EXPECT_EQ(f.s().LASTFILE, f.home.path());
     EXPECT_EQ(f.statusText(), QStringLiteral("File ") + second + QStringLiteral("saved"));
 
     // The import's folder dialog starts there as well.
-    w.exif();
+    form(w).actionCreate_XML_from_Exif->trigger();
     EXPECT_EQ(f.dialogs.fileTitles.last(), QStringLiteral("Choose Directory"));
     EXPECT_EQ(f.dialogs.fileProposals.last(), f.home.path());
 }
@@ -808,20 +819,20 @@ TEST(ConformanceFiles, AfterGo4AndImportTheCsvIsStillThatOfTheLastGrid)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.comboBox_P->setCurrentIndex(2);  // a plan with CSV
+    form(w).comboBox_P->setCurrentIndex(2);  // a plan with CSV
     const QString csvFile = f.s().CSVFILE;
     const QString csvText = f.s().CSVTEXT;
     const QString svgFile = f.s().SVGFILE;
     ASSERT_FALSE(csvText.isEmpty());
-    w.actionSpark->trigger();
+    form(w).actionSpark->trigger();
     EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/SPA-GO4-ZENITH-0.xml"));
 
     const QString xmlTarget = f.home.path() + QStringLiteral("/go4.xml");
     const QString csvTarget = f.home.path() + QStringLiteral("/plan.csv");
     f.dialogs.fileAnswers = {xmlTarget, csvTarget};
-    w.save();
-    w.saveCSV();
-    w.paintsvg();  // cancelled: only the proposal matters here
+    form(w).actionSave_XML->trigger();
+    form(w).actionSave_CSV->trigger();
+    form(w).actionSave_SVG->trigger();  // cancelled: only the proposal matters here
     EXPECT_EQ(f.dialogs.fileTitles, (QStringList{QStringLiteral("Save XML File"), QStringLiteral("Save CSV File"),
                                                  QStringLiteral("Save SVG File")}));
     EXPECT_EQ(f.dialogs.fileProposals, (QStringList{f.s().mydocs + QStringLiteral("/SPA-GO4-ZENITH-0.xml"), csvFile, svgFile}));
@@ -856,18 +867,18 @@ TEST(ConformanceHelp, TheTenLinesExactlyInTheirFontOnEveryPlatform)
         AppFixture f{QString::fromLatin1(c.platform)};
         MainWindow& w = f.w();
         SCOPED_TRACE(c.platform);
-        EXPECT_EQ(w.textEdit->toPlainText(), expected);
-        w.actionMavic->trigger();
-        EXPECT_EQ(w.textEdit->font().family(), QStringLiteral("Courier New"));
-        EXPECT_EQ(w.textEdit->font().pointSize(), c.plan);
+        EXPECT_EQ(form(w).textEdit->toPlainText(), expected);
+        form(w).actionMavic->trigger();
+        EXPECT_EQ(form(w).textEdit->font().family(), QStringLiteral("Courier New"));
+        EXPECT_EQ(form(w).textEdit->font().pointSize(), c.plan);
         const QString go4File = f.s().XMLFILE;
-        w.actionReadme->trigger();
+        form(w).actionReadme->trigger();
         EXPECT_EQ(f.s().XMLTEXT, expected);
-        EXPECT_EQ(w.textEdit->toPlainText(), expected);
-        EXPECT_EQ(w.textEdit->font().family(), QStringLiteral("Arial"));
-        EXPECT_EQ(w.textEdit->font().pointSize(), c.help);
+        EXPECT_EQ(form(w).textEdit->toPlainText(), expected);
+        EXPECT_EQ(form(w).textEdit->font().family(), QStringLiteral("Arial"));
+        EXPECT_EQ(form(w).textEdit->font().pointSize(), c.help);
         EXPECT_EQ(f.s().XMLFILE, go4File);  // the help is no document of its own
-        w.comboBox_Z->setCurrentIndex(1);
-        EXPECT_EQ(w.textEdit->font().pointSize(), c.plan);
+        form(w).comboBox_Z->setCurrentIndex(1);
+        EXPECT_EQ(form(w).textEdit->font().pointSize(), c.plan);
     }
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-QImage previewPixels(MainWindow& w) { return w.widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage previewPixels(MainWindow& w) { return form(w).widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 // A shaded pixel leans to the magenta of the uncovered sky.
 bool shaded(const QImage& img, int x, int y)
@@ -25,14 +25,14 @@ TEST(CoverageWindow, OffAtStartAndLeavesThePreviewAsItWas)
     AppFixture f;
     MainWindow& w = f.w();
     w.show();
-    EXPECT_TRUE(w.actionShow_coverage->isCheckable());
-    EXPECT_FALSE(w.actionShow_coverage->isChecked());
-    w.create();
+    EXPECT_TRUE(form(w).actionShow_coverage->isCheckable());
+    EXPECT_FALSE(form(w).actionShow_coverage->isChecked());
+    w.planner().createXml();
     const QImage before = previewPixels(w);
-    w.actionShow_coverage->trigger();
+    form(w).actionShow_coverage->trigger();
     EXPECT_NE(previewPixels(w), before);
-    w.actionShow_coverage->trigger();
-    EXPECT_EQ(w.coverage, nullptr);
+    form(w).actionShow_coverage->trigger();
+    EXPECT_EQ(w.coverageShown(), nullptr);
     EXPECT_EQ(previewPixels(w), before);
 }
 
@@ -41,18 +41,18 @@ TEST(CoverageWindow, TheZenithShotsCloseTheHoleAtTheTop)
     AppFixture f;
     MainWindow& w = f.w();
     w.show();
-    w.actionShow_coverage->trigger();
-    w.comboBox_Z->setCurrentIndex(0);  // X3, tarvio left right spherical, no zenith shots
-    w.create();
-    ASSERT_NE(w.coverage, nullptr);
-    ASSERT_FALSE(w.coverage->coverage.holes.isEmpty());
-    EXPECT_GT(w.coverage->coverage.holes.front().pitch, 80) << "the largest hole is the open top";
+    form(w).actionShow_coverage->trigger();
+    form(w).comboBox_Z->setCurrentIndex(0);  // X3, tarvio left right spherical, no zenith shots
+    w.planner().createXml();
+    ASSERT_NE(w.coverageShown(), nullptr);
+    ASSERT_FALSE(w.coverageShown()->coverage.holes.isEmpty());
+    EXPECT_GT(w.coverageShown()->coverage.holes.front().pitch, 80) << "the largest hole is the open top";
     EXPECT_TRUE(shaded(previewPixels(w), 100, 2)) << "the sky above the top row is shaded";
-    EXPECT_TRUE(coverageFigures(w.coverage->coverage).startsWith(QStringLiteral("covered ")));
+    EXPECT_TRUE(coverageFigures(w.coverageShown()->coverage).startsWith(QStringLiteral("covered ")));
 
-    w.comboBox_Z->setCurrentIndex(3);  // 9 zenith shots: the camera handler makes the plan anew
-    ASSERT_NE(w.coverage, nullptr);
-    for (const CoverageHole& hole : w.coverage->coverage.holes)
+    form(w).comboBox_Z->setCurrentIndex(3);  // 9 zenith shots: the camera handler makes the plan anew
+    ASSERT_NE(w.coverageShown(), nullptr);
+    for (const CoverageHole& hole : w.coverageShown()->coverage.holes)
         EXPECT_LT(hole.pitch, 60) << "no hole left at the top, " << hole.areaPercent << " % at pitch " << hole.pitch;
     EXPECT_FALSE(shaded(previewPixels(w), 100, 2));
 }
@@ -68,10 +68,10 @@ TEST(CoverageWindow, ImportedImagesWithoutAnglesAreNamed)
                                                            QStringLiteral("+0.00"), QStringLiteral("+0.00"),
                                                            QStringLiteral("+0.00"), QStringLiteral("+0.00"),
                                                            QStringLiteral("+50.00"))));
-    w.actionShow_coverage->trigger();
+    form(w).actionShow_coverage->trigger();
     f.dialogs.fileAnswers.push_back(folder);
-    w.exif();
-    ASSERT_NE(w.coverage, nullptr);
-    ASSERT_EQ(w.coverage->warnings.size(), 1);
-    EXPECT_TRUE(w.coverage->warnings.front().contains(QStringLiteral("firmware fault")));
+    form(w).actionCreate_XML_from_Exif->trigger();
+    ASSERT_NE(w.coverageShown(), nullptr);
+    ASSERT_EQ(w.coverageShown()->warnings.size(), 1);
+    EXPECT_TRUE(w.coverageShown()->warnings.front().contains(QStringLiteral("firmware fault")));
 }

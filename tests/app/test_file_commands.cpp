@@ -42,7 +42,7 @@ TEST(SaveXml, RightAfterStartWritesTheHelpTextFromTheHomeFolder)
     const QString target = f.home.path() + QStringLiteral("/help.xml");
     f.dialogs.fileAnswers.push_back(target);
     f.dialogs.questionAnswers.push_back(true);  // the help text is no plan: save it anyway
-    f.w().actionSave_XML->trigger();
+    form(f.w()).actionSave_XML->trigger();
 
     ASSERT_EQ(f.dialogs.boxes.size(), 1u);
     EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("question"));
@@ -56,17 +56,17 @@ TEST(SaveXml, RightAfterStartWritesTheHelpTextFromTheHomeFolder)
 TEST(SaveXml, WritesTheTextAreaAsLatin1WithReferencesAndProposesThePlanName)
 {
     AppFixture f;
-    f.w().actionCreate_XML->trigger();
+    form(f.w()).actionCreate_XML->trigger();
     const QString proposed = f.s().XMLFILE;
     ASSERT_FALSE(proposed.isEmpty());
 
-    QString edited = f.w().textEdit->toPlainText();
+    QString edited = form(f.w()).textEdit->toPlainText();
     edited.replace(QStringLiteral("<gps> generic coordinates </gps>"), QStringLiteral("<gps>Zürich → 47°</gps>"));
-    f.w().textEdit->setPlainText(edited);
+    form(f.w()).textEdit->setPlainText(edited);
 
     const QString target = f.home.path() + QStringLiteral("/plan.xml");
     f.dialogs.fileAnswers.push_back(target);
-    f.w().save();
+    form(f.w()).actionSave_XML->trigger();
 
     EXPECT_EQ(f.dialogs.fileProposals.front(), proposed);
     const QByteArray bytes = readAll(target);
@@ -89,15 +89,15 @@ TEST(SaveXml, WritesTheTextAreaAsLatin1WithReferencesAndProposesThePlanName)
 TEST(SaveCsvAndJs, ProposeThePlanPathsAndWriteTheTexts)
 {
     AppFixture f;
-    f.w().actionCreate_XML->trigger();  // tarvio left right spherical: CSV and JavaScript
-    ASSERT_TRUE(f.w().actionSave_JavaScript->isEnabled());
+    form(f.w()).actionCreate_XML->trigger();  // tarvio left right spherical: CSV and JavaScript
+    ASSERT_TRUE(form(f.w()).actionSave_JavaScript->isEnabled());
 
     const QString csv = f.home.path() + QStringLiteral("/a.csv");
     const QString js = f.home.path() + QStringLiteral("/a.js");
     f.dialogs.fileAnswers = {csv, js};
-    f.w().actionSave_CSV->trigger();
+    form(f.w()).actionSave_CSV->trigger();
     EXPECT_EQ(f.statusText(), QStringLiteral("File ") + csv + QStringLiteral("saved"));
-    f.w().actionSave_JavaScript->trigger();
+    form(f.w()).actionSave_JavaScript->trigger();
 
     EXPECT_EQ(f.dialogs.fileTitles, (QStringList{QStringLiteral("Save CSV File"), QStringLiteral("Save Korvelo JavaScript File")}));
     EXPECT_EQ(f.dialogs.fileProposals, (QStringList{f.s().CSVFILE, f.s().JAVFILE}));
@@ -113,7 +113,7 @@ TEST(SaveCsvAndJs, BeforeAnyPlanTheProposalIsEmptyAndAnEmptyFileIsWritten)
     AppFixture f;
     const QString csv = f.home.path() + QStringLiteral("/empty.csv");
     f.dialogs.fileAnswers.push_back(csv);
-    f.w().saveCSV();
+    form(f.w()).actionSave_CSV->trigger();
     EXPECT_EQ(f.dialogs.fileProposals, QStringList{QString()});
     EXPECT_TRUE(QFileInfo(csv).isFile());
     EXPECT_EQ(QFileInfo(csv).size(), 0);
@@ -122,13 +122,13 @@ TEST(SaveCsvAndJs, BeforeAnyPlanTheProposalIsEmptyAndAnEmptyFileIsWritten)
 TEST(SaveCommands, CancelChangesNothingAndSaysNothing)
 {
     AppFixture f;
-    f.w().create();
-    f.w().statusbar->showMessage(QStringLiteral("before"));
-    f.w().save();
-    f.w().saveCSV();
-    f.w().saveJavaScript();
-    f.w().openPano();
-    f.w().paintsvg();
+    f.w().planner().createXml();
+    form(f.w()).statusbar->showMessage(QStringLiteral("before"));
+    form(f.w()).actionSave_XML->trigger();
+    form(f.w()).actionSave_CSV->trigger();
+    form(f.w()).actionSave_JavaScript->trigger();
+    form(f.w()).actionLoad_Pano->trigger();
+    form(f.w()).actionSave_SVG->trigger();
     EXPECT_EQ(f.dialogs.fileTitles.size(), 5);
     EXPECT_EQ(f.statusText(), QStringLiteral("before"));
     EXPECT_TRUE(f.s().LASTFILE.isEmpty());
@@ -152,12 +152,12 @@ TEST(SaveCommands, AFailedWriteKeepsTheOldFileAndSaysWhy)
     if (fullDevice.exists() && !fullDevice.isFile() && !fullDevice.isDir())
         targets << QStringLiteral("/dev/full");
 
-    f.w().actionCreate_XML->trigger();
+    form(f.w()).actionCreate_XML->trigger();
     for (const QString& target : targets) {
         f.dialogs.boxes.clear();
-        f.w().statusbar->showMessage(QStringLiteral("before"));
+        form(f.w()).statusbar->showMessage(QStringLiteral("before"));
         f.dialogs.fileAnswers.push_back(target);
-        f.w().saveCSV();
+        form(f.w()).actionSave_CSV->trigger();
         SCOPED_TRACE(target.toStdString());
         ASSERT_EQ(f.dialogs.boxes.size(), 1u);
         EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("warning"));
@@ -170,7 +170,7 @@ TEST(SaveCommands, AFailedWriteKeepsTheOldFileAndSaysWhy)
 
     // A failing Save XML does not move the start folder either.
     f.dialogs.fileAnswers.push_back(folder);
-    f.w().save();
+    form(f.w()).actionSave_XML->trigger();
     EXPECT_TRUE(f.s().LASTFILE.isEmpty());
 }
 
@@ -179,9 +179,9 @@ TEST(SaveCommands, ReplacingAFileLeavesOnlyTheNewText)
     AppFixture f;
     const QString target = f.home.path() + QStringLiteral("/plan.csv");
     writeBytes(target, QByteArray(5000, 'x'));
-    f.w().actionCreate_XML->trigger();
+    form(f.w()).actionCreate_XML->trigger();
     f.dialogs.fileAnswers.push_back(target);
-    f.w().saveCSV();
+    form(f.w()).actionSave_CSV->trigger();
     EXPECT_EQ(readAll(target), f.s().CSVTEXT.toUtf8());
     EXPECT_EQ(QDir(f.home.path()).entryList(QDir::Files), QStringList{QStringLiteral("plan.csv")});
 }
@@ -222,10 +222,10 @@ TEST(LoadPano, AnyTwoToOneImageIsReadAtThePreviewsSizeOthersAreRefused)
         QImage picture(c.w, c.hgt, QImage::Format_Mono);
         picture.fill(1);
         ASSERT_TRUE(picture.save(path));
-        const QImage before = f.w().grafik;
+        const QImage before = f.w().previewBackground();
         f.dialogs.boxes.clear();
         f.dialogs.fileAnswers.push_back(path);
-        f.w().actionLoad_Pano->trigger();
+        form(f.w()).actionLoad_Pano->trigger();
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(f.dialogs.fileTitles.last(), QStringLiteral("Open Pano picture 2:1"));
         EXPECT_EQ(f.dialogs.fileProposals.last(), QStringLiteral("*.jpg"));
@@ -233,11 +233,11 @@ TEST(LoadPano, AnyTwoToOneImageIsReadAtThePreviewsSizeOthersAreRefused)
             ASSERT_EQ(f.dialogs.boxes.size(), 1u);
             EXPECT_EQ(f.dialogs.boxes[0].title, QStringLiteral("Warning"));
             EXPECT_EQ(f.dialogs.boxes[0].text, QString::fromLatin1(c.warning));
-            EXPECT_EQ(f.w().grafik, before);
+            EXPECT_EQ(f.w().previewBackground(), before);
         } else {
             EXPECT_TRUE(f.dialogs.boxes.empty());
-            EXPECT_EQ(f.w().grafik.size(), f.w().widget->size());
-            EXPECT_EQ(f.w().grafik.pixelColor(270, 135), picture.pixelColor(0, 0));
+            EXPECT_EQ(f.w().previewBackground().size(), form(f.w()).widget->size());
+            EXPECT_EQ(f.w().previewBackground().pixelColor(270, 135), picture.pixelColor(0, 0));
         }
     }
 }
@@ -254,9 +254,9 @@ TEST(LoadPano, TheNewBackgroundIsShownAtOnce)
     ASSERT_TRUE(red.save(path));
 
     PaintCounter counter;
-    w.widget->installEventFilter(&counter);
+    form(w).widget->installEventFilter(&counter);
     f.dialogs.fileAnswers.push_back(path);
-    w.actionLoad_Pano->trigger();
+    form(w).actionLoad_Pano->trigger();
     QCoreApplication::processEvents();
     EXPECT_GE(counter.paints, 1);
     // A corner away from the grid lines shows the new background.
@@ -268,13 +268,13 @@ TEST(LoadPano, AFileThatIsNoImageIsRefusedAndTheBackgroundStays)
     AppFixture f;
     const QString path = f.home.path() + QStringLiteral("/broken.jpg");
     writeBytes(path, "\xff\xd8\xff not really a jpeg");
-    const QImage before = f.w().grafik;
+    const QImage before = f.w().previewBackground();
     f.dialogs.fileAnswers.push_back(path);
-    f.w().openPano();
+    form(f.w()).actionLoad_Pano->trigger();
     ASSERT_EQ(f.dialogs.boxes.size(), 1u);
     EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("warning"));
     EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("broken.jpg")));
-    EXPECT_EQ(f.w().grafik, before);
+    EXPECT_EQ(f.w().previewBackground(), before);
 }
 
 // The text area may hold the help text, an import's failure note or anything typed:
@@ -283,8 +283,8 @@ TEST(SaveXml, ATextThatIsNoPlanIsWrittenOnlyAfterTheUserSaysSo)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.actionCreate_XML->trigger();
-    const QString plan = w.textEdit->toPlainText();
+    form(w).actionCreate_XML->trigger();
+    const QString plan = form(w).textEdit->toPlainText();
     const QString planFile = f.s().XMLFILE;
 
     struct Case {
@@ -292,15 +292,15 @@ TEST(SaveXml, ATextThatIsNoPlanIsWrittenOnlyAfterTheUserSaysSo)
         std::function<void()> show;
     };
     const Case cases[] = {
-        {"the help text", [&] { w.actionReadme->trigger(); }},
-        {"typed text", [&] { w.textEdit->setPlainText(QStringLiteral("my notes about <papywizard> files")); }},
-        {"an empty text area", [&] { w.textEdit->clear(); }},
-        {"a plan cut short", [&] { w.textEdit->setPlainText(plan.section(QLatin1Char('\n'), 0, 0)); }},
+        {"the help text", [&] { form(w).actionReadme->trigger(); }},
+        {"typed text", [&] { form(w).textEdit->setPlainText(QStringLiteral("my notes about <papywizard> files")); }},
+        {"an empty text area", [&] { form(w).textEdit->clear(); }},
+        {"a plan cut short", [&] { form(w).textEdit->setPlainText(plan.section(QLatin1Char('\n'), 0, 0)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.show();
-        const QString shownText = w.textEdit->toPlainText();
+        const QString shownText = form(w).textEdit->toPlainText();
         const QString target = f.home.path() + QStringLiteral("/plan.xml");
         writeBytes(target, "saved plan\n");
 
@@ -308,8 +308,8 @@ TEST(SaveXml, ATextThatIsNoPlanIsWrittenOnlyAfterTheUserSaysSo)
         f.dialogs.boxes.clear();
         f.dialogs.fileTitles.clear();
         f.dialogs.fileAnswers = {target};
-        f.w().statusbar->showMessage(QStringLiteral("before"));
-        w.actionSave_XML->trigger();
+        form(f.w()).statusbar->showMessage(QStringLiteral("before"));
+        form(w).actionSave_XML->trigger();
         ASSERT_EQ(f.dialogs.boxes.size(), 1u);
         EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("question"));
         EXPECT_EQ(f.dialogs.boxes[0].acceptText, QStringLiteral("Save anyway"));
@@ -320,7 +320,7 @@ TEST(SaveXml, ATextThatIsNoPlanIsWrittenOnlyAfterTheUserSaysSo)
 
         // Saving the text stays possible.
         f.dialogs.questionAnswers = {true};
-        w.actionSave_XML->trigger();
+        form(w).actionSave_XML->trigger();
         EXPECT_EQ(f.dialogs.fileProposals.last(), planFile);
         EXPECT_EQ(readAll(target), textFileBytes(shownText, false, true));
         EXPECT_EQ(f.statusText(), QStringLiteral("File ") + target + QStringLiteral("saved"));
@@ -328,11 +328,11 @@ TEST(SaveXml, ATextThatIsNoPlanIsWrittenOnlyAfterTheUserSaysSo)
 
     // A plan, edited or not, is saved without a question.
     for (const QString& text : {plan, QStringLiteral("\n<!-- mine -->\n") + plan.section(QLatin1Char('\n'), 1)}) {
-        w.textEdit->setPlainText(text);
+        form(w).textEdit->setPlainText(text);
         f.dialogs.boxes.clear();
         const QString target = f.home.path() + QStringLiteral("/real.xml");
         f.dialogs.fileAnswers = {target};
-        w.actionSave_XML->trigger();
+        form(w).actionSave_XML->trigger();
         EXPECT_TRUE(f.dialogs.boxes.empty());
         EXPECT_EQ(readAll(target), textFileBytes(text, false, true));
     }
@@ -353,7 +353,7 @@ TEST(SaveSvg, AFailedWriteIsReportedLikeTheOtherSavesAndSuccessStaysSilent)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.create();
+    w.planner().createXml();
     const QString folder = f.home.path() + QStringLiteral("/folder.svg");
     ASSERT_TRUE(QDir(f.home.path()).mkdir(QStringLiteral("folder.svg")));
     QStringList targets{folder};
@@ -362,9 +362,9 @@ TEST(SaveSvg, AFailedWriteIsReportedLikeTheOtherSavesAndSuccessStaysSilent)
     for (const QString& target : targets) {
         SCOPED_TRACE(target.toStdString());
         f.dialogs.boxes.clear();
-        w.statusbar->showMessage(QStringLiteral("before"));
+        form(w).statusbar->showMessage(QStringLiteral("before"));
         f.dialogs.fileAnswers = {target};
-        w.actionSave_SVG->trigger();
+        form(w).actionSave_SVG->trigger();
         ASSERT_EQ(f.dialogs.boxes.size(), 1u);
         EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("warning"));
         EXPECT_EQ(f.dialogs.boxes[0].title, QStringLiteral("Warning"));
@@ -378,7 +378,7 @@ TEST(SaveSvg, AFailedWriteIsReportedLikeTheOtherSavesAndSuccessStaysSilent)
     const QString good = f.home.path() + QStringLiteral("/plan.svg");
     f.dialogs.boxes.clear();
     f.dialogs.fileAnswers = {good};
-    w.actionSave_SVG->trigger();
+    form(w).actionSave_SVG->trigger();
     EXPECT_TRUE(f.dialogs.boxes.empty());
     EXPECT_TRUE(readAll(good).contains("<svg"));
     EXPECT_EQ(f.statusText(), QStringLiteral("before"));
@@ -390,10 +390,10 @@ TEST(SaveCommands, AFullDiskIsReportedWithTheSystemsReason)
         GTEST_SKIP() << "no full device on this system";
     AppFixture f;
     MainWindow& w = f.w();
-    w.create();
+    w.planner().createXml();
     const QString expected = QStringLiteral("Could not save the file /dev/full: No space left on device");
-    const std::function<void()> saves[] = {[&] { w.save(); }, [&] { w.saveCSV(); }, [&] { w.saveJavaScript(); },
-                                           [&] { w.paintsvg(); }};
+    const std::function<void()> saves[] = {[&] { form(w).actionSave_XML->trigger(); }, [&] { form(w).actionSave_CSV->trigger(); }, [&] { form(w).actionSave_JavaScript->trigger(); },
+                                           [&] { form(w).actionSave_SVG->trigger(); }};
     for (const auto& save : saves) {
         f.dialogs.boxes.clear();
         f.dialogs.fileAnswers = {QStringLiteral("/dev/full")};
@@ -410,18 +410,18 @@ TEST(SaveCommands, ASaveThatStopsShortNeverPassesForSavedAndKeepsTheOldFile)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.create();
+    w.planner().createXml();
     const QString target = f.home.path() + QStringLiteral("/plan.txt");
     const QString expected = QStringLiteral("Could not save the file ") + target + QStringLiteral(": ")
         + QString::fromLocal8Bit(std::strerror(EFBIG));
-    const std::function<void()> saves[] = {[&] { w.save(); }, [&] { w.saveCSV(); }, [&] { w.saveJavaScript(); },
-                                           [&] { w.paintsvg(); }};
+    const std::function<void()> saves[] = {[&] { form(w).actionSave_XML->trigger(); }, [&] { form(w).actionSave_CSV->trigger(); }, [&] { form(w).actionSave_JavaScript->trigger(); },
+                                           [&] { form(w).actionSave_SVG->trigger(); }};
     for (const rlim_t limit : {rlim_t(0), rlim_t(40)}) {
         for (const auto& save : saves) {
             writeBytes(target, "old content\n");
             f.dialogs.boxes.clear();
             f.dialogs.fileAnswers = {target};
-            w.statusbar->showMessage(QStringLiteral("before"));
+            form(w).statusbar->showMessage(QStringLiteral("before"));
             {
                 // Beyond the limit a write fails with EFBIG instead of ending the process.
                 const auto previous = std::signal(SIGXFSZ, SIG_IGN);

@@ -21,16 +21,16 @@ TEST(HuginWindow, EnabledWhileAPlanWithShotsIsShown)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    EXPECT_FALSE(w.actionSave_Hugin->isEnabled()) << "the start-up estimate is no plan yet";
-    w.create();
-    EXPECT_TRUE(w.actionSave_Hugin->isEnabled());
-    w.checkBox_dis->setChecked(true);  // drops the plan shown
-    EXPECT_FALSE(w.actionSave_Hugin->isEnabled());
-    w.load_Mavic();
-    EXPECT_TRUE(w.actionSave_Hugin->isEnabled());
+    EXPECT_FALSE(form(w).actionSave_Hugin->isEnabled()) << "the start-up estimate is no plan yet";
+    w.planner().createXml();
+    EXPECT_TRUE(form(w).actionSave_Hugin->isEnabled());
+    form(w).checkBox_dis->setChecked(true);  // drops the plan shown
+    EXPECT_FALSE(form(w).actionSave_Hugin->isEnabled());
+    form(w).actionMavic->trigger();
+    EXPECT_TRUE(form(w).actionSave_Hugin->isEnabled());
     f.dialogs.fileAnswers.push_back(makeFolder(f.home, QStringLiteral("empty")));
-    w.exif();
-    EXPECT_FALSE(w.actionSave_Hugin->isEnabled()) << "a folder without images";
+    form(w).actionCreate_XML_from_Exif->trigger();
+    EXPECT_FALSE(form(w).actionSave_Hugin->isEnabled()) << "a folder without images";
 }
 
 TEST(HuginWindow, APlanIsSavedAsATemplateBesideItsDocument)
@@ -38,10 +38,10 @@ TEST(HuginWindow, APlanIsSavedAsATemplateBesideItsDocument)
     REQUIRE_HUGIN_TOOLS();
     AppFixture f;
     MainWindow& w = f.w();
-    w.create();
+    w.planner().createXml();
     const QString pto = f.home.filePath(QStringLiteral("plan.pto"));
     f.dialogs.fileAnswers.push_back(pto);
-    w.actionSave_Hugin->trigger();
+    form(w).actionSave_Hugin->trigger();
 
     ASSERT_EQ(f.dialogs.fileProposals.last(), f.s().XMLFILE.chopped(4) + QStringLiteral(".pto"));
     const QByteArray text = readAll(pto);
@@ -64,12 +64,12 @@ TEST(HuginWindow, AnImportIsSavedWithItsImagesAndAFailedWriteIsReported)
                                                            yaws[i], QStringLiteral("-10.00"), QStringLiteral("+0.00"),
                                                            QStringLiteral("+0.00"), QStringLiteral("+50.00"))));
     f.dialogs.fileAnswers.push_back(folder);
-    w.exif();
-    ASSERT_TRUE(w.actionSave_Hugin->isEnabled());
+    form(w).actionCreate_XML_from_Exif->trigger();
+    ASSERT_TRUE(form(w).actionSave_Hugin->isEnabled());
 
     const QString pto = folder + QStringLiteral("/flight.pto");
     f.dialogs.fileAnswers.push_back(pto);
-    w.saveHugin();
+    form(w).actionSave_Hugin->trigger();
     const QByteArray text = readAll(pto);
     EXPECT_TRUE(text.contains("DJI_0002.JPG")) << text.constData();
     EXPECT_FALSE(text.contains(folder.toUtf8())) << "names relative to the project's folder";
@@ -77,7 +77,7 @@ TEST(HuginWindow, AnImportIsSavedWithItsImagesAndAFailedWriteIsReported)
 
     const size_t boxes = f.dialogs.boxes.size();
     f.dialogs.fileAnswers.push_back(f.home.filePath(QStringLiteral("missing/flight.pto")));
-    w.saveHugin();
+    form(w).actionSave_Hugin->trigger();
     ASSERT_EQ(f.dialogs.boxes.size(), boxes + 1);
     EXPECT_EQ(f.dialogs.boxes.back().kind, QStringLiteral("warning"));
     EXPECT_TRUE(f.dialogs.boxes.back().text.startsWith(QStringLiteral("Could not save the file ")));

@@ -26,32 +26,32 @@ TEST(ImportWindow, TwoMavic2ProImagesBecomeAGenericDocument)
                                                        QStringLiteral("+12.00"), QStringLiteral("+0.00"),
                                                        QStringLiteral("+50.40"))));
     f.dialogs.fileAnswers.push_back(folder);
-    w.actionCreate_XML_from_Exif->trigger();
+    form(w).actionCreate_XML_from_Exif->trigger();
 
     EXPECT_EQ(f.dialogs.fileTitles, QStringList{QStringLiteral("Choose Directory")});
     EXPECT_EQ(f.dialogs.fileProposals, QStringList{f.home.path()});
-    EXPECT_EQ(w.comboBox_D->currentIndex(), 7);
+    EXPECT_EQ(form(w).comboBox_D->currentIndex(), 7);
     EXPECT_EQ(f.s().KAMERA, QStringLiteral("HAS"));
-    EXPECT_EQ(w.verticalSlider_MG->value(), 25);
+    EXPECT_EQ(form(w).verticalSlider_MG->value(), 25);
     EXPECT_EQ(f.s().GRID_DIRECTION, QString());
     EXPECT_EQ(f.s().LASTFILE, folder);
     EXPECT_EQ(f.s().LD, QStringLiteral("2026:05:01 10:00:07"));
     EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/HAS-GENERIC-2026-03-01_14h05m09s.xml"));
     EXPECT_EQ(f.statusText(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, L1D-20c 24mm, 2 images"));
-    EXPECT_EQ(w.textEdit->toPlainText(), f.s().XMLTEXT);
-    EXPECT_EQ(w.textEdit->font().family(), QStringLiteral("Courier New"));
-    EXPECT_EQ(w.textEdit->font().pointSize(), 14);
+    EXPECT_EQ(form(w).textEdit->toPlainText(), f.s().XMLTEXT);
+    EXPECT_EQ(form(w).textEdit->font().family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(form(w).textEdit->font().pointSize(), 14);
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("    <title>24mm model L1D-20c CAM HAS 2 pictures</title>\n")));
     // A gimbal camera is placed by the gimbal yaw.
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"-30\" roll=\"0\" yaw=\"45\"/></pict>")));
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"0\" roll=\"0\" yaw=\"-90\"/></pict>")));
     ASSERT_EQ(f.s().plan.shots.size(), 2);
-    EXPECT_EQ(shown(w)[0].x, w.xoffset + 46 * 1.5);  // round(45.5 + 180) = 226 (ties to even): yaw 46
-    EXPECT_EQ(shown(w)[0].y, w.yoffset + 180);
+    EXPECT_EQ(shown(w)[0].x, w.previewFrame().xoffset + 46 * 1.5);  // round(45.5 + 180) = 226 (ties to even): yaw 46
+    EXPECT_EQ(shown(w)[0].y, w.previewFrame().yoffset + 180);
 
     // The camera combo reacts again once the import is over.
-    w.comboBox_D->setCurrentIndex(0);
+    form(w).comboBox_D->setCurrentIndex(0);
     EXPECT_TRUE(f.statusText().startsWith(QStringLiteral("Optimize camera X3")));
     EXPECT_TRUE(f.s().plan.shots.isEmpty());
 }
@@ -60,26 +60,26 @@ TEST(ImportWindow, CancelAndRefusedFolders)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    f.w().statusbar->showMessage(QStringLiteral("before"));
-    w.exif();  // cancelled
+    form(f.w()).statusbar->showMessage(QStringLiteral("before"));
+    form(w).actionCreate_XML_from_Exif->trigger();  // cancelled
     EXPECT_EQ(f.statusText(), QStringLiteral("before"));
     EXPECT_TRUE(f.s().LASTFILE.isEmpty());
 
     // An empty image file is a cloud placeholder on this system: the folder is refused.
     const QString folder = makeCloudFolder(f.home, QStringLiteral("cloud"));
     f.dialogs.fileAnswers.push_back(folder);
-    w.exif();
+    form(w).actionCreate_XML_from_Exif->trigger();
     ASSERT_EQ(f.dialogs.boxes.size(), 1u);
     EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("information"));
     EXPECT_EQ(f.dialogs.boxes[0].title, QStringLiteral("Images not available locally"));
     EXPECT_EQ(f.s().LASTFILE, folder);
     EXPECT_EQ(f.s().GRID_DIRECTION, QString());
     EXPECT_TRUE(f.s().XMLTEXT.isEmpty());
-    EXPECT_EQ(w.textEdit->toPlainText(), helpText());
+    EXPECT_EQ(form(w).textEdit->toPlainText(), helpText());
     EXPECT_EQ(f.statusText(), QStringLiteral("before"));
 
     // The next dialog starts in the refused folder.
-    w.exif();
+    form(w).actionCreate_XML_from_Exif->trigger();
     EXPECT_EQ(f.dialogs.fileProposals.last(), folder);
 }
 
@@ -88,11 +88,11 @@ TEST(ImportWindow, AFolderWithoutImagesShowsTheFailureNote)
     AppFixture f;
     const QString folder = makeFolder(f.home, QStringLiteral("nothing"));
     f.dialogs.fileAnswers.push_back(folder);
-    f.w().exif();
+    form(f.w()).actionCreate_XML_from_Exif->trigger();
     EXPECT_EQ(f.statusText(), QStringLiteral("No valid XMP Exif data found!"));
-    EXPECT_TRUE(f.w().textEdit->toPlainText().startsWith(QStringLiteral("No valid XMP Exif data in this folder found\n\nFolder  ") + folder));
-    EXPECT_EQ(f.w().textEdit->font().family(), QStringLiteral("Arial"));
-    EXPECT_EQ(f.w().textEdit->font().pointSize(), 13);
+    EXPECT_TRUE(form(f.w()).textEdit->toPlainText().startsWith(QStringLiteral("No valid XMP Exif data in this folder found\n\nFolder  ") + folder));
+    EXPECT_EQ(form(f.w()).textEdit->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(form(f.w()).textEdit->font().pointSize(), 13);
     EXPECT_TRUE(f.s().plan.shots.isEmpty());
     EXPECT_EQ(f.s().GRID_DIRECTION, QString());
 }
@@ -137,9 +137,9 @@ TEST(ImportWindow, ImportedShotsAreDrawnWhereThePlannedOnesOfTheSameAnglesAre)
     ASSERT_TRUE(writeShotAt(folder + QStringLiteral("/DJI_0002.JPG"), "-90.00", "-30.00"));
     ASSERT_TRUE(writeShotAt(folder + QStringLiteral("/DJI_0003.JPG"), "+179.00", "+60.00"));
     f.dialogs.fileAnswers.push_back(folder);
-    w.actionCreate_XML_from_Exif->trigger();
+    form(w).actionCreate_XML_from_Exif->trigger();
     ASSERT_EQ(f.s().plan.shots.size(), 3);
-    const QString document = w.textEdit->toPlainText();
+    const QString document = form(w).textEdit->toPlainText();
     EXPECT_TRUE(document.contains(QStringLiteral("<position pitch=\"0\" roll=\"0\" yaw=\"0\"/></pict>")));
     EXPECT_TRUE(document.contains(QStringLiteral("<position pitch=\"-30\" roll=\"0\" yaw=\"-90\"/></pict>")));
 
@@ -154,7 +154,7 @@ TEST(ImportWindow, ImportedShotsAreDrawnWhereThePlannedOnesOfTheSameAnglesAre)
 
     const QString svg = f.home.path() + QStringLiteral("/angles.svg");
     f.dialogs.fileAnswers.push_back(svg);
-    w.actionSave_SVG->trigger();
+    form(w).actionSave_SVG->trigger();
     EXPECT_EQ(svgCircles(svg), (QVector<QPointF>{{270, 135}, {135, 180}, {538.5, 45}}));
 }
 
@@ -170,12 +170,12 @@ TEST(ImportWindow, ImagesThatCouldNotBeReadAreNamedAndTheTitleCountsTheDocuments
     ASSERT_TRUE(writeShotAt(folder + QStringLiteral("/DJI_0004.JPG"), "+100.00", "-30.00"));
     ASSERT_TRUE(fixture::writeFile(folder + QStringLiteral("/DJI_0005.JPG"), noImage));
     f.dialogs.fileAnswers.push_back(folder);
-    w.actionCreate_XML_from_Exif->trigger();
+    form(w).actionCreate_XML_from_Exif->trigger();
 
     // The camera comes from the first image that could be read.
     EXPECT_EQ(f.s().KAMERA, QStringLiteral("HAS"));
-    EXPECT_EQ(w.comboBox_D->currentIndex(), 7);
-    const QString document = w.textEdit->toPlainText();
+    EXPECT_EQ(form(w).comboBox_D->currentIndex(), 7);
+    const QString document = form(w).textEdit->toPlainText();
     EXPECT_TRUE(document.contains(QStringLiteral("<title>24mm model L1D-20c CAM HAS 2 pictures</title>")))
         << document.toStdString();
     EXPECT_TRUE(document.contains(QStringLiteral("<focal>24</focal>")));
@@ -202,7 +202,7 @@ TEST(ImportWindow, ImagesThatCouldNotBeReadAreNamedAndTheTitleCountsTheDocuments
     ASSERT_TRUE(writeShotAt(good + QStringLiteral("/DJI_0002.JPG"), "+20.00", "-30.00"));
     f.dialogs.boxes.clear();
     f.dialogs.fileAnswers.push_back(good);
-    w.actionCreate_XML_from_Exif->trigger();
+    form(w).actionCreate_XML_from_Exif->trigger();
     EXPECT_TRUE(f.dialogs.boxes.empty());
 }
 
@@ -216,7 +216,7 @@ TEST(ImportWindow, ARefusedFolderNamesItsPlaceholders)
         ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
     }
     f.dialogs.fileAnswers.push_back(folder);
-    f.w().exif();
+    form(f.w()).actionCreate_XML_from_Exif->trigger();
     ASSERT_EQ(f.dialogs.boxes.size(), 1u);
     EXPECT_EQ(f.dialogs.boxes[0].title, QStringLiteral("Images not available locally"));
     const QString& text = f.dialogs.boxes[0].text;

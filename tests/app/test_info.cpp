@@ -28,21 +28,21 @@ TEST(Help, TenLinesEndingWithAnEmptyLine)
 TEST(Help, ReadmeReplacesAPlanAndSaveXmlThenWritesTheHelp)
 {
     AppFixture f;
-    f.w().actionCreate_XML->trigger();
+    form(f.w()).actionCreate_XML->trigger();
     ASSERT_NE(f.s().XMLTEXT, helpText());
-    f.w().actionReadme->trigger();
+    form(f.w()).actionReadme->trigger();
     EXPECT_EQ(f.s().XMLTEXT, helpText());
-    EXPECT_EQ(f.w().textEdit->toPlainText(), helpText());
-    EXPECT_EQ(f.w().textEdit->font().family(), QStringLiteral("Arial"));
-    EXPECT_EQ(f.w().textEdit->font().pointSize(), 13);
+    EXPECT_EQ(form(f.w()).textEdit->toPlainText(), helpText());
+    EXPECT_EQ(form(f.w()).textEdit->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(form(f.w()).textEdit->font().pointSize(), 13);
 }
 
 TEST(About, BoxesTitlesAndTexts)
 {
     AppFixture f;
-    f.w().actionVersion->trigger();
-    f.w().actionEqui_2_Cube->trigger();
-    f.w().actionCube_2_Equi->trigger();
+    form(f.w()).actionVersion->trigger();
+    form(f.w()).actionEqui_2_Cube->trigger();
+    form(f.w()).actionCube_2_Equi->trigger();
     ASSERT_EQ(f.dialogs.boxes.size(), 3u);
     EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("about"));
     EXPECT_EQ(f.dialogs.boxes[0].title, QStringLiteral("Zorvane Pro Version, dark theme 2.6.0"));
@@ -58,12 +58,12 @@ TEST(Links, EveryLinkOpensItsOwnAddress)
 {
     AppFixture f;
     MainWindow& w = f.w();
-    w.actionTarvio->trigger();
-    w.commandLinkButton->click();
-    w.actiontarvio->trigger();
-    w.actionOstrani->trigger();
-    w.actionDroneBlocks->trigger();
-    w.actionLitchi->trigger();
+    form(w).actionTarvio->trigger();
+    form(w).commandLinkButton->click();
+    form(w).actiontarvio->trigger();
+    form(w).actionOstrani->trigger();
+    form(w).actionDroneBlocks->trigger();
+    form(w).actionLitchi->trigger();
     const std::vector<QUrl> expected = {
         QUrl(QStringLiteral(ZORVANE_URL_PRODUCT)),         QUrl(QStringLiteral(ZORVANE_URL_PRODUCT)),
         QUrl(QStringLiteral(ZORVANE_URL_TARVIO_APP)),      QUrl(QStringLiteral(ZORVANE_URL_OSTRANI_APP)),
@@ -76,13 +76,13 @@ TEST(Links, EveryLinkOpensItsOwnAddress)
 TEST(MissionDialog, OneModelessDialogWithItsTextAndLinks)
 {
     AppFixture f;
-    f.w().actionMission->trigger();
-    Mission* first = f.w().mission.get();
+    form(f.w()).actionMission->trigger();
+    Mission* first = f.w().missionDialog();
     ASSERT_NE(first, nullptr);
     QPointer<Mission> firstGuard(first);
-    f.w().actionMission->trigger();
+    form(f.w()).actionMission->trigger();
     EXPECT_TRUE(firstGuard.isNull());  // the earlier dialog is gone
-    Mission* m = f.w().mission.get();
+    Mission* m = f.w().missionDialog();
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->isVisible());
     EXPECT_FALSE(m->isModal());

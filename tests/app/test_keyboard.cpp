@@ -15,7 +15,7 @@
 namespace {
 
 struct KeyRow {
-    QAction* Ui_MainWindow::*action;
+    QAction* Form::*action;
     const char* name;
     QKeySequence::StandardKey standard;  // UnknownKey: a key of the program's own
     const char* own;                     // portable text
@@ -25,13 +25,13 @@ struct KeyRow {
 // Ctrl+O, Ctrl+S, F1 and Ctrl+Q. The offscreen platform of the tests has Windows' set,
 // in which Quit has no key (Alt+F4 is the window system's).
 const KeyRow kKeys[] = {
-    {&Ui_MainWindow::actionCreate_XML, "Create XML", QKeySequence::New, nullptr},
-    {&Ui_MainWindow::actionCreate_XML_from_Exif, "Create XML from Exif", QKeySequence::Open, nullptr},
-    {&Ui_MainWindow::actionSave_XML, "Save XML", QKeySequence::Save, nullptr},
-    {&Ui_MainWindow::actionSave_CSV, "Save CSV", QKeySequence::UnknownKey, "Ctrl+Shift+C"},
-    {&Ui_MainWindow::actionReadme, "Readme", QKeySequence::HelpContents, nullptr},
-    {&Ui_MainWindow::actionQuit, "Quit", QKeySequence::Quit, nullptr},
-    {&Ui_MainWindow::actionShow_coverage, "Show coverage", QKeySequence::UnknownKey, "Ctrl+Shift+H"},
+    {&Form::actionCreate_XML, "Create XML", QKeySequence::New, nullptr},
+    {&Form::actionCreate_XML_from_Exif, "Create XML from Exif", QKeySequence::Open, nullptr},
+    {&Form::actionSave_XML, "Save XML", QKeySequence::Save, nullptr},
+    {&Form::actionSave_CSV, "Save CSV", QKeySequence::UnknownKey, "Ctrl+Shift+C"},
+    {&Form::actionReadme, "Readme", QKeySequence::HelpContents, nullptr},
+    {&Form::actionQuit, "Quit", QKeySequence::Quit, nullptr},
+    {&Form::actionShow_coverage, "Show coverage", QKeySequence::UnknownKey, "Ctrl+Shift+H"},
 };
 
 QKeySequence portable(const char* text) { return QKeySequence(QString::fromLatin1(text), QKeySequence::PortableText); }
@@ -48,13 +48,13 @@ TEST(Keyboard, RepeatedCommandsHaveThePlatformsStandardKeys)
     AppFixture f;
     for (const KeyRow& row : kKeys) {
         SCOPED_TRACE(row.name);
-        const QAction* action = f.w().*row.action;
+        const QAction* action = form(f.w()).*row.action;
         EXPECT_EQ(action->shortcuts(), keysOf(row));
         EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
     }
     // The one key of the program's own: the standard Save As stays free.
-    EXPECT_EQ(f.w().actionSave_CSV->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    EXPECT_FALSE(QKeySequence::keyBindings(QKeySequence::SaveAs).contains(f.w().actionSave_CSV->shortcut()));
+    EXPECT_EQ(form(f.w()).actionSave_CSV->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    EXPECT_FALSE(QKeySequence::keyBindings(QKeySequence::SaveAs).contains(form(f.w()).actionSave_CSV->shortcut()));
 }
 
 TEST(Keyboard, NoKeyIsTakenTwiceOrNeededForEditing)
@@ -108,18 +108,18 @@ TEST(Keyboard, KeysTriggerTheirCommandWhileTheTextAreaHasTheFocus)
 {
     ShownWindow f;
     ASSERT_TRUE(f.active);
-    f.w().textEdit->setFocus();
+    form(f.w()).textEdit->setFocus();
     for (const KeyRow& row : kKeys) {
-        if (row.action == &Ui_MainWindow::actionQuit)
+        if (row.action == &Form::actionQuit)
             continue;
         SCOPED_TRACE(row.name);
         std::vector<std::unique_ptr<QSignalSpy>> spies;
         for (const KeyRow& other : kKeys)
-            spies.push_back(std::make_unique<QSignalSpy>(f.w().*other.action, &QAction::triggered));
+            spies.push_back(std::make_unique<QSignalSpy>(form(f.w()).*other.action, &QAction::triggered));
 
-        const QKeySequence key = (f.w().*row.action)->shortcut();
+        const QKeySequence key = (form(f.w()).*row.action)->shortcut();
         ASSERT_FALSE(key.isEmpty());
-        QTest::keySequence(f.w().textEdit, key);
+        QTest::keySequence(form(f.w()).textEdit, key);
 
         for (size_t i = 0; i < std::size(kKeys); ++i)
             EXPECT_EQ(spies[i]->count(), &kKeys[i] == &row ? 1 : 0) << kKeys[i].name;
@@ -134,17 +134,17 @@ TEST(Keyboard, QuitClosesTheWindowAndTheMissionDialog)
 {
     ShownWindow f;
     ASSERT_TRUE(f.active);
-    f.w().actionMission->trigger();
-    ASSERT_TRUE(f.w().mission && f.w().mission->isVisible());
+    form(f.w()).actionMission->trigger();
+    ASSERT_TRUE(f.w().missionDialog() && f.w().missionDialog()->isVisible());
 
-    const QKeySequence quit = f.w().actionQuit->shortcut();
+    const QKeySequence quit = form(f.w()).actionQuit->shortcut();
     if (quit.isEmpty())
-        f.w().actionQuit->trigger();  // the platform has no quit key; the menu entry is all
+        form(f.w()).actionQuit->trigger();  // the platform has no quit key; the menu entry is all
     else
-        QTest::keySequence(f.w().textEdit, quit);
+        QTest::keySequence(form(f.w()).textEdit, quit);
 
     EXPECT_FALSE(f.w().isVisible());
-    EXPECT_FALSE(f.w().mission->isVisible());
+    EXPECT_FALSE(f.w().missionDialog()->isVisible());
     // With no window left open the event loop ends and so does the program.
     for (const QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible()) << top->metaObject()->className();

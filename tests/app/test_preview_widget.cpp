@@ -18,11 +18,11 @@ TEST(PreviewWidget, SitsOnItsRectangleBelowTheMenuAndToolBar)
         AppFixture f(QString::fromLatin1(platform));
         MainWindow& w = f.w();
         w.show();
-        const QPoint corner = w.widget->mapTo(&w, QPoint(0, 0));
-        EXPECT_EQ(corner, QPoint(20, w.menubar->height() + w.toolBar->height() + 100));
-        EXPECT_EQ(w.widget->size(), QSize(540, 270));
+        const QPoint corner = form(w).widget->mapTo(&w, QPoint(0, 0));
+        EXPECT_EQ(corner, QPoint(20, form(w).menubar->height() + form(w).toolBar->height() + 100));
+        EXPECT_EQ(form(w).widget->size(), QSize(540, 270));
         // The column slider right above it is no longer covered.
-        EXPECT_FALSE(w.widget->geometry().intersects(w.horizontalSlider_H->geometry()));
+        EXPECT_FALSE(form(w).widget->geometry().intersects(form(w).horizontalSlider_H->geometry()));
     }
 }
 
@@ -36,16 +36,16 @@ TEST(PreviewWidget, ShowsTheWindowsDrawingForEveryKindOfPlan)
     w.show();
     const auto expectSame = [&w](const char* what) {
         const QImage shown = shownPreview(w);
-        const QImage drawn = drawnAtTheWindowsOffsets(w, w.state);
+        const QImage drawn = drawnAtTheWindowsOffsets(w, w.planner().state());
         ASSERT_EQ(shown.size(), drawn.size()) << what;
         EXPECT_LE(differingPixels(shown, drawn), drawn.width() * drawn.height() / 1000) << what;
     };
     expectSame("no plan");
-    w.create();
+    w.planner().createXml();
     expectSame("the start-up plan");
-    w.comboBox_P->setCurrentIndex(3);
+    form(w).comboBox_P->setCurrentIndex(3);
     expectSame("a row-wise plan");
-    w.load_Spark();
+    form(w).actionSpark->trigger();
     expectSame("a GO4 pattern");
 }
 
@@ -93,9 +93,9 @@ TEST(PreviewWidget, PlanFiguresAreTwoLinesInsideThePreviewOnBrightAndDarkSkies)
     for (const char* platform : {"Linux", "Windows"}) {
         AppFixture f(QString::fromLatin1(platform));
         MainWindow& w = f.w();
-        w.comboBox_D->setCurrentIndex(21);  // M4PT, a long lens: 21x12, the longest figures
-        w.spinBoxCut->setValue(40);
-        w.optimize();
+        form(w).comboBox_D->setCurrentIndex(21);  // M4PT, a long lens: 21x12, the longest figures
+        form(w).spinBoxCut->setValue(40);
+        w.planner().optimize();
         w.show();
         const struct {
             const char* sky;
@@ -112,7 +112,7 @@ TEST(PreviewWidget, PlanFiguresAreTwoLinesInsideThePreviewOnBrightAndDarkSkies)
             picture.fill(sky.colour);
             ASSERT_TRUE(picture.save(path));
             f.dialogs.fileAnswers.push_back(path);
-            w.actionLoad_Pano->trigger();
+            form(w).actionLoad_Pano->trigger();
 
             const Ink ink = inkOfFigures(shownPreview(w), sky.isInk);
             EXPECT_FALSE(ink.rows.isEmpty()) << "the figures cannot be seen";

@@ -26,11 +26,11 @@ void saveEverything(AppFixture& f, const QString& dir, const QString& name)
 {
     MainWindow& w = f.w();
     const QString base = dir + QLatin1Char('/') + name;
-    saveAs(f, w.actionSave_XML, base + QStringLiteral(".xml"));
-    saveAs(f, w.actionSave_CSV, base + QStringLiteral(".csv"));
-    saveAs(f, w.actionSave_SVG, base + QStringLiteral(".svg"));
-    if (w.actionSave_JavaScript->isEnabled())
-        saveAs(f, w.actionSave_JavaScript, base + QStringLiteral(".js"));
+    saveAs(f, form(w).actionSave_XML, base + QStringLiteral(".xml"));
+    saveAs(f, form(w).actionSave_CSV, base + QStringLiteral(".csv"));
+    saveAs(f, form(w).actionSave_SVG, base + QStringLiteral(".svg"));
+    if (form(w).actionSave_JavaScript->isEnabled())
+        saveAs(f, form(w).actionSave_JavaScript, base + QStringLiteral(".js"));
 }
 
 }  // namespace
@@ -46,15 +46,15 @@ TEST(Samples, WhatTheWindowShowsAndSaves)
     MainWindow& w = f.w();
     w.show();
     saveEverything(f, dir, QStringLiteral("startup"));
-    w.create();
+    w.planner().createXml();
     saveEverything(f, dir, QStringLiteral("x3-tarvio-spherical"));
-    w.comboBox_D->setCurrentIndex(5);
-    w.comboBox_P->setCurrentIndex(0);
-    w.comboBox_Z->setCurrentIndex(2);
+    form(w).comboBox_D->setCurrentIndex(5);
+    form(w).comboBox_P->setCurrentIndex(0);
+    form(w).comboBox_Z->setCurrentIndex(2);
     saveEverything(f, dir, QStringLiteral("mav-litchi-up-down-5-zenith"));
-    w.checkBox_AEB->setChecked(true);
-    w.create();
+    form(w).checkBox_AEB->setChecked(true);
+    w.planner().createXml();
     saveEverything(f, dir, QStringLiteral("mav-litchi-up-down-aeb"));
-    w.load_Mavic_Air();
+    form(w).actionMavic_Air->trigger();
     saveEverything(f, dir, QStringLiteral("go4-mavic-air"));
 }

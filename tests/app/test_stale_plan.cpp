@@ -27,37 +27,37 @@ struct Change {
 // The controls that only read the settings out, and those whose handlers make the
 // plan anew at once (those never leave a plan behind).
 const Change kChanges[] = {
-    {"columns", [](MainWindow& w) { w.horizontalSlider_H->setValue(14); }, "6x3", "14x3"},
-    {"rows", [](MainWindow& w) { w.verticalSlider_V->setValue(5); }, "6x3", "6x5"},
-    {"overlap", [](MainWindow& w) { w.spinBoxCut->setValue(40); }, "overlap 30%", "overlap 40%"},
-    {"tilt", [](MainWindow& w) { w.verticalSlider_MG->setValue(45); }, "tilt 30\u00b0", "tilt 45\u00b0"},
-    {"camera", [](MainWindow& w) { w.comboBox_D->setCurrentIndex(1); }, "camera X3", "camera X4S"},
-    {"nadir", [](MainWindow& w) { w.checkBox_nadir->setChecked(false); }, "1 Nadir", "no Nadir"},
+    {"columns", [](MainWindow& w) { form(w).horizontalSlider_H->setValue(14); }, "6x3", "14x3"},
+    {"rows", [](MainWindow& w) { form(w).verticalSlider_V->setValue(5); }, "6x3", "6x5"},
+    {"overlap", [](MainWindow& w) { form(w).spinBoxCut->setValue(40); }, "overlap 30%", "overlap 40%"},
+    {"tilt", [](MainWindow& w) { form(w).verticalSlider_MG->setValue(45); }, "tilt 30\u00b0", "tilt 45\u00b0"},
+    {"camera", [](MainWindow& w) { form(w).comboBox_D->setCurrentIndex(1); }, "camera X3", "camera X4S"},
+    {"nadir", [](MainWindow& w) { form(w).checkBox_nadir->setChecked(false); }, "1 Nadir", "no Nadir"},
     // The hand-held gimbal has no row-wise plan: Create XML cannot make one.
-    {"OSMO", [](MainWindow& w) { w.checkBox_O->setChecked(true); }, "drone gimbal", "OSMO gimbal", false},
+    {"OSMO", [](MainWindow& w) { form(w).checkBox_O->setChecked(true); }, "drone gimbal", "OSMO gimbal", false},
     {"OSMO off again in an up down mode",
      [](MainWindow& w) {
-         w.comboBox_P->setCurrentIndex(2);
-         w.checkBox_O->setChecked(true);
-         w.actionCreate_XML->trigger();
-         w.checkBox_O->setChecked(false);
+         form(w).comboBox_P->setCurrentIndex(2);
+         form(w).checkBox_O->setChecked(true);
+         form(w).actionCreate_XML->trigger();
+         form(w).checkBox_O->setChecked(false);
      },
      "OSMO gimbal", "drone gimbal"},
     // The app sets the Linear box back at once.
-    {"linear", [](MainWindow& w) { w.checkBox_lin->setChecked(true); }, "", ""},
-    {"distortion", [](MainWindow& w) { w.checkBox_dis->setChecked(true); }, "Distortion 1:1 off", "Distortion 1:1 on"},
-    {"AEB", [](MainWindow& w) { w.checkBox_AEB->setChecked(true); }, "AEB off", "AEB on"},
+    {"linear", [](MainWindow& w) { form(w).checkBox_lin->setChecked(true); }, "", ""},
+    {"distortion", [](MainWindow& w) { form(w).checkBox_dis->setChecked(true); }, "Distortion 1:1 off", "Distortion 1:1 on"},
+    {"AEB", [](MainWindow& w) { form(w).checkBox_AEB->setChecked(true); }, "AEB off", "AEB on"},
     {"portrait",
      [](MainWindow& w) {
-         w.comboBox_D->setCurrentIndex(5);  // the Mavic Pro has a portrait mode
-         w.actionCreate_XML->trigger();
-         w.checkBox_MavP->setChecked(true);
+         form(w).comboBox_D->setCurrentIndex(5);  // the Mavic Pro has a portrait mode
+         form(w).actionCreate_XML->trigger();
+         form(w).checkBox_MavP->setChecked(true);
      },
      "Portrait off", "Portrait on"},
-    {"app", [](MainWindow& w) { w.comboBox_P->setCurrentIndex(2); }, "", ""},
-    {"zenith", [](MainWindow& w) { w.comboBox_Z->setCurrentIndex(2); }, "", ""},
-    {"lens", [](MainWindow& w) { w.comboBox_D->setCurrentIndex(2); w.actionCreate_XML->trigger(); w.comboBox_F->setCurrentIndex(3); }, "", ""},
-    {"zoom", [](MainWindow& w) { w.comboBox_D->setCurrentIndex(4); w.actionCreate_XML->trigger(); w.verticalSlider_ZO->setValue(40); }, "", ""},
+    {"app", [](MainWindow& w) { form(w).comboBox_P->setCurrentIndex(2); }, "", ""},
+    {"zenith", [](MainWindow& w) { form(w).comboBox_Z->setCurrentIndex(2); }, "", ""},
+    {"lens", [](MainWindow& w) { form(w).comboBox_D->setCurrentIndex(2); form(w).actionCreate_XML->trigger(); form(w).comboBox_F->setCurrentIndex(3); }, "", ""},
+    {"zoom", [](MainWindow& w) { form(w).comboBox_D->setCurrentIndex(4); form(w).actionCreate_XML->trigger(); form(w).verticalSlider_ZO->setValue(40); }, "", ""},
 };
 
 }  // namespace
@@ -68,15 +68,16 @@ TEST(OutdatedPlan, EverySaveAsksFirstAndNamesWhatChanged)
         SCOPED_TRACE(c.what);
         AppFixture f;
         MainWindow& w = f.w();
-        w.actionCreate_XML->trigger();
+        form(w).actionCreate_XML->trigger();
         c.apply(w);
         const bool outdated = *c.was != '\0';
-        const QString xml = w.textEdit->toPlainText();
+        const QString xml = form(w).textEdit->toPlainText();
         const QString csv = f.s().CSVTEXT;
-        const std::function<void()> saves[] = {[&] { w.actionSave_XML->trigger(); },
-                                               [&] { w.actionSave_CSV->trigger(); },
-                                               [&] { w.saveJavaScript(); }};
-        for (const auto& save : saves) {
+        // The saves the window offers for this plan (an up down plan has no JavaScript).
+        for (QAction* action : {form(w).actionSave_XML, form(w).actionSave_CSV, form(w).actionSave_JavaScript}) {
+            if (!action->isEnabled())
+                continue;
+            const auto save = [action] { action->trigger(); };
             const QString target = f.home.path() + QStringLiteral("/saved");
             QFile::remove(target);
             f.dialogs.boxes.clear();
@@ -108,15 +109,17 @@ TEST(OutdatedPlan, EverySaveAsksFirstAndNamesWhatChanged)
         }
         if (!outdated)
             continue;
-        EXPECT_EQ(readAll(f.home.path() + QStringLiteral("/saved")), f.s().JAVTEXT.toUtf8());
+        // The last save offered wrote the plan shown.
+        const QString lastSaved = form(w).actionSave_JavaScript->isEnabled() ? f.s().JAVTEXT : f.s().CSVTEXT;
+        EXPECT_EQ(readAll(f.home.path() + QStringLiteral("/saved")), lastSaved.toUtf8());
         EXPECT_EQ(f.s().CSVTEXT, csv);
-        EXPECT_EQ(w.textEdit->toPlainText(), xml);
+        EXPECT_EQ(form(w).textEdit->toPlainText(), xml);
 
         // The next Create XML makes the plan of the settings: no more questions.
-        w.actionCreate_XML->trigger();
+        form(w).actionCreate_XML->trigger();
         f.dialogs.boxes.clear();
         f.dialogs.fileAnswers = {f.home.path() + QStringLiteral("/fresh.csv")};
-        w.actionSave_CSV->trigger();
+        form(w).actionSave_CSV->trigger();
         EXPECT_EQ(f.dialogs.boxes.empty(), c.createMakesANewPlan);
     }
 }
@@ -126,22 +129,22 @@ TEST(OutdatedPlan, SettingsBackAsThePlanWasMadeAndOtherPlansAskNothing)
     AppFixture f;
     MainWindow& w = f.w();
     // Before any plan, and for a GO4 pattern or an import, nothing is made from the settings.
-    w.horizontalSlider_H->setValue(9);
+    form(w).horizontalSlider_H->setValue(9);
     f.dialogs.fileAnswers = {f.home.path() + QStringLiteral("/a.csv")};
-    w.saveCSV();
-    w.actionSpark->trigger();
-    w.horizontalSlider_H->setValue(10);
+    form(w).actionSave_CSV->trigger();
+    form(w).actionSpark->trigger();
+    form(w).horizontalSlider_H->setValue(10);
     f.dialogs.fileAnswers = {f.home.path() + QStringLiteral("/b.xml")};
-    w.save();
+    form(w).actionSave_XML->trigger();
     EXPECT_TRUE(f.dialogs.boxes.empty());
 
-    w.comboBox_D->setCurrentIndex(0);
-    w.actionCreate_XML->trigger();
-    const int columns = w.horizontalSlider_H->value();
-    w.horizontalSlider_H->setValue(columns + 3);
-    w.spinBoxCut->setValue(35);
+    form(w).comboBox_D->setCurrentIndex(0);
+    form(w).actionCreate_XML->trigger();
+    const int columns = form(w).horizontalSlider_H->value();
+    form(w).horizontalSlider_H->setValue(columns + 3);
+    form(w).spinBoxCut->setValue(35);
     f.dialogs.fileAnswers = {f.home.path() + QStringLiteral("/c.csv")};
-    w.saveCSV();
+    form(w).actionSave_CSV->trigger();
     ASSERT_EQ(f.dialogs.boxes.size(), 1u);
     EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("was made for %1x3, overlap 30%; the settings are now %2x3, overlap 35%.")
                                                      .arg(columns)
@@ -149,11 +152,11 @@ TEST(OutdatedPlan, SettingsBackAsThePlanWasMadeAndOtherPlansAskNothing)
         << f.dialogs.boxes[0].text.toStdString();
 
     // Put back, the settings are those of the plan again.
-    w.horizontalSlider_H->setValue(columns);
-    w.spinBoxCut->setValue(30);
+    form(w).horizontalSlider_H->setValue(columns);
+    form(w).spinBoxCut->setValue(30);
     f.dialogs.boxes.clear();
     f.dialogs.fileAnswers = {f.home.path() + QStringLiteral("/d.csv")};
-    w.saveCSV();
+    form(w).actionSave_CSV->trigger();
     EXPECT_TRUE(f.dialogs.boxes.empty());
 }
 
@@ -167,30 +170,30 @@ TEST(OutdatedPlan, ThePreviewDimsThePlanAndSaysSoUntilTheNextCreateXml)
     const auto showsThePlan = [&w](bool outdated) {
         const QImage shown = shownPreview(w);
         const int tolerance = shown.width() * shown.height() / 1000;
-        return differingPixels(shown, drawnAtTheWindowsOffsets(w, w.state, outdated)) <= tolerance
-            && differingPixels(shown, drawnAtTheWindowsOffsets(w, w.state, !outdated)) > 20 * tolerance;
+        return differingPixels(shown, drawnAtTheWindowsOffsets(w, w.planner().state(), outdated)) <= tolerance
+            && differingPixels(shown, drawnAtTheWindowsOffsets(w, w.planner().state(), !outdated)) > 20 * tolerance;
     };
-    w.actionCreate_XML->trigger();
+    form(w).actionCreate_XML->trigger();
     EXPECT_TRUE(showsThePlan(false)) << "a new plan";
 
     const QString status = f.statusText();
-    w.horizontalSlider_H->setValue(9);
+    form(w).horizontalSlider_H->setValue(9);
     EXPECT_TRUE(showsThePlan(true)) << "the columns changed";
     EXPECT_NE(f.statusText(), status);  // the read-out's own message, as always
     const QString readOut = f.statusText();
-    w.horizontalSlider_H->setValue(6);
+    form(w).horizontalSlider_H->setValue(6);
     EXPECT_TRUE(showsThePlan(false)) << "back as the plan was made";
 
     // The overlap has no handler of its own, yet the preview says so at once.
     QCoreApplication::processEvents();
     PaintCounter counter;
-    w.widget->installEventFilter(&counter);
-    w.spinBoxCut->setValue(45);
+    form(w).widget->installEventFilter(&counter);
+    form(w).spinBoxCut->setValue(45);
     QCoreApplication::processEvents();
     EXPECT_GE(counter.paints, 1);
     EXPECT_TRUE(showsThePlan(true)) << "the overlap changed";
     EXPECT_EQ(f.statusText(), readOut);
 
-    w.actionCreate_XML->trigger();
+    form(w).actionCreate_XML->trigger();
     EXPECT_TRUE(showsThePlan(false)) << "Create XML again";
 }

@@ -18,38 +18,38 @@ TEST(StartUp, WindowStateAfterConstruction)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("zorvane 2.6.0 Linux studio 64bit"));
     EXPECT_EQ(f.statusText(), QStringLiteral("Optimize camera X3, estimated size 17148x8042, FOH 83.97° FOV 67.14°"));
 
-    EXPECT_EQ(w.comboBox_D->currentIndex(), 0);
-    EXPECT_EQ(w.comboBox_D->currentText(), QStringLiteral("Phantom 3 Pro, X3"));
-    EXPECT_EQ(w.comboBox_P->currentIndex(), 3);
-    EXPECT_EQ(w.comboBox_P->currentText(), QStringLiteral("tarvio left right spherical"));
-    EXPECT_EQ(w.comboBox_F->currentIndex(), 0);
-    EXPECT_FALSE(w.comboBox_F->isEnabled());
-    EXPECT_EQ(w.comboBox_Z->currentIndex(), 0);
-    EXPECT_EQ(w.horizontalSlider_H->value(), 6);
-    EXPECT_EQ(w.label_H->text(), QStringLiteral("6"));
-    EXPECT_EQ(w.verticalSlider_V->value(), 3);
-    EXPECT_EQ(w.label_V->text(), QStringLiteral("3"));
-    EXPECT_EQ(w.verticalSlider_MG->value(), 30);
-    EXPECT_EQ(w.label_MG->text(), QStringLiteral("30°"));
-    EXPECT_TRUE(w.verticalSlider_MG->isEnabled());
-    EXPECT_EQ(w.verticalSlider_ZO->value(), 24);
-    EXPECT_EQ(w.label_ZO->text(), QStringLiteral("24mm"));
-    EXPECT_FALSE(w.verticalSlider_ZO->isEnabled());
-    EXPECT_FALSE(w.label_ZO->isEnabled());
-    EXPECT_EQ(w.spinBoxCut->value(), 30);
-    EXPECT_TRUE(w.checkBox_nadir->isChecked());
-    for (QCheckBox* box : {w.checkBox_O, w.checkBox_lin, w.checkBox_dis, w.checkBox_MavP, w.checkBox_AEB})
+    EXPECT_EQ(form(w).comboBox_D->currentIndex(), 0);
+    EXPECT_EQ(form(w).comboBox_D->currentText(), QStringLiteral("Phantom 3 Pro, X3"));
+    EXPECT_EQ(form(w).comboBox_P->currentIndex(), 3);
+    EXPECT_EQ(form(w).comboBox_P->currentText(), QStringLiteral("tarvio left right spherical"));
+    EXPECT_EQ(form(w).comboBox_F->currentIndex(), 0);
+    EXPECT_FALSE(form(w).comboBox_F->isEnabled());
+    EXPECT_EQ(form(w).comboBox_Z->currentIndex(), 0);
+    EXPECT_EQ(form(w).horizontalSlider_H->value(), 6);
+    EXPECT_EQ(form(w).label_H->text(), QStringLiteral("6"));
+    EXPECT_EQ(form(w).verticalSlider_V->value(), 3);
+    EXPECT_EQ(form(w).label_V->text(), QStringLiteral("3"));
+    EXPECT_EQ(form(w).verticalSlider_MG->value(), 30);
+    EXPECT_EQ(form(w).label_MG->text(), QStringLiteral("30°"));
+    EXPECT_TRUE(form(w).verticalSlider_MG->isEnabled());
+    EXPECT_EQ(form(w).verticalSlider_ZO->value(), 24);
+    EXPECT_EQ(form(w).label_ZO->text(), QStringLiteral("24mm"));
+    EXPECT_FALSE(form(w).verticalSlider_ZO->isEnabled());
+    EXPECT_FALSE(form(w).label_ZO->isEnabled());
+    EXPECT_EQ(form(w).spinBoxCut->value(), 30);
+    EXPECT_TRUE(form(w).checkBox_nadir->isChecked());
+    for (QCheckBox* box : {form(w).checkBox_O, form(w).checkBox_lin, form(w).checkBox_dis, form(w).checkBox_MavP, form(w).checkBox_AEB})
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
-    EXPECT_FALSE(w.checkBox_MavP->isEnabled());
-    EXPECT_TRUE(w.checkBox_dis->isEnabled());
-    EXPECT_FALSE(w.actionSave_JavaScript->isEnabled());
-    EXPECT_TRUE(w.actionSave_XML->isEnabled());
+    EXPECT_FALSE(form(w).checkBox_MavP->isEnabled());
+    EXPECT_TRUE(form(w).checkBox_dis->isEnabled());
+    EXPECT_FALSE(form(w).actionSave_JavaScript->isEnabled());
+    EXPECT_TRUE(form(w).actionSave_XML->isEnabled());
 
-    EXPECT_EQ(w.textEdit->toPlainText(), helpText());
+    EXPECT_EQ(form(w).textEdit->toPlainText(), helpText());
     EXPECT_EQ(f.s().XMLTEXT, helpText());
-    EXPECT_EQ(w.textEdit->font().family(), QStringLiteral("Arial"));
-    EXPECT_EQ(w.textEdit->font().pointSize(), 13);
-    EXPECT_EQ(w.textEdit->currentFont().pointSize(), 13);
+    EXPECT_EQ(form(w).textEdit->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(form(w).textEdit->font().pointSize(), 13);
+    EXPECT_EQ(form(w).textEdit->currentFont().pointSize(), 13);
 
     const PlanState& s = f.s();
     EXPECT_EQ(s.KAMERA, QStringLiteral("X3"));
@@ -63,30 +63,31 @@ TEST(StartUp, WindowStateAfterConstruction)
     EXPECT_EQ(s.MAXGIMBOVER, 30);
     EXPECT_EQ(s.FOH, 83.97);
     EXPECT_EQ(s.FOV, 67.14);
-    EXPECT_EQ(w.xoffset, 20);
-    EXPECT_EQ(w.yoffset, 100 + w.toolBar->height());
+    EXPECT_EQ(w.previewFrame().xoffset, 20);
+    EXPECT_EQ(w.previewFrame().yoffset, 100 + form(w).toolBar->height());
     EXPECT_EQ(s.SCALE, 1.5);
     EXPECT_EQ(s.FD, QStringLiteral("2026-03-01_14h05m09s"));
     EXPECT_EQ(s.LD, s.FD);
     EXPECT_EQ(s.mydocs, f.home.path() + QStringLiteral("/Documents/zorvane"));
     EXPECT_TRUE(s.plan.shots.isEmpty());
-    EXPECT_EQ(w.I_F, (std::array<int, 5>{12, 15, 17, 25, 45}));
-    EXPECT_EQ(w.fs, 4);
-    EXPECT_EQ(w.yoffsetmenu, 0);
-    EXPECT_FALSE(w.grafik.isNull());
-    EXPECT_EQ(w.grafik.size(), QSize(540, 270));
+    EXPECT_EQ(w.planner().lensFocalLengths(), (std::array<int, 5>{12, 15, 17, 25, 45}));
+    EXPECT_EQ(w.planner().fontIncrement(), 4);
+    EXPECT_FALSE(w.previewBackground().isNull());
+    EXPECT_EQ(w.previewBackground().size(), QSize(540, 270));
 }
 
 TEST(StartUp, WindowsKeepsTheFormFontsAndTextAreaHeight)
 {
     AppFixture windows(QStringLiteral("Windows"));
-    EXPECT_EQ(windows.w().fs, 0);
-    EXPECT_EQ(windows.w().textEdit->height(), 201);
-    EXPECT_EQ(windows.w().textEdit->font().pointSize(), 9);
-    EXPECT_EQ(windows.w().yoffsetmenu, windows.w().menubar->height());
+    EXPECT_EQ(windows.w().planner().fontIncrement(), 0);
+    EXPECT_EQ(form(windows.w()).textEdit->height(), 201);
+    EXPECT_EQ(form(windows.w()).textEdit->font().pointSize(), 9);
+    // The menu bar sits above the preview only on Windows.
+    EXPECT_EQ(windows.w().previewFrame().yoffset,
+              100 + form(windows.w()).menubar->height() + form(windows.w()).toolBar->height());
 
     AppFixture linux_;
-    EXPECT_EQ(linux_.w().textEdit->height(), 201 + linux_.w().menubar->height());
+    EXPECT_EQ(form(linux_.w()).textEdit->height(), 201 + form(linux_.w()).menubar->height());
 }
 
 TEST(DocumentsFolder, UnderDocumentsWhenThereIsOneElseUnderHome)

@@ -28,8 +28,8 @@ TEST(WindowSize, CannotShrinkBelowItsStartUpSizeButCanGrow)
         EXPECT_EQ(w.minimumSize(), startUp);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        const int startUpStatusTop = topInWindow(w.statusbar, &w);
-        const int startUpTextBottom = bottomInWindow(w.textEdit, &w);
+        const int startUpStatusTop = topInWindow(form(w).statusbar, &w);
+        const int startUpTextBottom = bottomInWindow(form(w).textEdit, &w);
 
         struct Attempt {
             QSize asked;
@@ -50,10 +50,10 @@ TEST(WindowSize, CannotShrinkBelowItsStartUpSizeButCanGrow)
 
             // The status bar never climbs over the preview or further over the text area
             // than at start-up.
-            const int statusTop = topInWindow(w.statusbar, &w);
+            const int statusTop = topInWindow(form(w).statusbar, &w);
             EXPECT_GE(statusTop, startUpStatusTop);
-            EXPECT_LE(bottomInWindow(w.widget, &w), statusTop);
-            EXPECT_LE(bottomInWindow(w.textEdit, &w) - statusTop, startUpTextBottom - startUpStatusTop);
+            EXPECT_LE(bottomInWindow(form(w).widget, &w), statusTop);
+            EXPECT_LE(bottomInWindow(form(w).textEdit, &w) - statusTop, startUpTextBottom - startUpStatusTop);
         }
         w.hide();
     }

@@ -19,11 +19,11 @@ class CliFixture {
 public:
     CliFixture()
     {
-        services.clock = &app.clock;
-        services.facts = app.services.facts;
-        services.mydocs = app.services.mydocs;
-        services.themePlatform = &app.theme;
-        services.fileFacts = &app.fileFacts;
+        // The same services as the window's, apart from its dialogs and theme.
+        services.program = app.services;
+        services.program.dialogs = nullptr;
+        services.program.themePlatform = nullptr;
+        services.program.metadata = nullptr;
         services.cores = 4;
     }
 

@@ -21,15 +21,15 @@ WindowImport importInTheWindow(const QString& folder, bool aeb = false, const QS
 {
     CliFixture f;
     MainWindow& w = f.app.w();
-    w.checkBox_AEB->setChecked(aeb);
+    form(w).checkBox_AEB->setChecked(aeb);
     f.app.dialogs.fileAnswers.push_back(folder);
-    w.actionCreate_XML_from_Exif->trigger();
-    WindowImport saved{f.windowSaves(w.actionSave_XML, QStringLiteral("window.xml")),
-        f.windowSaves(w.actionSave_SVG, QStringLiteral("window.svg")), QByteArray(),
-        coverageJson(computeCoverage(w.state.plan))};
+    form(w).actionCreate_XML_from_Exif->trigger();
+    WindowImport saved{f.windowSaves(form(w).actionSave_XML, QStringLiteral("window.xml")),
+        f.windowSaves(form(w).actionSave_SVG, QStringLiteral("window.svg")), QByteArray(),
+        coverageJson(computeCoverage(w.planner().state().plan))};
     if (!ptoPath.isEmpty()) {
         f.app.dialogs.fileAnswers.push_back(ptoPath);
-        w.actionSave_Hugin->trigger();
+        form(w).actionSave_Hugin->trigger();
         saved.pto = CliFixture::readFile(ptoPath);
     }
     return saved;
@@ -248,7 +248,7 @@ TEST_F(ImportCommand, UsageErrorsNameTheProblemAndReadNothing)
     };
     const std::vector<Usage> usages{
         {{QStringLiteral("--xml"), out}, QStringLiteral("no FOLDER given")},
-        {{card}, QStringLiteral("nothing to write: give --xml, --svg or --output-dir")},
+        {{card}, QStringLiteral("nothing to write: give --xml, --svg, --pto, --coverage-json or --output-dir")},
         {{QStringLiteral("--xml"), out, card}, QStringLiteral("2 pano folders to import: give --output-dir DIR")},
         {{QStringLiteral("--output-dir"), out, card, card}, QStringLiteral("would both be written as 100_0001")},
         {{QStringLiteral("--csv"), out, card}, QStringLiteral("unknown option '--csv'")},

@@ -31,98 +31,98 @@ const std::vector<PlanCase>& planCases()
 {
     static const std::vector<PlanCase> cases{
         {"start-up", {}, [](MainWindow&) {}, "tarvioSpherical X3 6x3 + 1 Nadir 0 Zenith"},
-        {"Mavic Pro by index", args({"--camera", "5"}), [](MainWindow& w) { w.comboBox_D->setCurrentIndex(5); },
+        {"Mavic Pro by index", args({"--camera", "5"}), [](MainWindow& w) { form(w).comboBox_D->setCurrentIndex(5); },
             "tarvioSpherical MAV 8x4"},
         {"camera code, Litchi up-down, 5 zenith shots", args({"--zenith", "5", "--mode", "0", "--camera", "ais"}),
             [](MainWindow& w) {
-                w.comboBox_D->setCurrentIndex(13);
-                w.comboBox_P->setCurrentIndex(0);
-                w.comboBox_Z->setCurrentIndex(2);
+                form(w).comboBox_D->setCurrentIndex(13);
+                form(w).comboBox_P->setCurrentIndex(0);
+                form(w).comboBox_Z->setCurrentIndex(2);
             },
             "Litchi AIS"},
         {"X5 with the 45 mm lens, Litchi left-right", args({"--camera", "X5", "--zoom", "45", "--mode", "1"}),
             [](MainWindow& w) {
-                w.comboBox_D->setCurrentIndex(2);
-                w.comboBox_P->setCurrentIndex(1);
-                w.comboBox_F->setCurrentIndex(4);
+                form(w).comboBox_D->setCurrentIndex(2);
+                form(w).comboBox_P->setCurrentIndex(1);
+                form(w).comboBox_F->setCurrentIndex(4);
             },
             "Litchi X5"},
         {"zoom on the hand-held gimbal", args({"--camera", "ZOO", "--mode", "2", "--zoom", "48", "--osmo"}),
             [](MainWindow& w) {
-                w.comboBox_D->setCurrentIndex(8);
-                w.comboBox_P->setCurrentIndex(2);
-                w.verticalSlider_ZO->setValue(48);
-                w.checkBox_O->setChecked(true);
+                form(w).comboBox_D->setCurrentIndex(8);
+                form(w).comboBox_P->setCurrentIndex(2);
+                form(w).verticalSlider_ZO->setValue(48);
+                form(w).checkBox_O->setChecked(true);
             },
             "tarvioLinear ZOO"},
         {"portrait keeps the landscape estimate, AEB", args({"--camera", "MAV", "--portrait", "--aeb"}),
             [](MainWindow& w) {
-                w.comboBox_D->setCurrentIndex(5);
-                w.checkBox_MavP->setChecked(true);
-                w.checkBox_AEB->setChecked(true);
+                form(w).comboBox_D->setCurrentIndex(5);
+                form(w).checkBox_MavP->setChecked(true);
+                form(w).checkBox_AEB->setChecked(true);
             },
             "tarvioSpherical MAV 8x4"},
         {"distortion, no nadir, overlap re-estimates",
             args({"--camera", "HAS", "--distortion", "--no-nadir", "--overlap", "25"}),
             [](MainWindow& w) {
-                w.comboBox_D->setCurrentIndex(7);
-                w.checkBox_dis->setChecked(true);
-                w.checkBox_nadir->setChecked(false);
-                w.spinBoxCut->setValue(25);
-                w.pushButtonOpt->click();
+                form(w).comboBox_D->setCurrentIndex(7);
+                form(w).checkBox_dis->setChecked(true);
+                form(w).checkBox_nadir->setChecked(false);
+                form(w).spinBoxCut->setValue(25);
+                form(w).pushButtonOpt->click();
             },
             "tarvioSpherical HAS"},
         {"tilt over the camera's own", args({"--max-tilt", "50"}),
-            [](MainWindow& w) { w.verticalSlider_MG->setValue(50); }, "tarvioSpherical X3"},
+            [](MainWindow& w) { form(w).verticalSlider_MG->setValue(50); }, "tarvioSpherical X3"},
         {"the Optimize of the overlap sets the tilt back", args({"--overlap", "35", "--max-tilt", "50"}),
             [](MainWindow& w) {
-                w.verticalSlider_MG->setValue(50);
-                w.spinBoxCut->setValue(35);
-                w.pushButtonOpt->click();
+                form(w).verticalSlider_MG->setValue(50);
+                form(w).spinBoxCut->setValue(35);
+                form(w).pushButtonOpt->click();
             },
             "tarvioSpherical X3"},
         {"columns and rows in the split mode", args({"--rows", "7", "--columns", "12", "--mode", "4"}),
             [](MainWindow& w) {
-                w.comboBox_P->setCurrentIndex(4);
-                w.horizontalSlider_H->setValue(12);
-                w.verticalSlider_V->setValue(7);
+                form(w).comboBox_P->setCurrentIndex(4);
+                form(w).horizontalSlider_H->setValue(12);
+                form(w).verticalSlider_V->setValue(7);
             },
             "tarvioSpherical X3 12x7"},
         {"estimate clamped by both sliders", args({"--camera", "X5", "--zoom", "45", "--overlap", "40"}),
             [](MainWindow& w) {
-                w.comboBox_D->setCurrentIndex(2);
-                w.comboBox_F->setCurrentIndex(4);
-                w.spinBoxCut->setValue(40);
-                w.pushButtonOpt->click();
+                form(w).comboBox_D->setCurrentIndex(2);
+                form(w).comboBox_F->setCurrentIndex(4);
+                form(w).spinBoxCut->setValue(40);
+                form(w).pushButtonOpt->click();
             },
             "tarvioSpherical X5 25x12"},
         {"Spark rows clamped at 20 %", args({"--camera", "SPA", "--overlap", "20"}),
             [](MainWindow& w) {
-                w.comboBox_D->setCurrentIndex(9);
-                w.spinBoxCut->setValue(20);
-                w.pushButtonOpt->click();
+                form(w).comboBox_D->setCurrentIndex(9);
+                form(w).spinBoxCut->setValue(20);
+                form(w).pushButtonOpt->click();
             },
             "x3 + 1 Nadir"},
         {"Linear in an up-down mode", args({"--mode", "2", "--linear"}),
             [](MainWindow& w) {
-                w.comboBox_P->setCurrentIndex(2);
-                w.checkBox_lin->setChecked(true);
+                form(w).comboBox_P->setCurrentIndex(2);
+                form(w).checkBox_lin->setChecked(true);
             },
             "tarvioLinear X3"},
         {"everything at once",
             args({"--camera", "M4PT", "--mode", "4", "--zenith", "9", "--aeb", "--no-nadir", "--overlap", "22",
                 "--max-tilt", "10", "--columns", "20", "--rows", "11"}),
             [](MainWindow& w) {
-                w.comboBox_D->setCurrentIndex(21);
-                w.comboBox_P->setCurrentIndex(4);
-                w.comboBox_Z->setCurrentIndex(3);
-                w.checkBox_AEB->setChecked(true);
-                w.checkBox_nadir->setChecked(false);
-                w.verticalSlider_MG->setValue(10);
-                w.spinBoxCut->setValue(22);
-                w.pushButtonOpt->click();
-                w.horizontalSlider_H->setValue(20);
-                w.verticalSlider_V->setValue(11);
+                form(w).comboBox_D->setCurrentIndex(21);
+                form(w).comboBox_P->setCurrentIndex(4);
+                form(w).comboBox_Z->setCurrentIndex(3);
+                form(w).checkBox_AEB->setChecked(true);
+                form(w).checkBox_nadir->setChecked(false);
+                form(w).verticalSlider_MG->setValue(10);
+                form(w).spinBoxCut->setValue(22);
+                form(w).pushButtonOpt->click();
+                form(w).horizontalSlider_H->setValue(20);
+                form(w).verticalSlider_V->setValue(11);
             },
             "tarvioSpherical M4PT 20x11"},
     };
@@ -136,15 +136,15 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         CliFixture f;
         MainWindow& w = f.app.w();
         c.user(w);
-        w.actionCreate_XML->trigger();
-        const bool js = w.actionSave_JavaScript->isEnabled();
-        const QByteArray xml = f.windowSaves(w.actionSave_XML, QStringLiteral("window.xml"));
-        const QByteArray csv = f.windowSaves(w.actionSave_CSV, QStringLiteral("window.csv"));
-        const QByteArray svg = f.windowSaves(w.actionSave_SVG, QStringLiteral("window.svg"));
+        form(w).actionCreate_XML->trigger();
+        const bool js = form(w).actionSave_JavaScript->isEnabled();
+        const QByteArray xml = f.windowSaves(form(w).actionSave_XML, QStringLiteral("window.xml"));
+        const QByteArray csv = f.windowSaves(form(w).actionSave_CSV, QStringLiteral("window.csv"));
+        const QByteArray svg = f.windowSaves(form(w).actionSave_SVG, QStringLiteral("window.svg"));
         const QByteArray javaScript =
-            js ? f.windowSaves(w.actionSave_JavaScript, QStringLiteral("window.js")) : QByteArray();
-        const QByteArray pto = f.windowSaves(w.actionSave_Hugin, QStringLiteral("window.pto"));
-        const QByteArray coverage = coverageJson(computeCoverage(w.state.plan));
+            js ? f.windowSaves(form(w).actionSave_JavaScript, QStringLiteral("window.js")) : QByteArray();
+        const QByteArray pto = f.windowSaves(form(w).actionSave_Hugin, QStringLiteral("window.pto"));
+        const QByteArray coverage = coverageJson(computeCoverage(w.planner().state().plan));
         ASSERT_TRUE(xml.startsWith("<?xml")) << xml.left(200).constData();
         EXPECT_TRUE(xml.contains(c.title)) << xml.left(400).constData();
 
@@ -174,7 +174,7 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         if (tiltUndone) {
             EXPECT_TRUE(lines.takeFirst().startsWith(QStringLiteral("plan: note: --max-tilt ")));
         }
-        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("plan: ") + w.state.KAMERA + QLatin1Char(' ')))
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("plan: ") + w.planner().state().KAMERA + QLatin1Char(' ')))
             << r.err.toStdString();
     }
 }
@@ -182,9 +182,9 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
 TEST(PlanCommand, OneDocumentGoesToStandardOutput)
 {
     CliFixture f;
-    f.app.w().comboBox_D->setCurrentIndex(5);
-    f.app.w().actionCreate_XML->trigger();
-    const QByteArray csv = f.windowSaves(f.app.w().actionSave_CSV, QStringLiteral("window.csv"));
+    form(f.app.w()).comboBox_D->setCurrentIndex(5);
+    form(f.app.w()).actionCreate_XML->trigger();
+    const QByteArray csv = f.windowSaves(form(f.app.w()).actionSave_CSV, QStringLiteral("window.csv"));
 
     const CliResult r = f.run(args({"plan", "--camera", "MAV", "--csv", "-", "--xml", "x.xml"})
                                   .replaceInStrings(QStringLiteral("x.xml"), f.path(QStringLiteral("cli.xml"))));
@@ -239,7 +239,7 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
         {args({"--output-dir", "OUT"}), "unknown option '--output-dir'"},
         {args({"--jobs", "2"}), "unknown option '--jobs'"},
         {args({"folder"}), "unexpected argument 'folder'"},
-        {args({"--camera", "MAV"}), "nothing to write"},
+        {args({"--camera", "MAV"}), "nothing to write: give --xml, --csv, --js, --svg, --pto or --coverage-json\n"},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.arguments.join(QLatin1Char(' ')).toStdString());
@@ -248,7 +248,7 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
         QStringList line = QStringList{QStringLiteral("plan")} + refusal.arguments;
         line.replaceInStrings(QStringLiteral("OUT"), out);
         if (!line.contains(QStringLiteral("--xml")) && !line.contains(QStringLiteral("--js")) &&
-            QString::fromUtf8(refusal.named) != QLatin1String("nothing to write"))
+            !QString::fromUtf8(refusal.named).startsWith(QLatin1String("nothing to write")))
             line << QStringLiteral("--xml") << out;
         const CliResult r = f.run(line);
         EXPECT_EQ(r.status, 2);
@@ -279,3 +279,38 @@ TEST(PlanCommand, AnOutputThatCannotBeWrittenFailsAloneAndLeavesNoPartOfIt)
 }
 
 }  // namespace
+
+TEST(PlanCommand, ThePreviewIsAnchoredAsInAWindowThatIsNeverShown)
+{
+    AppFixture app;
+    const PreviewFrame window = app.w().previewFrame();
+    const PreviewFrame cli = commandLinePreviewFrame(app.services.facts);
+    EXPECT_EQ(cli.xoffset, window.xoffset);
+    EXPECT_EQ(cli.yoffset, window.yoffset);
+    EXPECT_EQ(cli.fontIncrement, window.fontIncrement);
+
+    // Where the window's menu bar (on Windows) and tool bar put the preview, which
+    // depends on the style and the fonts, does not reach the SVG: the shots of plans,
+    // GO4 patterns and imports lie on whole or half pixels.
+    const QImage background(QStringLiteral(":/pano.jpg"));
+    const std::function<void(MainWindow&)> plans[] = {
+        [](MainWindow& w) { form(w).actionCreate_XML->trigger(); },
+        [](MainWindow& w) { form(w).actionMavic->trigger(); },
+        [](MainWindow& w) {
+            form(w).comboBox_P->setCurrentIndex(0);
+            form(w).comboBox_Z->setCurrentIndex(2);
+        },
+        [](MainWindow& w) { form(w).actionCreate_XML_from_Exif->trigger(); },
+    };
+    for (const auto& plan : plans) {
+        AppFixture f;
+        f.dialogs.fileAnswers.push_back(writePanoFolder(f.home.path() + QStringLiteral("/100_0001"), 9));
+        plan(f.w());
+        const PlanState& s = f.w().planner().state();
+        ASSERT_FALSE(s.plan.shots.isEmpty());
+        const QByteArray svg = svgPreviewBytes(s, cli, background);
+        for (const PreviewFrame other : {PreviewFrame{20, 149, 0}, PreviewFrame{20, 156, 0}, PreviewFrame{0, 0, 4},
+                                         PreviewFrame{33, 171, 4}})
+            EXPECT_EQ(svgPreviewBytes(s, other, background), svg) << other.yoffset;
+    }
+}

@@ -13,12 +13,15 @@ struct ProcessResult {
     QString err;
 };
 
-ProcessResult zorvane(const QStringList& arguments, const QString& workingDir = QString())
+ProcessResult zorvane(const QStringList& arguments, const QString& workingDir = QString(),
+                      const QString& platform = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     QProcess p;
     p.setProcessEnvironment(env);
     if (!workingDir.isEmpty())
@@ -123,6 +126,35 @@ TEST(Program, ImportsACardAsInThisProcessApartFromTheTimeStamps)
         EXPECT_EQ(r.err, expected);
     }
     EXPECT_TRUE(here.err.contains(QStringLiteral("100_0003: DJI_0150.JPG: "))) << here.err.toStdString();
+}
+
+TEST(Program, PlansAndImportsWithoutAnyPlatformPlugin)
+{
+    // A platform that no plugin provides ends any GUI application at its start; the
+    // documents without a preview need none.
+    const QString none = QStringLiteral("no-such-platform");
+    CliFixture f;
+    const ProcessResult plan = zorvane({QStringLiteral("plan"), QStringLiteral("--camera"), QStringLiteral("MAV"),
+                                        QStringLiteral("--xml"), QStringLiteral("-"), QStringLiteral("--pto"),
+                                        f.path(QStringLiteral("p.pto"))},
+                                       QString(), none);
+    EXPECT_EQ(plan.status, 0) << plan.err.toStdString();
+    EXPECT_TRUE(plan.out.startsWith("<?xml"));
+
+    QTemporaryDir card;
+    writePanoFolder(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0001"), 4);
+    const ProcessResult import = zorvane({QStringLiteral("import"), QStringLiteral("--xml"), QStringLiteral("-"),
+                                          QStringLiteral("--coverage-json"), f.path(QStringLiteral("c.json")),
+                                          card.path()},
+                                         QString(), none);
+    EXPECT_EQ(import.status, 0) << import.err.toStdString();
+    EXPECT_TRUE(import.out.contains("GENERIC"));
+
+    // The preview's SVG lays out text in fonts: it still finds them without a display.
+    const ProcessResult svg =
+        zorvane({QStringLiteral("plan"), QStringLiteral("--svg"), QStringLiteral("-")}, QString(), none);
+    EXPECT_EQ(svg.status, 0) << svg.err.toStdString();
+    EXPECT_TRUE(svg.out.contains("<svg"));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ PlanState startState()
 void connectCalc(RecordingHost& host, PlanState& s)
 {
     host.onCalc = [&s] {
-        deriveLens(s, I_F_DEFAULT[0], 24);
+        deriveLens(s, LENS_FOCAL_LENGTHS[0], 24);
         deriveFieldOfView(s);
         s.MAXGIMB = s.MAXGIMBOVER;
     };

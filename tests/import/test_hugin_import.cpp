@@ -49,7 +49,7 @@ Imported importFolder(const QString& folder, bool aeb = false)
     s.KAMERA = QStringLiteral("MAV");
     RecordingHost host;
     host.onCalc = [&s] {
-        deriveLens(s, I_F_DEFAULT[0], 24);
+        deriveLens(s, LENS_FOCAL_LENGTHS[0], 24);
         deriveFieldOfView(s);
     };
     Exiv2MetadataReader reader;

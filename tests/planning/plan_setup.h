@@ -86,9 +86,9 @@ inline PlanState makeState(const Settings& set)
     s.MAVP = set.portrait;
     s.ROLL = set.portrait ? 90 : 0;
     s.NADIR = set.nadir;
-    s.ZENITH = set.zenithIndex;
+    s.ZENITH_INDEX = set.zenithIndex;
     static const int zenit[] = {0, 2, 5, 9};
-    s.ZENIT = zenit[set.zenithIndex];
+    s.ZENITH_SHOTS = zenit[set.zenithIndex];
     s.GIMBAL = set.osmo ? QStringLiteral("osmo") : QStringLiteral("drone");
     s.DISTORTION = set.distortion;
     s.AEB = set.aeb;
@@ -113,7 +113,7 @@ inline PlanState makeState(const Settings& set)
         break;
     }
     s.CUT = set.cut;
-    deriveLens(s, I_F_DEFAULT[static_cast<size_t>(set.lensIndex)], set.zoom);
+    deriveLens(s, LENS_FOCAL_LENGTHS[static_cast<size_t>(set.lensIndex)], set.zoom);
     deriveFieldOfView(s);
     if (set.tiltOverride >= 0)
         s.MAXGIMB = set.tiltOverride;

@@ -21,14 +21,14 @@ PlanState stateFor(const char* code, bool distortion = false, bool portrait = fa
 
 TEST(GetCam, CountAndStepFormulas)
 {
-    EXPECT_EQ(get_cam::anzb_mos(360, 83.97, 30), 5);
-    EXPECT_EQ(get_cam::anzb_mos(187.14, 67.14, 30), 3);
-    EXPECT_EQ(get_cam::anzb_mos(100, 50, 0), 1);
-    EXPECT_EQ(get_cam::anzb_mos(100.25, 50, 0), 1);
-    EXPECT_EQ(get_cam::anzb_mos(100.5, 50, 0), 2);
-    EXPECT_EQ(get_cam::anzb_mos(101, 50, 0), 2);
-    EXPECT_EQ(get_cam::winkel_cut_korr(360, 83.97, 5), 55.21);
-    EXPECT_EQ(get_cam::winkel_cut_korr(187.14, 67.14, 2), 60.0);
+    EXPECT_EQ(get_cam::stepsToCover(360, 83.97, 30), 5);
+    EXPECT_EQ(get_cam::stepsToCover(187.14, 67.14, 30), 3);
+    EXPECT_EQ(get_cam::stepsToCover(100, 50, 0), 1);
+    EXPECT_EQ(get_cam::stepsToCover(100.25, 50, 0), 1);
+    EXPECT_EQ(get_cam::stepsToCover(100.5, 50, 0), 2);
+    EXPECT_EQ(get_cam::stepsToCover(101, 50, 0), 2);
+    EXPECT_EQ(get_cam::stepAngle(360, 83.97, 5), 55.21);
+    EXPECT_EQ(get_cam::stepAngle(187.14, 67.14, 2), 60.0);
     EXPECT_NEAR(get_cam::alpha(6.17, 3.428), 83.9707, 1e-4);
 }
 

@@ -62,7 +62,7 @@ TEST(XmlHeader, TitleIsLongForGridModesAndShortForGo4AndGeneric)
     for (const Case& c : cases) {
         PlanState s = mavLitchi();
         s.GRID_DIRECTION = QLatin1String(c.mode);
-        s.ZENIT = c.zenit;
+        s.ZENITH_SHOTS = c.zenit;
         // The nadir box never changes the title.
         s.NADIR = false;
         EXPECT_TEXT(lines(xmlheader(s, 8, 5, 35, 45))[4], QLatin1String(c.title)) << c.mode;

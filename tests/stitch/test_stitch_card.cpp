@@ -36,7 +36,7 @@ QImage metadataRemap(const QString& folder, const QString& work)
     s.PLATFORM = QStringLiteral("Linux");
     RecordingHost host;
     host.onCalc = [&s] {
-        deriveLens(s, I_F_DEFAULT[0], 24);
+        deriveLens(s, LENS_FOCAL_LENGTHS[0], 24);
         deriveFieldOfView(s);
     };
     const Exiv2MetadataReader reader;

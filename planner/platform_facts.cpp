@@ -3,6 +3,7 @@
 #include "platform_name.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSysInfo>
 
 PlatformFacts systemPlatformFacts()
@@ -27,4 +28,11 @@ QString runtimeVersionText(const PlatformFacts& facts)
     const QString runtime = QStringLiteral("C++ %1.0.0").arg(__cplusplus);
 #endif
     return runtime + QStringLiteral(" ") + facts.pointerWidthText();
+}
+
+QString documentsFolderFor(const QString& homeDir)
+{
+    if (QFileInfo(homeDir + QStringLiteral("/Documents")).isDir())
+        return homeDir + QStringLiteral("/Documents/zorvane");
+    return homeDir + QStringLiteral("/zorvane");
 }

@@ -15,3 +15,6 @@ PlatformFacts systemPlatformFacts();
 
 // "GCC 12.2.0 64bit": the runtime named with its three-part version and the pointer width.
 QString runtimeVersionText(const PlatformFacts& facts);
+
+// home + "/Documents/zorvane" when the home folder holds a Documents folder, else home + "/zorvane".
+QString documentsFolderFor(const QString& homeDir);

@@ -4,18 +4,16 @@
 #include "clock.h"
 #include "exifimport.h"
 #include "folderscan.h"
-#include "headless_window.h"
 #include "metadata.h"
 #include "metadata_process.h"
 #include "pano_folders.h"
+#include "planner.h"
 #include "prefetch_reader.h"
 #include "save_file.h"
-#include "startup.h"
-#include "theme_platform.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <iostream>
 #include <thread>
@@ -27,8 +25,8 @@
 
 const char* const kMetadataHelperArgument = "--metadata-helper";
 
-// Only the preview background: the window is never shown, and decoding its icons would
-// take longer than a plan. The program's full collection registers itself on loading.
+// Only the preview background: decoding the window's icons would take longer than a
+// plan. The program's full collection registers itself on loading.
 static void registerCommandLineImages()
 {
     Q_CLEANUP_RESOURCE(image_rc);
@@ -64,26 +62,14 @@ int usageError(const CliServices& sv, unsigned command, const QString& message)
     return 2;
 }
 
-HeadlessServices headless(const CliServices& sv, const MetadataReader* metadata)
-{
-    HeadlessServices h;
-    h.clock = sv.clock;
-    h.facts = sv.facts;
-    h.mydocs = sv.mydocs;
-    h.themePlatform = sv.themePlatform;
-    h.fileFacts = sv.fileFacts;
-    h.metadata = metadata;
-    return h;
-}
-
 // The settings of the line, made in the table's order; the first refusal, or empty.
-QString applySettings(MainWindow& window, const CommandLine& line)
+QString applySettings(Planner& planner, const CommandLine& line)
 {
     const std::vector<SettingRow>& rows = settingRows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!line.settings[i])
             continue;
-        const QString refusal = rows[i].apply(window, *line.settings[i]);
+        const QString refusal = rows[i].apply(planner, *line.settings[i]);
         if (!refusal.isEmpty())
             return QLatin1String(rows[i].name) + QStringLiteral(": ") + refusal;
     }
@@ -123,11 +109,19 @@ struct Delivery {
 
 using Targets = std::vector<std::pair<const OutputRow*, QString>>;
 
-std::vector<Document> documentsFor(const MainWindow& window, const Targets& targets)
+QImage previewBackgroundFor(const Targets& targets)
+{
+    for (const auto& target : targets)
+        if (target.first->drawsPreview)
+            return QImage(QStringLiteral(":/pano.jpg"));
+    return QImage();
+}
+
+std::vector<Document> documentsFor(const OutputSource& source, const Targets& targets)
 {
     std::vector<Document> documents;
     for (const auto& target : targets)
-        documents.push_back(target.first->document(window, target.second));
+        documents.push_back(target.first->document(source, target.second));
     return documents;
 }
 
@@ -161,22 +155,23 @@ QString arrowTo(const Delivery& d)
 
 int runPlan(const CommandLine& line, const CliServices& sv)
 {
-    Exiv2MetadataReader metadata;
-    HeadlessWindow session(headless(sv, &metadata));
-    MainWindow& w = session.window();
+    Planner planner(sv.program);
+    planner.start();
 
-    const QString refusal = applySettings(w, line);
+    const QString refusal = applySettings(planner, line);
     if (!refusal.isEmpty())
         return usageError(sv, kPlanCommand, refusal);
-    const QString tiltNote = tiltUndoneNote(w, line);
+    const QString tiltNote = tiltUndoneNote(planner, line);
     if (!tiltNote.isEmpty())
         print(*sv.err, QStringLiteral("plan: note: ") + tiltNote + QLatin1Char('\n'));
-    w.actionCreate_XML->trigger();
+    planner.createXml();
 
     Targets targets;
     for (const CommandLine::Output& o : line.outputs)
         targets.emplace_back(o.row, o.file);
-    const std::vector<Document> documents = documentsFor(w, targets);
+    const QImage background = previewBackgroundFor(targets);
+    const std::vector<Document> documents =
+        documentsFor(OutputSource{planner, commandLinePreviewFrame(sv.program.facts), background}, targets);
     // An output the plan cannot have is the user's mistake: nothing is written then.
     for (size_t i = 0; i < documents.size(); ++i)
         if (documents[i].usageError)
@@ -184,10 +179,10 @@ int runPlan(const CommandLine& line, const CliServices& sv)
                 sv, kPlanCommand, QLatin1String(targets[i].first->name) + QStringLiteral(": ") + documents[i].missing);
 
     const Delivery d = deliver(targets, documents, sv);
-    const PlanState& s = w.state;
+    const PlanState& s = planner.state();
     print(*sv.err,
         QStringLiteral("plan: %1 %2, %3 columns, %4 rows, %5 shots%6\n")
-            .arg(s.KAMERA, w.comboBox_P->currentText())
+            .arg(s.KAMERA, planner.currentText(Control::App))
             .arg(s.AHO)
             .arg(s.AVE)
             .arg(s.plan.shots.size())
@@ -230,14 +225,6 @@ QStringList imagePaths(const QString& folder, const FileFacts& facts)
     return paths;
 }
 
-bool showedBox(const HeadlessDialogs& dialogs, const char* title, const char* text)
-{
-    for (const HeadlessDialogs::Box& box : dialogs.boxes())
-        if (box.title == QLatin1String(title) && (!text || box.text == QLatin1String(text)))
-            return true;
-    return false;
-}
-
 QString imagesText(int n) { return n == 1 ? QStringLiteral("1 image") : QStringLiteral("%1 images").arg(n); }
 
 class ImportRun {
@@ -263,7 +250,7 @@ public:
         QStringList images;
         for (const FolderJob& job : jobs)
             if (job.problem.isEmpty())
-                images += imagePaths(job.folder, *sv_.fileFacts);
+                images += imagePaths(job.folder, *sv_.program.fileFacts);
         startReading(images);
         bool failed = false;
         for (const FolderJob& job : jobs)
@@ -333,46 +320,38 @@ private:
         print(*sv_.err, job.name + QStringLiteral(": ") + text + QLatin1Char('\n'));
     }
 
-    // One folder as "Create XML from Exif..." reads it, in a window just started.
+    // One folder as "Create XML from Exif..." reads it, in a planner just started.
     bool importFolder(const FolderJob& job)
     {
         if (!job.problem.isEmpty()) {
             say(job, job.problem + QStringLiteral(", nothing written"));
             return false;
         }
-        HeadlessWindow session(headless(sv_, reader_.get()));
-        MainWindow& w = session.window();
-        applySettings(w, line_);
-        QStringList imageErrors;
-        QObject::connect(w.statusbar, &QStatusBar::messageChanged, [&imageErrors](const QString& message) {
-            if (message.startsWith(QLatin1String("Error with image ")))
-                imageErrors << message.mid(17);
-        });
-        session.dialogs().answerNextDialogWith(job.folder);
-        w.actionCreate_XML_from_Exif->trigger();
-        reader_->drop(imagePaths(job.folder, *sv_.fileFacts));
+        Services services = sv_.program;
+        services.metadata = reader_.get();
+        Planner planner(services);
+        planner.start();
+        applySettings(planner, line_);
+        const ImportReport report = planner.importFolder(job.folder, *reader_);
+        reader_->drop(imagePaths(job.folder, *sv_.program.fileFacts));
         const PrefetchingMetadataReader::Tally tally = reader_->takeTally();
 
-        for (const auto& unreadable : tally.unreadable)
-            imageErrors << QFileInfo(unreadable.first).fileName() + QStringLiteral(": ") + unreadable.second;
-        for (const QString& e : imageErrors)
-            say(job, e);
-
-        const HeadlessDialogs& dialogs = session.dialogs();
-        if (showedBox(dialogs, importtext::CLOUD_TITLE, nullptr)) {
+        for (const importtext::UnreadImage& image : report.unread)
+            say(job, image.name + QStringLiteral(": ") + image.reason);
+        switch (report.outcome) {
+        case ImportOutcome::Refused:
             say(job, QStringLiteral("images only stored in the cloud, synchronise the folder first; nothing written"));
             return false;
-        }
-        if (showedBox(dialogs, importtext::UNREADABLE_TITLE, nullptr)) {
+        case ImportOutcome::FolderUnreadable:
             say(job, QStringLiteral("the folder cannot be read, nothing written"));
             return false;
+        case ImportOutcome::Succeeded:
+        case ImportOutcome::Failed:
+            break;
         }
-        const bool unsynced = showedBox(dialogs, importtext::SYNC_TITLE, importtext::SYNC_TEXT);
-        if (unsynced)
+        if (report.placeholdersLeftOut)
             say(job, QStringLiteral("images only stored in the cloud were left out"));
-
-        // Only a finished import proposes a file name.
-        if (w.state.XMLFILE.isEmpty()) {
+        if (report.outcome == ImportOutcome::Failed) {
             say(job,
                 (tally.images == 0 ? QStringLiteral("no images")
                                    : QStringLiteral("only 1 image, a panorama needs two")) +
@@ -380,14 +359,17 @@ private:
             return false;
         }
         const Targets targets = targetsOf(job);
-        const Delivery d = deliver(targets, documentsFor(w, targets), sv_);
+        if (background_.isNull())
+            background_ = previewBackgroundFor(targets);
+        const Delivery d = deliver(targets,
+            documentsFor(OutputSource{planner, commandLinePreviewFrame(sv_.program.facts), background_}, targets), sv_);
         QString line = imagesText(tally.images);
         if (!tally.unreadable.empty())
             line += QStringLiteral(" (%1 unreadable)").arg(tally.unreadable.size());
         line +=
             QStringLiteral(", ") + (tally.lastModel.isEmpty() ? QStringLiteral("no camera model") : tally.lastModel);
         say(job, line + arrowTo(d));
-        return d.failures.isEmpty() && imageErrors.isEmpty() && !unsynced;
+        return d.failures.isEmpty() && report.unread.isEmpty() && !report.placeholdersLeftOut;
     }
 
     const CommandLine& line_;
@@ -395,6 +377,7 @@ private:
     const int jobs_;
     const Exiv2MetadataReader exiv2_;
     std::unique_ptr<PrefetchingMetadataReader> reader_;
+    QImage background_;
 };
 
 int runImport(const CommandLine& line, const CliServices& sv) { return ImportRun(line, sv).run(); }
@@ -409,6 +392,16 @@ unsigned commandOf(const QString& arg)
 }
 
 }  // namespace
+
+PreviewFrame commandLinePreviewFrame(const PlatformFacts& facts)
+{
+    // Where a window that is set up but never shown has its preview: the form puts it
+    // at (20, 100), below the tool bar at the height of a widget not yet laid out, 30.
+    // On Windows the menu bar lies above it too, at a height that depends on the
+    // style; the SVG's shots lie on whole and half pixels, so it does not reach them.
+    const bool windows = facts.platformName == QLatin1String("Windows");
+    return PreviewFrame{20, 100 + 30, windows ? 0 : 4};
+}
 
 int runCli(const QStringList& arguments, const CliServices& sv)
 {
@@ -429,33 +422,56 @@ int runCli(const QStringList& arguments, const CliServices& sv)
     return command == kPlanCommand ? runPlan(*line, sv) : runImport(*line, sv);
 }
 
+namespace {
+
+// The preview's SVG lays out its texts in the system's fonts, which only a GUI
+// application can reach; everything else needs no more than the core.
+bool drawsPreview(const QStringList& arguments)
+{
+    const unsigned command = commandOf(arguments.value(1));
+    QString error;
+    const std::optional<CommandLine> line =
+        command ? parseCommandLine(command, arguments.mid(2), error) : std::nullopt;
+    if (!line)
+        return false;
+    for (const CommandLine::Output& o : line->outputs)
+        if (o.row->drawsPreview)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int runCliInOwnApplication(const QStringList& arguments, std::ostream& out)
 {
 #ifdef _WIN32
     // Documents on standard output keep their own line ends.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    // A window that is never shown needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(onlyToolkitErrors);
     // The toolkit sees none of the command's arguments.
     QByteArray program = arguments.value(0).toLocal8Bit();
     int qtArgc = 1;
     char* qtArgv[] = {program.data(), nullptr};
-    QApplication app(qtArgc, qtArgv);
+    std::unique_ptr<QCoreApplication> app;
+    if (drawsPreview(arguments)) {
+        // Fonts without a display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+    } else {
+        app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+    }
     registerCommandLineImages();
 
     const SystemClock clock;
     const PlatformFacts facts = systemPlatformFacts();
-    const SystemThemePlatform themePlatform;
     const SystemFileFacts fileFacts(facts.platformName);
 
     CliServices sv;
-    sv.clock = &clock;
-    sv.facts = facts;
-    sv.mydocs = documentsFolderFor(facts.homeDir);
-    sv.themePlatform = &themePlatform;
-    sv.fileFacts = &fileFacts;
+    sv.program.clock = &clock;
+    sv.program.facts = facts;
+    sv.program.mydocs = documentsFolderFor(facts.homeDir);
+    sv.program.fileFacts = &fileFacts;
     sv.out = &out;
     sv.err = &std::cerr;
     sv.cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

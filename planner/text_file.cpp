@@ -38,3 +38,33 @@ QByteArray textFileBytes(const QString& text, bool crlf, bool honourDeclaration)
     return lines.toLocal8Bit();
 }
 
+
+QString textAsTextAreaGivesItBack(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const ushort c = text[i].unicode();
+        switch (c) {
+        case '\r':
+            // CR LF is one break.
+            if (i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            out.append(QLatin1Char('\n'));
+            break;
+        case 0x2028:  // line separator
+        case 0x2029:  // paragraph separator
+        case 0xFDD0:  // the text document's frame marks
+        case 0xFDD1:
+            out.append(QLatin1Char('\n'));
+            break;
+        case 0x00A0:
+            out.append(QLatin1Char(' '));
+            break;
+        default:
+            out.append(text[i]);
+        }
+    }
+    return out;
+}

@@ -11,3 +11,7 @@ QByteArray textFileBytes(const QString& text, bool crlf, bool honourDeclaration)
 
 // True when the text starts with an XML declaration naming ISO-8859-1.
 bool declaresLatin1(const QString& text);
+
+// A text as a text area shown it gives it back: its line and paragraph breaks (CR LF,
+// CR, the Unicode separators) become line feeds and no-break spaces plain ones.
+QString textAsTextAreaGivesItBack(const QString& text);

@@ -189,6 +189,19 @@ private:
         return fail(QStringLiteral("unknown option '%1'").arg(name));
     }
 
+    // "--xml, --csv, ... or --coverage-json": every output the command has.
+    QString outputChoices() const
+    {
+        QStringList names;
+        for (const OutputRow& row : outputRows())
+            if (row.commands & command_)
+                names << QLatin1String(row.name);
+        if (kOutputDir.commands & command_)
+            names << QLatin1String(kOutputDir.name);
+        const QString last = names.takeLast();
+        return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+    }
+
     void putOutputsInTableOrder()
     {
         std::vector<CommandLine::Output> ordered;
@@ -214,9 +227,7 @@ private:
         if (command_ == kImportCommand && line_.folders.isEmpty())
             return fail(QStringLiteral("no FOLDER given"));
         if (line_.outputs.empty())
-            return fail(command_ == kPlanCommand
-                    ? QStringLiteral("nothing to write: give --xml, --csv, --js or --svg")
-                    : QStringLiteral("nothing to write: give --xml, --svg or --output-dir"));
+            return fail(QStringLiteral("nothing to write: give ") + outputChoices());
         QHash<QString, QString> files;
         for (const CommandLine::Output& o : line_.outputs) {
             if (o.file.isEmpty())

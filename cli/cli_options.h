@@ -1,15 +1,18 @@
 #pragma once
 // The options of `zorvane plan` and `zorvane import` as tables: a setting is the
-// window control of the same meaning, an output one of the window's save commands.
-// A new setting or output is one row of its table.
+// planner's choice of the same meaning, an output one of the documents the window's
+// save commands write. A new setting or output is one row of its table.
+#include "preview.h"
+
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <vector>
 
-class MainWindow;
+class Planner;
 
 // Which commands a row belongs to.
 enum CommandBit : unsigned { kPlanCommand = 1u, kImportCommand = 2u };
@@ -19,9 +22,9 @@ struct SettingRow {
     const char* valueName;  // "N|CODE"; nullptr for a switch
     unsigned commands;
     const char* help;
-    // Sets the control as a user would; an empty text, or why the window would not
+    // Makes the choice as a user would; an empty text, or why the planner does not
     // take the value in its present state.
-    QString (*apply)(MainWindow& window, const QString& value);
+    QString (*apply)(Planner& planner, const QString& value);
 };
 
 // A document as the window's save command writes it, or the reason there is none.
@@ -32,14 +35,24 @@ struct Document {
     bool usageError = false;
 };
 
+// What an output is made from: the planner after the plan or import, and the preview
+// as the window draws it.
+struct OutputSource {
+    const Planner& planner;
+    PreviewFrame frame;
+    // The preview's background; only read when an output draws the preview.
+    const QImage& background;
+};
+
 struct OutputRow {
     const char* name;    // "--xml"
     const char* suffix;  // ".xml": the document's file name in --output-dir
     unsigned commands;
     const char* help;
+    bool drawsPreview;
     // `file` is where the document goes ("-": standard output), for documents that
     // name other files relative to their own.
-    Document (*document)(const MainWindow& window, const QString& file);
+    Document (*document)(const OutputSource& source, const QString& file);
 };
 
 // The settings in the order they are applied, whatever their order on the line.
@@ -74,4 +87,4 @@ QString commandUsage(unsigned command);
 
 // Why the tilt of --max-tilt is not the plan's, when the Optimize of --overlap reset it;
 // empty otherwise.
-QString tiltUndoneNote(const MainWindow& window, const CommandLine& line);
+QString tiltUndoneNote(const Planner& planner, const CommandLine& line);

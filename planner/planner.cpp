@@ -1,0 +1,775 @@
+#include "planner.h"
+
+#include "camera.h"
+#include "clock.h"
+#include "estimate.h"
+#include "generators.h"
+#include "help.h"
+#include "numbers.h"
+#include "papywizard.h"
+#include "text_file.h"
+
+#include <QFileInfo>
+
+namespace {
+
+struct ControlRow {
+    Control control;
+    ControlKind kind;
+    const char* objectName;
+    ControlState start;
+    // How a refusal names the control.
+    const char* refusalName;
+};
+
+QStringList cameraItems()
+{
+    return {QStringLiteral("Phantom 3 Pro, X3"), QStringLiteral("Phantom 4 Pro, X4S"), QStringLiteral("Inspire 1 X5"),
+            QStringLiteral("Inspire 2 / Matrice X5S"), QStringLiteral("Inpire 2 X7"), QStringLiteral("Mavic Pro"),
+            QStringLiteral("Mavic Air"), QStringLiteral("Mavic Pro 2"), QStringLiteral("Mavic 2 Zoom"),
+            QStringLiteral("Spark"), QStringLiteral("Ronin MX Full Frame"), QStringLiteral("Mavic Mini 1 & 2"),
+            QStringLiteral("Mavic Air 2"), QStringLiteral("Mavic Air 2S"), QStringLiteral("Mavic 3, 3 Pro"),
+            QStringLiteral("Mini 3 Pro"), QStringLiteral("Mavic 3 Enterprise"), QStringLiteral("Mini 4, 5 Pro"),
+            QStringLiteral("Air 3, 3S 24mm"), QStringLiteral("Air 3, 3S  70mm"), QStringLiteral("Mavic 4 Pro 28mm"),
+            QStringLiteral("Mavic 4 Pro 70mm")};
+}
+
+QStringList appItems()
+{
+    return {QStringLiteral("Litchi up down linear"), QStringLiteral("Litchi left right spherical"),
+            QStringLiteral("tarvio up down linear"), QStringLiteral("tarvio left right spherical"),
+            QStringLiteral("tarvio split spherical")};
+}
+
+QStringList lensItems()
+{
+    return {QStringLiteral("12mm"), QStringLiteral("15mm"), QStringLiteral("17mm"), QStringLiteral("25mm"),
+            QStringLiteral("45mm")};
+}
+
+QStringList zenithItems()
+{
+    return {QStringLiteral("0 Zenith"), QStringLiteral("2 Zenith"), QStringLiteral("5 Zenith"),
+            QStringLiteral("9 Zenith")};
+}
+
+ControlState number(int value, int minimum, int maximum, bool enabled = true)
+{
+    ControlState s;
+    s.value = value;
+    s.minimum = minimum;
+    s.maximum = maximum;
+    s.enabled = enabled;
+    return s;
+}
+
+ControlState list(const QStringList& items, int index)
+{
+    ControlState s;
+    s.items = items;
+    s.value = index;
+    s.minimum = 0;
+    s.maximum = items.size() - 1;
+    return s;
+}
+
+ControlState box(bool checked)
+{
+    ControlState s;
+    s.value = checked ? 1 : 0;
+    s.maximum = 1;
+    return s;
+}
+
+ControlState label(const QString& text)
+{
+    ControlState s;
+    s.text = text;
+    return s;
+}
+
+ControlState command(bool enabled)
+{
+    ControlState s;
+    s.enabled = enabled;
+    return s;
+}
+
+// The controls as the window's form sets them up, before any handler ran. The zoom
+// and the two commands start disabled: the window wires them so.
+const std::array<ControlRow, kControlCount>& controlRows()
+{
+    static const std::array<ControlRow, kControlCount> rows{{
+        {Control::Columns, ControlKind::Number, "horizontalSlider_H", number(6, 6, 25), "column slider's"},
+        {Control::Rows, ControlKind::Number, "verticalSlider_V", number(3, 3, 12), "row slider's"},
+        {Control::Tilt, ControlKind::Number, "verticalSlider_MG", number(30, 0, 70), "tilt slider's"},
+        {Control::Zoom, ControlKind::Number, "verticalSlider_ZO", number(24, 24, 75, false), "zoom's"},
+        {Control::Overlap, ControlKind::Number, "spinBoxCut", number(20, 20, 40), "overlap's"},
+        {Control::Camera, ControlKind::List, "comboBox_D", list(cameraItems(), 0), "camera list's"},
+        {Control::App, ControlKind::List, "comboBox_P", list(appItems(), 3), "app list's"},
+        {Control::Lens, ControlKind::List, "comboBox_F", list(lensItems(), 0), "lens list's"},
+        {Control::Zenith, ControlKind::List, "comboBox_Z", list(zenithItems(), 0), "zenith list's"},
+        {Control::Nadir, ControlKind::Box, "checkBox_nadir", box(true), "Nadir box"},
+        {Control::Osmo, ControlKind::Box, "checkBox_O", box(false), "OSMO box"},
+        {Control::Linear, ControlKind::Box, "checkBox_lin", box(false), "Linear box"},
+        {Control::Distortion, ControlKind::Box, "checkBox_dis", box(false), "Distortion box"},
+        {Control::Portrait, ControlKind::Box, "checkBox_MavP", box(false), "Portrait box"},
+        {Control::Aeb, ControlKind::Box, "checkBox_AEB", box(false), "AEB box"},
+        {Control::ColumnsLabel, ControlKind::Label, "label_H", label(QStringLiteral("6")), ""},
+        {Control::RowsLabel, ControlKind::Label, "label_V", label(QStringLiteral("4")), ""},
+        {Control::TiltLabel, ControlKind::Label, "label_MG", label(QStringLiteral("30°")), ""},
+        {Control::ZoomLabel, ControlKind::Label, "label_ZO", label(QStringLiteral("24mm")), ""},
+        {Control::SaveJavaScript, ControlKind::Command, "actionSave_JavaScript", command(false), ""},
+        {Control::SaveHugin, ControlKind::Command, "actionSave_Hugin", command(false), ""},
+    }};
+    return rows;
+}
+
+const ControlRow& rowOf(Control c) { return controlRows()[static_cast<size_t>(c)]; }
+
+QString degreesText(int value) { return num::intText(value) + QStringLiteral("°"); }
+
+// The grid that Create XML makes for the mode and gimbal read out last.
+enum class GridKind { None, ColumnWise, RowWise, RowWiseWithJs };
+
+bool rowWiseMode(const PlanState& s, int app)
+{
+    return (s.GRID_DIRECTION == QLatin1String("Litchi") && app == 1)
+        || s.GRID_DIRECTION == QLatin1String("tarvioSpherical");
+}
+
+GridKind gridFor(const PlanState& s, int app)
+{
+    const bool drone = s.GIMBAL == QLatin1String("drone");
+    if (s.GRID_DIRECTION == QLatin1String("Litchi") && app == 0)
+        return GridKind::ColumnWise;
+    if (s.GRID_DIRECTION == QLatin1String("tarvioLinear"))
+        return GridKind::ColumnWise;
+    if (rowWiseMode(s, app) && drone)
+        return s.GRID_DIRECTION == QLatin1String("tarvioSpherical") ? GridKind::RowWiseWithJs : GridKind::RowWise;
+    return GridKind::None;
+}
+
+// The import reports and selects the camera through the planner.
+class PlannerImportHost : public ImportHost {
+public:
+    PlannerImportHost(std::function<void(PlannerEvent::Kind, const QString&, const QString&)> report,
+                      std::function<void(int)> selectCamera, std::function<void()> calc)
+        : report_(std::move(report)), selectCamera_(std::move(selectCamera)), calc_(std::move(calc))
+    {
+    }
+    void status(const QString& message) override { report_(PlannerEvent::Kind::Status, QString(), message); }
+    void information(const QString& title, const QString& text) override
+    {
+        report_(PlannerEvent::Kind::Information, title, text);
+    }
+    void warning(const QString& title, const QString& text) override
+    {
+        report_(PlannerEvent::Kind::Warning, title, text);
+    }
+    void selectCameraRow(int row) override { selectCamera_(row); }
+    void calc() override { calc_(); }
+
+private:
+    std::function<void(PlannerEvent::Kind, const QString&, const QString&)> report_;
+    std::function<void(int)> selectCamera_;
+    std::function<void()> calc_;
+};
+
+}  // namespace
+
+ControlKind controlKind(Control c) { return rowOf(c).kind; }
+const char* controlObjectName(Control c) { return rowOf(c).objectName; }
+
+Planner::Planner(const Services& services) : services_(services), lensFocals_(LENS_FOCAL_LENGTHS)
+{
+    for (const ControlRow& row : controlRows())
+        controls_[index(row.control)] = row.start;
+    state_.mydocs = services_.mydocs;
+    state_.PLATFORM = services_.facts.platformName;
+    state_.FD = stampText(services_.clock->now());
+    state_.LD = state_.FD;
+    // The preview is 540 pixels wide for the whole turn.
+    state_.SCALE = 540 / 360.0;
+    fontIncrement_ = services_.facts.platformName == QLatin1String("Windows") ? 0 : 4;
+}
+
+void Planner::start()
+{
+    showHelp();
+    setValue(Control::Overlap, 30);
+    readOut();
+    optimize();
+    setEnabled(Control::ZoomLabel, false);
+}
+
+// ---- events ---------------------------------------------------------------------
+
+int Planner::addListener(Listener listener)
+{
+    listeners_.emplace_back(++nextListener_, std::move(listener));
+    return nextListener_;
+}
+
+void Planner::removeListener(int id)
+{
+    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
+        if (it->first == id) {
+            listeners_.erase(it);
+            return;
+        }
+    }
+}
+
+void Planner::report(PlannerEvent event)
+{
+    if (event.kind == PlannerEvent::Kind::Status)
+        status_ = event.text;
+    // A listener may add or remove listeners while it runs.
+    const auto listeners = listeners_;
+    for (const auto& listener : listeners)
+        listener.second(event);
+}
+
+void Planner::status(const QString& text)
+{
+    PlannerEvent e;
+    e.kind = PlannerEvent::Kind::Status;
+    e.text = text;
+    report(std::move(e));
+}
+
+void Planner::message(PlannerEvent::Kind kind, const QString& title, const QString& text)
+{
+    PlannerEvent e;
+    e.kind = kind;
+    e.title = title;
+    e.text = text;
+    report(std::move(e));
+}
+
+void Planner::repaint() { message(PlannerEvent::Kind::Repaint); }
+
+void Planner::controlChanged(Control c)
+{
+    PlannerEvent e;
+    e.kind = PlannerEvent::Kind::ControlChanged;
+    e.control = c;
+    report(std::move(e));
+}
+
+// ---- choices --------------------------------------------------------------------
+
+QString Planner::currentText(Control c) const
+{
+    const ControlState& s = control(c);
+    return s.value >= 0 && s.value < s.items.size() ? s.items[s.value] : QString();
+}
+
+void Planner::setValue(Control c, int value)
+{
+    ControlState& s = mutableControl(c);
+    switch (controlKind(c)) {
+    case ControlKind::Number:
+        value = qBound(s.minimum, value, s.maximum);
+        break;
+    case ControlKind::List:
+        // As a combo box: an index without an item leaves none current.
+        if (value < 0 || value >= s.items.size())
+            value = -1;
+        break;
+    case ControlKind::Box:
+        value = value != 0 ? 1 : 0;
+        break;
+    case ControlKind::Label:
+    case ControlKind::Command:
+        return;
+    }
+    if (value == s.value)
+        return;
+    s.value = value;
+    controlChanged(c);
+    runChangeOf(c);
+}
+
+QString Planner::change(Control c, int value, const QString& typed)
+{
+    const ControlState& s = control(c);
+    const QString name = QString::fromUtf8(rowOf(c).refusalName);
+    switch (controlKind(c)) {
+    case ControlKind::Number:
+    case ControlKind::List:
+        if (value < s.minimum || value > s.maximum)
+            return QStringLiteral("%1 lies outside the %2 range, %3 to %4").arg(typed, name).arg(s.minimum).arg(s.maximum);
+        break;
+    case ControlKind::Box:
+        break;
+    case ControlKind::Label:
+    case ControlKind::Command:
+        return QStringLiteral("the %1 is no choice").arg(QLatin1String(rowOf(c).objectName));
+    }
+    // A list takes a choice even while it is disabled, as the window's code chooses
+    // the camera of an import or a GO4 entry.
+    if (!s.enabled && controlKind(c) != ControlKind::List)
+        return QStringLiteral("the %1 cannot be changed now").arg(name);
+    setValue(c, value);
+    return QString();
+}
+
+void Planner::setRange(Control c, int minimum, int maximum)
+{
+    if (controlKind(c) != ControlKind::Number)
+        return;
+    ControlState& s = mutableControl(c);
+    maximum = std::max(minimum, maximum);
+    if (s.minimum == minimum && s.maximum == maximum)
+        return;
+    s.minimum = minimum;
+    s.maximum = maximum;
+    const int clamped = qBound(minimum, s.value, maximum);
+    if (clamped == s.value) {
+        controlChanged(c);
+        return;
+    }
+    s.value = clamped;
+    controlChanged(c);
+    runChangeOf(c);
+}
+
+void Planner::setEnabled(Control c, bool on)
+{
+    ControlState& s = mutableControl(c);
+    if (s.enabled == on)
+        return;
+    s.enabled = on;
+    controlChanged(c);
+}
+
+void Planner::setText(Control c, const QString& text)
+{
+    ControlState& s = mutableControl(c);
+    if (s.text == text)
+        return;
+    s.text = text;
+    controlChanged(c);
+}
+
+void Planner::runChangeOf(Control c)
+{
+    switch (c) {
+    case Control::Camera:
+    case Control::Distortion:
+        dropPlanAndReestimate();
+        break;
+    case Control::App:
+    case Control::Lens:
+    case Control::Zenith:
+    case Control::Zoom:
+        replan();
+        break;
+    case Control::Columns:
+    case Control::Rows:
+    case Control::Nadir:
+    case Control::Osmo:
+    case Control::Linear:
+    case Control::Portrait:
+    case Control::Aeb:
+        readOut();
+        break;
+    case Control::Tilt:
+        overrideTilt();
+        break;
+    case Control::Overlap:
+        // Only Optimize takes the overlap; the preview still has to say at once that
+        // the plan shown was made for another.
+    case Control::ColumnsLabel:
+    case Control::RowsLabel:
+    case Control::TiltLabel:
+    case Control::ZoomLabel:
+    case Control::SaveJavaScript:
+    case Control::SaveHugin:
+        break;
+    }
+}
+
+double Planner::lensFocal() const
+{
+    const int idx = value(Control::Lens);
+    return idx >= 0 && idx < static_cast<int>(lensFocals_.size()) ? lensFocals_[static_cast<size_t>(idx)] : state_.FOCAL;
+}
+
+// ---- handlers -------------------------------------------------------------------
+
+void Planner::readOut()
+{
+    PlanState& s = state_;
+    s.AHO = value(Control::Columns);
+    s.AVE = value(Control::Rows);
+
+    const int camIdx = value(Control::Camera);
+    if (camIdx >= 0 && camIdx < static_cast<int>(CAM.size()))
+        s.KAMERA = QString::fromLatin1(CAM[static_cast<size_t>(camIdx)].code);
+
+    const CameraTraits traits = cameraTraits(s.KAMERA);
+    if (traits.lens == LensKind::Interchangeable) {
+        setEnabled(Control::Lens, true);
+        s.FOCAL = lensFocal();
+    } else {
+        setEnabled(Control::Lens, false);
+    }
+
+    setEnabled(Control::Portrait, traits.portrait);
+
+    if (traits.lens == LensKind::Zoom) {
+        setEnabled(Control::Zoom, true);
+        setEnabled(Control::ZoomLabel, true);
+        setText(Control::ZoomLabel, num::intText(value(Control::Zoom)) + QStringLiteral("mm"));
+    } else {
+        setEnabled(Control::Zoom, false);
+        setEnabled(Control::ZoomLabel, false);
+    }
+
+    s.MAVP = isChecked(Control::Portrait);
+    s.ROLL = s.MAVP ? 90 : 0;
+    s.NADIR = isChecked(Control::Nadir);
+    s.ZENITH_INDEX = value(Control::Zenith);
+    s.ZENITH_SHOTS = zenithShots(s.ZENITH_INDEX);
+    s.GIMBAL = isChecked(Control::Osmo) ? QStringLiteral("osmo") : QStringLiteral("drone");
+    s.DISTORTION = isChecked(Control::Distortion);
+    s.AEB = isChecked(Control::Aeb);
+    setText(Control::ColumnsLabel, num::intText(value(Control::Columns)));
+    setText(Control::RowsLabel, num::intText(value(Control::Rows)));
+
+    s.SPLIT = false;
+    // The linear box always shows the mode's own layout; putting it back runs this
+    // read-out once more, inside this one.
+    const auto rasterFromBox = [this] {
+        return isChecked(Control::Linear) ? QStringLiteral("linear") : QStringLiteral("spherical");
+    };
+    switch (value(Control::App)) {
+    case 0:
+        s.GRID_DIRECTION = QStringLiteral("Litchi");
+        s.RASTER = QStringLiteral("linear");
+        setChecked(Control::Linear, true);
+        break;
+    case 1:
+        s.GRID_DIRECTION = QStringLiteral("Litchi");
+        setChecked(Control::Linear, false);
+        s.RASTER = rasterFromBox();
+        break;
+    case 2:
+        s.GRID_DIRECTION = QStringLiteral("tarvioLinear");
+        s.RASTER = QStringLiteral("linear");
+        setChecked(Control::Linear, true);
+        break;
+    case 3:
+        setChecked(Control::Linear, false);
+        s.RASTER = rasterFromBox();
+        s.GRID_DIRECTION = QStringLiteral("tarvioSpherical");
+        break;
+    case 4:
+        setChecked(Control::Linear, false);
+        s.GRID_DIRECTION = QStringLiteral("tarvioSpherical");
+        s.RASTER = QStringLiteral("spherical");
+        s.SPLIT = true;
+        break;
+    default:
+        break;
+    }
+
+    recomputeLens();
+    repaint();
+    status(readOutStatus(s));
+}
+
+void Planner::recomputeLens()
+{
+    deriveLens(state_, lensFocal(), value(Control::Zoom));
+    state_.CUT = value(Control::Overlap);
+    deriveFieldOfView(state_);
+    if (state_.MAXGIMBOVER != state_.MAXGIMB)
+        state_.MAXGIMB = state_.MAXGIMBOVER;
+}
+
+void Planner::optimize()
+{
+    deriveLens(state_, lensFocal(), value(Control::Zoom));
+    state_.CUT = value(Control::Overlap);
+    deriveFieldOfView(state_);
+    state_.MAXGIMBOVER = state_.MAXGIMB;
+
+    const GridEstimate grid = estimateGrid(state_);
+    setValue(Control::Columns, grid.columns);
+    setValue(Control::Rows, grid.rows);
+    setValue(Control::Tilt, state_.MAXGIMB);
+
+    setText(Control::ColumnsLabel, num::intText(value(Control::Columns)));
+    setText(Control::RowsLabel, num::intText(value(Control::Rows)));
+    setText(Control::TiltLabel, degreesText(value(Control::Tilt)));
+    repaint();
+    status(estimateStatus(state_));
+}
+
+void Planner::createXml()
+{
+    // The hand-held gimbal has no row-wise grid: nothing would be made, and the plan
+    // left in place would pass for the new one.
+    if (findCameraRow(state_.KAMERA) >= 0 && state_.GIMBAL == QLatin1String("osmo")
+        && rowWiseMode(state_, value(Control::App))) {
+        message(PlannerEvent::Kind::Information, QStringLiteral("Create XML"),
+                QStringLiteral("The hand-held OSMO gimbal plans column by column only: choose an up down mode "
+                               "(Litchi up down linear or tarvio up down linear) for it.\n\n"
+                               "No plan was made; the previous plan is unchanged."));
+        return;
+    }
+    createPlan();
+}
+
+bool Planner::createPlan()
+{
+    if (findCameraRow(state_.KAMERA) < 0)
+        return false;
+    status(QStringLiteral("Create file..."));
+    setEnabled(Control::SaveJavaScript, false);
+    deriveLensForCreate(state_, value(Control::Zoom));
+
+    const Clock& clock = *services_.clock;
+    const GridKind grid = gridFor(state_, value(Control::App));
+    switch (grid) {
+    case GridKind::ColumnWise:
+        Shooting_up_down(state_, clock, state_.AHO, state_.AVE);
+        break;
+    case GridKind::RowWise:
+    case GridKind::RowWiseWithJs:
+        Shooting_left_right(state_, clock, state_.AHO, state_.AVE);
+        setEnabled(Control::SaveJavaScript, grid == GridKind::RowWiseWithJs);
+        break;
+    case GridKind::None:
+        break;
+    }
+
+    status(QStringLiteral("XML file created in your home folder"));
+    planChanged();
+    showDocument(QStringLiteral("Courier New"), 10 + fontIncrement_);
+    if (grid != GridKind::None)
+        planMadeFor_ = currentSettings();
+    repaint();
+    status(simulateStatus(state_));
+    return grid != GridKind::None;
+}
+
+void Planner::replan()
+{
+    if (state_.GRID_DIRECTION == QLatin1String("GENERIC"))
+        return;
+    readOut();
+    optimize();
+    setEnabled(Control::Tilt, true);
+    createPlan();
+}
+
+void Planner::dropPlanAndReestimate()
+{
+    if (state_.GRID_DIRECTION == QLatin1String("GENERIC"))
+        return;
+    state_.plan = Plan{};
+    planChanged();
+    readOut();
+    optimize();
+}
+
+void Planner::overrideTilt()
+{
+    state_.MAXGIMBOVER = value(Control::Tilt);
+    setText(Control::TiltLabel, degreesText(value(Control::Tilt)));
+    recomputeLens();
+}
+
+void Planner::planChanged()
+{
+    setEnabled(Control::SaveHugin, !state_.plan.shots.isEmpty());
+    message(PlannerEvent::Kind::PlanChanged);
+}
+
+void Planner::showDocument(const QString& family, int points)
+{
+    document_ = ShownDocument{state_.XMLTEXT, family, points};
+    message(PlannerEvent::Kind::DocumentShown);
+}
+
+void Planner::showHelp()
+{
+    state_.XMLTEXT = helpText();
+    showDocument(QStringLiteral("Arial"), 9 + fontIncrement_);
+}
+
+void Planner::loadGo4(Go4Entry entry)
+{
+    const Go4EntryInfo info = go4Info(entry);
+    state_.KAMERA = QString::fromLatin1(info.code);
+    const int row = findCameraRow(state_.KAMERA);
+    if (row >= 0)
+        setValue(Control::Camera, row);
+    recomputeLens();
+    setValue(Control::Tilt, info.tilt);
+    setEnabled(Control::Tilt, false);
+    setText(Control::TiltLabel, degreesText(value(Control::Tilt)));
+    buildGo4Document(state_, *services_.clock, entry);
+    planChanged();
+    planMadeFor_.reset();
+    showDocument(QStringLiteral("Courier New"), 10 + fontIncrement_);
+    if (entry == Go4Entry::Mavic2Zoom) {
+        setEnabled(Control::Zoom, false);
+        setEnabled(Control::ZoomLabel, false);
+    }
+    status(QStringLiteral("DJI GO4"));
+    repaint();
+}
+
+ImportReport Planner::importFolder(const QString& folder, const MetadataReader& reader)
+{
+    PlannerImportHost host([this](PlannerEvent::Kind kind, const QString& title,
+                                  const QString& text) { message(kind, title, text); },
+                           [this](int row) { setValue(Control::Camera, row); }, [this] { recomputeLens(); });
+    ImportReport r;
+    ImportLeftOut leftOut;
+    r.outcome = runImport(state_, folder, host, reader, *services_.fileFacts, *services_.clock, &leftOut);
+    r.unread = leftOut.unread;
+    r.placeholdersLeftOut = leftOut.placeholders;
+    QString family = QStringLiteral("Courier New");
+    int points = 10 + fontIncrement_;
+    switch (r.outcome) {
+    case ImportOutcome::Succeeded:
+        setValue(Control::Tilt, state_.MAXGIMB);
+        break;
+    case ImportOutcome::Failed:
+        family = QStringLiteral("Arial");
+        points = 9 + fontIncrement_;
+        break;
+    case ImportOutcome::Refused:
+    case ImportOutcome::FolderUnreadable:
+        state_.GRID_DIRECTION.clear();
+        return r;
+    }
+    planChanged();
+    planMadeFor_.reset();
+    showDocument(family, points);
+    repaint();
+    state_.GRID_DIRECTION.clear();
+    return r;
+}
+
+// ---- what it holds --------------------------------------------------------------
+
+QString Planner::documentAsShown() const { return textAsTextAreaGivesItBack(document_.text); }
+
+PlanSettings Planner::currentSettings() const
+{
+    PlanSettings s;
+    s.columns = value(Control::Columns);
+    s.rows = value(Control::Rows);
+    const int camIdx = value(Control::Camera);
+    if (camIdx >= 0 && camIdx < static_cast<int>(CAM.size()))
+        s.camera = QString::fromLatin1(CAM[static_cast<size_t>(camIdx)].code);
+    s.app = currentText(Control::App);
+    s.overlap = value(Control::Overlap);
+    s.tilt = value(Control::Tilt);
+    s.zenith = currentText(Control::Zenith);
+    s.nadir = isChecked(Control::Nadir);
+    s.osmo = isChecked(Control::Osmo);
+    s.linear = isChecked(Control::Linear);
+    s.distortion = isChecked(Control::Distortion);
+    s.portrait = isChecked(Control::Portrait);
+    s.aeb = isChecked(Control::Aeb);
+    s.lens = currentText(Control::Lens);
+    s.zoom = value(Control::Zoom);
+    return s;
+}
+
+QString Planner::outdatedPlanQuestionText() const
+{
+    return planMadeFor_ ? outdatedPlanQuestion(*planMadeFor_, currentSettings()) : QString();
+}
+
+// ---- saving ---------------------------------------------------------------------
+
+QString Planner::startFolder() const
+{
+    if (!state_.LASTFILE.isEmpty() && QFileInfo::exists(state_.LASTFILE))
+        return state_.LASTFILE;
+    return services_.facts.homeDir;
+}
+
+QString Planner::proposedPath(SavedText which) const
+{
+    switch (which) {
+    case SavedText::Xml:
+        return state_.XMLFILE.isEmpty() ? startFolder() : state_.XMLFILE;
+    case SavedText::Csv:
+        return state_.CSVFILE;
+    case SavedText::JavaScript:
+        return state_.JAVFILE;
+    }
+    return QString();
+}
+
+QString Planner::proposedHuginPath() const
+{
+    const QString document = state_.XMLFILE.isEmpty() ? startFolder() + QStringLiteral("/") : state_.XMLFILE;
+    return QFileInfo(document).path() + QLatin1Char('/') + QFileInfo(document).completeBaseName()
+        + QStringLiteral(".pto");
+}
+
+std::optional<Question> Planner::questionBeforeSaving(SavedText which, const QString& shown) const
+{
+    // A text that is no plan is not the plan shown either: one question is enough.
+    if (which == SavedText::Xml && !isPapywizardDocument(shown))
+        return Question{QStringLiteral("No plan in the text area"),
+                        QStringLiteral("The text area holds no Papywizard plan, only other text such as the help "
+                                       "text. Saved as XML, this text replaces the content of the file you choose."),
+                        QStringLiteral("Save anyway")};
+    const QString outdated = outdatedPlanQuestionText();
+    if (outdated.isEmpty())
+        return std::nullopt;
+    return Question{QStringLiteral("Settings changed"), outdated, QStringLiteral("Save anyway")};
+}
+
+QByteArray Planner::savedBytes(SavedText which, const QString& shown) const
+{
+    const bool crlf = services_.facts.platformName == QLatin1String("Windows");
+    switch (which) {
+    case SavedText::Xml:
+        return textFileBytes(shown, crlf, true);
+    case SavedText::Csv:
+        return textFileBytes(state_.CSVTEXT, crlf, false);
+    case SavedText::JavaScript:
+        return textFileBytes(state_.JAVTEXT, crlf, false);
+    }
+    return QByteArray();
+}
+
+void Planner::fileSaved(SavedText which, const QString& path, const QString& startFolder)
+{
+    fileSaved(path);
+    if (which == SavedText::Xml)
+        state_.LASTFILE = startFolder;
+}
+
+void Planner::fileSaved(const QString& path) { status(QStringLiteral("File ") + path + QStringLiteral("saved")); }
+
+PtoProject Planner::huginProject(const QString& path, const ImageSizeOf& sizeOf) const
+{
+    const Plan& plan = state_.plan;
+    // Imported shots name their images; planned ones become a template for the flight's pictures.
+    const bool imported = !plan.shots.isEmpty() && !plan.shots.front().file.isEmpty();
+    return imported ? ptoProject(plan, path, sizeOf) : ptoTemplate(plan);
+}
+
+PlannerEvent Planner::saveFailure(const QString& path, const QString& reason) const
+{
+    PlannerEvent e;
+    e.kind = PlannerEvent::Kind::Warning;
+    e.title = QStringLiteral("Warning");
+    e.text = QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason;
+    return e;
+}
