@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5svg5-dev qt5-gtk-platformtheme
+  libdbus-1-dev
   qt6-base-dev qt6-svg-dev qt6-gtk-platformtheme
   libexiv2-dev exiv2
   libexpat1-dev zlib1g-dev xz-utils

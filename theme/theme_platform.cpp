@@ -5,10 +5,6 @@
 
 #include <QProcess>
 #include <QWidget>
-
-#if defined(Q_OS_LINUX)
-#include <QDBusConnection>
-#endif
 #if defined(Q_OS_WIN)
 #include <QLibrary>
 #include <QSettings>
@@ -48,7 +44,7 @@ std::optional<int> SystemThemePlatform::runDefaultsReadAppleInterfaceStyle() con
 std::optional<quint32> SystemThemePlatform::portalColorScheme() const
 {
 #if defined(Q_OS_LINUX)
-    return readPortalColorScheme(QDBusConnection::sessionBus(), kPortalTimeoutMs);
+    return readPortalColorScheme(sessionBusAddress(), kPortalTimeoutMs);
 #else
     return std::nullopt;
 #endif

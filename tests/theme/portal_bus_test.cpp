@@ -1,15 +1,23 @@
 // The colour-scheme read against a real bus: the test starts its own dbus-daemon and
 // puts a small portal of its own on it, so no desktop and no real portal take part.
+#include "app_theme.h"
+#include "clock.h"
 #include "color_scheme_portal.h"
+#include "silent_bus.h"
+#include "theme_platform.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QPalette>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -181,7 +190,6 @@ protected:
     static void SetUpTestSuite() { bus_ = std::make_unique<PrivateBus>(); }
     static void TearDownTestSuite()
     {
-        QDBusConnection::disconnectFromBus(QStringLiteral("reader"));
         bus_.reset();
     }
 
@@ -192,7 +200,7 @@ protected:
     }
 
     static QString address() { return bus_->address(); }
-    static QDBusConnection reader() { return QDBusConnection::connectToBus(address(), QStringLiteral("reader")); }
+    static QByteArray busAddress() { return bus_->address().toUtf8(); }
 
 private:
     static inline std::unique_ptr<PrivateBus> bus_;
@@ -221,7 +229,7 @@ TEST_F(PortalOnSessionBus, CurrentAndOldPortalsGiveThePreference)
         SCOPED_TRACE(c.what);
         PortalOnBus portal(address(), c.kind, c.value);
         ASSERT_TRUE(portal.registered());
-        EXPECT_EQ(readPortalColorScheme(reader(), kPortalTimeoutMs), c.value);
+        EXPECT_EQ(readPortalColorScheme(busAddress(), kPortalTimeoutMs), c.value);
         EXPECT_EQ(portal.calls(), c.calls);
     }
 }
@@ -242,21 +250,157 @@ TEST_F(PortalOnSessionBus, NoAnswerWithoutPortalOrSetting)
         SCOPED_TRACE(c.what);
         PortalOnBus portal(address(), c.kind, 1u);
         ASSERT_TRUE(portal.registered());
-        EXPECT_EQ(readPortalColorScheme(reader(), kPortalTimeoutMs), std::nullopt);
+        EXPECT_EQ(readPortalColorScheme(busAddress(), kPortalTimeoutMs), std::nullopt);
         EXPECT_EQ(portal.calls(), c.calls);
     }
 
     // Nobody owns the portal's name.
-    EXPECT_EQ(readPortalColorScheme(reader(), kPortalTimeoutMs), std::nullopt);
+    EXPECT_EQ(readPortalColorScheme(busAddress(), kPortalTimeoutMs), std::nullopt);
 }
 
-TEST(PortalWithoutBus, NoConnectionGivesNoAnswer)
+// The bound is far above the limit and only tells a question that ends from one that
+// waits for the bus without end.
+constexpr qint64 kEndsWellWithinMs = 3000;
+
+TEST(PortalWithoutBus, NoConnectionOrASilentBusGivesNoAnswer)
 {
-    const QString name = QStringLiteral("nowhere");
-    const QDBusConnection bus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/zorvane-bus"), name);
-    EXPECT_FALSE(bus.isConnected());
-    EXPECT_EQ(readPortalColorScheme(bus, kPortalTimeoutMs), std::nullopt);
-    QDBusConnection::disconnectFromBus(name);
+    const SilentBus silent;
+    ASSERT_FALSE(silent.address().isEmpty());
+    struct Case {
+        const char* what;
+        QByteArray address;
+    };
+    const Case cases[] = {
+        {"no address", QByteArray()},
+        {"nothing at the address", "unix:path=/nonexistent/zorvane-bus"},
+        {"no valid address", "no-such-transport:x=1"},
+        {"bus takes the connection and never answers", silent.address()},
+        {"the same bus, listed before one that is not there", silent.address() + ";unix:path=/nonexistent/zorvane-bus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(readPortalColorScheme(c.address, kPortalTimeoutMs), std::nullopt);
+        EXPECT_LT(took.elapsed(), kEndsWellWithinMs);
+    }
+}
+
+TEST(PortalWithoutBus, SystemPlatformOnASilentSessionBusLetsTheClockDecide)
+{
+    const SilentBus silent;
+    ASSERT_FALSE(silent.address().isEmpty());
+    ScopedEnvironment environment;
+    environment.set("DBUS_SESSION_BUS_ADDRESS", silent.address());
+
+    const SystemThemePlatform platform;
+    const FixedClock evening(QDateTime(QDate(2026, 3, 1), QTime(20, 0)));
+    AppTheme theme(platform, evening);
+    QElapsedTimer took;
+    took.start();
+    theme.apply_time_theme();
+    EXPECT_LT(took.elapsed(), kEndsWellWithinMs);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(46, 47, 48));
+}
+
+TEST_F(PortalOnSessionBus, BusStateTellsASilentBusFromAnAbsentOne)
+{
+    const SilentBus silent;
+    ASSERT_FALSE(silent.address().isEmpty());
+    struct Case {
+        const char* what;
+        QByteArray address;
+        BusState state;
+    };
+    const Case cases[] = {
+        {"a bus that greets", busAddress(), BusState::Answers},
+        {"a bus that takes the connection and says nothing", silent.address(), BusState::Silent},
+        {"nothing at the address", "unix:path=/nonexistent/zorvane-bus", BusState::Absent},
+        {"no address", QByteArray(), BusState::Absent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(busStateAt(c.address, kPortalTimeoutMs), c.state);
+        EXPECT_LT(took.elapsed(), kEndsWellWithinMs);
+    }
+}
+
+TEST_F(PortalOnSessionBus, OnlyASilentSessionBusIsKeptFromQt)
+{
+    const SilentBus silent;
+    ASSERT_FALSE(silent.address().isEmpty());
+    struct Case {
+        const char* what;
+        QByteArray address;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a bus that greets stays", busAddress(), true},
+        {"no bus stays no bus", QByteArray(), true},
+        {"nothing at the address stays", "unix:path=/nonexistent/zorvane-bus", true},
+        {"a silent bus is replaced", silent.address(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnvironment environment;
+        environment.set("DBUS_SESSION_BUS_ADDRESS", c.address);
+        environment.set("XDG_RUNTIME_DIR", QByteArray());
+        EXPECT_EQ(keepQtOffASilentSessionBus(kPortalTimeoutMs), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), c.address);
+            continue;
+        }
+        // What the environment names now fails at once, for Qt's connection as for ours.
+        const QByteArray replaced = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        EXPECT_FALSE(replaced.isEmpty());
+        QElapsedTimer took;
+        took.start();
+        const QString name = QStringLiteral("after-silent");
+        EXPECT_FALSE(QDBusConnection::connectToBus(QString::fromUtf8(replaced), name).isConnected());
+        QDBusConnection::disconnectFromBus(name);
+        EXPECT_EQ(busStateAt(replaced, kPortalTimeoutMs), BusState::Absent);
+        EXPECT_LT(took.elapsed(), qint64(kPortalTimeoutMs));
+    }
+}
+
+TEST(PortalWithoutBus, SessionBusAddressFromTheEnvironmentOrTheRuntimeFolder)
+{
+    QTemporaryDir runtime;
+    const SilentBus silent;  // any listening socket will do as the runtime folder's bus
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray runtimeWithBus = QFile::encodeName(runtime.filePath(QStringLiteral("with bus")));
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(runtimeWithBus)));
+    const QByteArray socketPath = silent.address().mid(int(strlen("unix:path=")));
+    ASSERT_EQ(::symlink(socketPath.constData(), (runtimeWithBus + "/bus").constData()), 0);
+    const QByteArray runtimeWithFile = QFile::encodeName(runtime.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(runtimeWithFile)));
+    QFile plain(QFile::decodeName(runtimeWithFile + "/bus"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    // The blank in the folder's name is escaped as D-Bus addresses want it.
+    const QByteArray escapedWithBus = QByteArray(runtimeWithBus).replace(' ', "%20");
+
+    struct Case {
+        const char* what;
+        QByteArray sessionAddress;
+        QByteArray runtimeDir;
+        QByteArray found;
+    };
+    const Case cases[] = {
+        {"the environment first", "unix:path=/run/user/1000/bus", runtimeWithBus, "unix:path=/run/user/1000/bus"},
+        {"the runtime folder's socket", QByteArray(), runtimeWithBus, "unix:path=" + escapedWithBus + "/bus"},
+        {"a file that is no socket", QByteArray(), runtimeWithFile, QByteArray()},
+        {"no runtime folder", QByteArray(), QByteArray(), QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnvironment environment;
+        environment.set("DBUS_SESSION_BUS_ADDRESS", c.sessionAddress);
+        environment.set("XDG_RUNTIME_DIR", c.runtimeDir);
+        EXPECT_EQ(sessionBusAddress(), c.found);
+    }
 }
 
 }  // namespace
