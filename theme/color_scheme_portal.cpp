@@ -1,6 +1,9 @@
 #include "color_scheme_portal.h"
 
+#include <QDBusVariant>
 #include <QFile>
+#include <QString>
+#include <QVariant>
 
 #include <dbus/dbus.h>
 
@@ -192,6 +195,29 @@ Answer askWithin(const QByteArray& busAddress, int timeoutMs, Answer otherwise, 
     return result.get();
 }
 
+std::optional<quint32> numberIn(QVariant value)
+{
+    while (value.userType() == qMetaTypeId<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    switch (value.userType()) {
+    case QMetaType::UInt:
+        return value.toUInt();
+    case QMetaType::Int:
+        if (value.toInt() >= 0)
+            return static_cast<quint32>(value.toInt());
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+const QString kService = QString::fromLatin1(kServiceName);
+const QString kPath = QString::fromLatin1(kPathName);
+const QString kInterface = QString::fromLatin1(kInterfaceName);
+const QString kSettingChanged = QStringLiteral("SettingChanged");
+const char* const kSettingChangedSlot = SLOT(settingChanged(QString, QString, QDBusVariant));
+
 }  // namespace
 
 std::optional<quint32> readPortalColorScheme(const QByteArray& busAddress, int timeoutMs)
@@ -240,4 +266,25 @@ QByteArray sessionBusAddress()
     const QByteArray found = QByteArray("unix:path=").append(escaped);
     dbus_free(escaped);
     return found;
+}
+
+PortalColorSchemeWatcher::PortalColorSchemeWatcher(const QDBusConnection& bus, std::function<void(quint32)> changed)
+    : bus_(bus), changed_(std::move(changed))
+{
+    watching_ = bus_.isConnected() && bus_.connect(kService, kPath, kInterface, kSettingChanged, this, kSettingChangedSlot);
+}
+
+PortalColorSchemeWatcher::~PortalColorSchemeWatcher()
+{
+    if (watching_)
+        bus_.disconnect(kService, kPath, kInterface, kSettingChanged, this, kSettingChangedSlot);
+}
+
+void PortalColorSchemeWatcher::settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value)
+{
+    if (nameSpace != QLatin1String(kNamespaceName) || key != QLatin1String(kKeyName))
+        return;
+    const std::optional<quint32> scheme = numberIn(value.variant());
+    if (scheme && changed_)
+        changed_(*scheme);
 }

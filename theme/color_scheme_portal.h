@@ -2,9 +2,14 @@
 // The colour scheme the desktop publishes through the XDG desktop portal's Settings
 // interface (namespace org.freedesktop.appearance, key color-scheme).
 #include <QByteArray>
+#include <QDBusConnection>
+#include <QObject>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
+
+class QDBusVariant;
 
 // How long the start-up waits for the portal before it lets the clock decide.
 constexpr int kPortalTimeoutMs = 250;
@@ -35,3 +40,23 @@ bool keepQtOffASilentSessionBus(int timeoutMs);
 // Where the session bus is, as libdbus finds it without starting one: the environment's
 // DBUS_SESSION_BUS_ADDRESS, else the socket "bus" in XDG_RUNTIME_DIR; empty when neither.
 QByteArray sessionBusAddress();
+
+// Hands each colour-scheme preference the portal announces on `bus` (its SettingChanged
+// signal for org.freedesktop.appearance color-scheme) to `changed`, for as long as it exists.
+class PortalColorSchemeWatcher : public QObject {
+    Q_OBJECT
+public:
+    PortalColorSchemeWatcher(const QDBusConnection& bus, std::function<void(quint32)> changed);
+    ~PortalColorSchemeWatcher() override;
+
+    // false when the bus would not take the subscription.
+    bool watching() const { return watching_; }
+
+private slots:
+    void settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+
+private:
+    QDBusConnection bus_;
+    std::function<void(quint32)> changed_;
+    bool watching_ = false;
+};

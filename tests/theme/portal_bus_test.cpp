@@ -13,12 +13,14 @@
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QPalette>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -177,6 +179,23 @@ public:
     bool registered() const { return registered_; }
     QStringList calls() const { return portal_.calls(); }
 
+    // The portal's SettingChanged signal, as the portal's own connection sends it.
+    void announce(const QString& nameSpace, const QString& key, const QVariant& value) const
+    {
+        announceFrom(QDBusConnection(name_), nameSpace, key, value);
+    }
+
+    static void announceFrom(QDBusConnection bus, const QString& nameSpace, const QString& key, const QVariant& value)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(kPortalPath, kSettings, QStringLiteral("SettingChanged"));
+        signal << nameSpace << key << QVariant::fromValue(QDBusVariant(value));
+        bus.send(signal);
+        // The bus passes on what one connection sent in order; once it has answered a
+        // call sent after the signal, the signal is on its way to every subscriber.
+        bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    }
+
 private:
     static inline int count_ = 0;
     QString name_;
@@ -185,11 +204,24 @@ private:
     bool registered_ = false;
 };
 
+// Runs the event loop until `done` holds or five seconds have passed.
+template <typename Done>
+bool processEventsUntil(Done done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
 class PortalOnSessionBus : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { bus_ = std::make_unique<PrivateBus>(); }
     static void TearDownTestSuite()
     {
+        QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("bystander"));
         bus_.reset();
     }
 
@@ -201,6 +233,7 @@ protected:
 
     static QString address() { return bus_->address(); }
     static QByteArray busAddress() { return bus_->address().toUtf8(); }
+    static QDBusConnection connection(const QString& name) { return QDBusConnection::connectToBus(address(), name); }
 
 private:
     static inline std::unique_ptr<PrivateBus> bus_;
@@ -208,6 +241,8 @@ private:
 
 const QString kReadOne = QStringLiteral("ReadOne org.freedesktop.appearance color-scheme");
 const QString kRead = QStringLiteral("Read org.freedesktop.appearance color-scheme");
+const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
+const QString kColorScheme = QStringLiteral("color-scheme");
 
 TEST_F(PortalOnSessionBus, CurrentAndOldPortalsGiveThePreference)
 {
@@ -401,6 +436,73 @@ TEST(PortalWithoutBus, SessionBusAddressFromTheEnvironmentOrTheRuntimeFolder)
         environment.set("XDG_RUNTIME_DIR", c.runtimeDir);
         EXPECT_EQ(sessionBusAddress(), c.found);
     }
+}
+
+TEST_F(PortalOnSessionBus, WatcherHandsOnTheAnnouncedColorScheme)
+{
+    PortalOnBus portal(address(), Portal::Current, 2u);
+    ASSERT_TRUE(portal.registered());
+    std::vector<quint32> heard;
+    PortalColorSchemeWatcher watcher(connection(QStringLiteral("watcher")), [&heard](quint32 s) { heard.push_back(s); });
+    ASSERT_TRUE(watcher.watching());
+
+    // Left alone: other settings, other namespaces, values that are no number, and the
+    // same signal from a connection that is not the portal.
+    portal.announce(kAppearance, QStringLiteral("accent-color"), QVariant(1u));
+    portal.announce(QStringLiteral("org.gnome.desktop.interface"), kColorScheme, QVariant(1u));
+    portal.announce(kAppearance, kColorScheme, QVariant(QStringLiteral("prefer-dark")));
+    PortalOnBus::announceFrom(connection(QStringLiteral("bystander")), kAppearance, kColorScheme, QVariant(1u));
+    // Followed: dark, light, no preference, and an int as some portals send it.
+    portal.announce(kAppearance, kColorScheme, QVariant(1u));
+    portal.announce(kAppearance, kColorScheme, QVariant(2u));
+    portal.announce(kAppearance, kColorScheme, QVariant(0u));
+    portal.announce(kAppearance, kColorScheme, QVariant(1));
+
+    const std::vector<quint32> expected{1u, 2u, 0u, 1u};
+    EXPECT_TRUE(processEventsUntil([&] { return heard.size() >= expected.size(); }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(heard, expected);
+}
+
+// The whole way: the running system's platform finds the private bus as its session
+// bus, reads the fake portal at start, and the theme follows the portal's announcements.
+TEST_F(PortalOnSessionBus, ThemeFollowsTheDesktopWhileRunning)
+{
+    PortalOnBus portal(address(), Portal::Current, 2u);
+    ASSERT_TRUE(portal.registered());
+    ScopedEnvironment environment;
+    environment.set("DBUS_SESSION_BUS_ADDRESS", busAddress());
+    const QString savedStyle = QApplication::style() ? QApplication::style()->objectName() : QString();
+    const QPalette savedPalette = QApplication::palette();
+    const QString savedSheet = qApp->styleSheet();
+
+    const QColor darkWindow(46, 47, 48), lightWindow(240, 240, 240);
+    const auto windowColour = [] { return QApplication::palette().color(QPalette::Window); };
+    {
+        const SystemThemePlatform platform;
+        // The evening clock would choose dark: light can only come from the portal.
+        const FixedClock evening(QDateTime(QDate(2026, 3, 1), QTime(20, 0)));
+        AppTheme theme(platform, evening);
+        theme.apply_time_theme();
+        EXPECT_EQ(windowColour(), lightWindow);
+
+        portal.announce(kAppearance, kColorScheme, QVariant(1u));
+        EXPECT_TRUE(processEventsUntil([&] { return windowColour() == darkWindow; }));
+        portal.announce(kAppearance, kColorScheme, QVariant(2u));
+        EXPECT_TRUE(processEventsUntil([&] { return windowColour() == lightWindow; }));
+        // No preference: the evening decides.
+        portal.announce(kAppearance, kColorScheme, QVariant(0u));
+        EXPECT_TRUE(processEventsUntil([&] { return windowColour() == darkWindow; }));
+    }
+    // Once the theme is gone, nothing follows any more.
+    QApplication::setPalette(savedPalette);
+    portal.announce(kAppearance, kColorScheme, QVariant(2u));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_EQ(QApplication::palette(), savedPalette);
+
+    if (!savedStyle.isEmpty())
+        QApplication::setStyle(savedStyle);
+    qApp->setStyleSheet(savedSheet);
 }
 
 }  // namespace
