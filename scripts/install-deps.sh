@@ -16,8 +16,8 @@ packages=(
   fonts-dejavu-core
   # checking the installed program and its Debian package
   dpkg-dev desktop-file-utils appstream lintian
-  # the commands that the README's run command builds
-  ninja-build
+  # the commands that the README's run command builds; the icons rendered from their sources
+  ninja-build librsvg2-bin
   # a private session bus for the desktop-portal tests
   dbus-daemon
 )
