@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -31,8 +32,31 @@ public:
     }
     ~SilentBus()
     {
+        for (int fd : queued_)
+            ::close(fd);
         if (fd_ >= 0)
             ::close(fd_);
+    }
+
+    // Fills the queue of connections waiting to be taken, so that the next client's
+    // connect() itself blocks until the queue has room again.
+    bool fillQueue()
+    {
+        const QByteArray path = address_.mid(int(std::strlen("unix:path=")));
+        sockaddr_un where{};
+        where.sun_family = AF_UNIX;
+        std::memcpy(where.sun_path, path.constData(), size_t(path.size()) + 1);
+        for (int i = 0; i < 1000; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd < 0)
+                return false;
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+                ::close(fd);
+                return errno == EAGAIN;
+            }
+            queued_.push_back(fd);
+        }
+        return false;
     }
     SilentBus(const SilentBus&) = delete;
     SilentBus& operator=(const SilentBus&) = delete;
@@ -43,6 +67,7 @@ private:
     QTemporaryDir dir_;
     int fd_ = -1;
     QByteArray address_;
+    std::vector<int> queued_;
 };
 
 // Sets environment variables for one scope and puts back what was there.

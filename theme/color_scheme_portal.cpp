@@ -1,7 +1,6 @@
 #include "color_scheme_portal.h"
 
 #include <QDBusVariant>
-#include <QFile>
 #include <QString>
 #include <QVariant>
 
@@ -25,7 +24,7 @@ const char* const kKeyName = "color-scheme";
 
 // A connect() the system holds on to (a listening socket whose queue is full, a TCP host
 // that never answers) is the one step the question cannot cut short; the caller stops
-// waiting this long after the limit and leaves the question to end by itself.
+// waiting this long after the limit and leaves the thread to end once the system lets go.
 constexpr int kLateAnswerMs = 25;
 
 const char* const kUnreachableBus = "unreachable:";

@@ -301,6 +301,9 @@ TEST(PortalWithoutBus, NoConnectionOrASilentBusGivesNoAnswer)
 {
     const SilentBus silent;
     ASSERT_FALSE(silent.address().isEmpty());
+    SilentBus full;
+    ASSERT_FALSE(full.address().isEmpty());
+    ASSERT_TRUE(full.fillQueue());
     struct Case {
         const char* what;
         QByteArray address;
@@ -311,6 +314,7 @@ TEST(PortalWithoutBus, NoConnectionOrASilentBusGivesNoAnswer)
         {"no valid address", "no-such-transport:x=1"},
         {"bus takes the connection and never answers", silent.address()},
         {"the same bus, listed before one that is not there", silent.address() + ";unix:path=/nonexistent/zorvane-bus"},
+        {"a bus whose queue is full, so that connecting itself waits", full.address()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,6 +346,9 @@ TEST_F(PortalOnSessionBus, BusStateTellsASilentBusFromAnAbsentOne)
 {
     const SilentBus silent;
     ASSERT_FALSE(silent.address().isEmpty());
+    SilentBus full;
+    ASSERT_FALSE(full.address().isEmpty());
+    ASSERT_TRUE(full.fillQueue());
     struct Case {
         const char* what;
         QByteArray address;
@@ -350,6 +357,7 @@ TEST_F(PortalOnSessionBus, BusStateTellsASilentBusFromAnAbsentOne)
     const Case cases[] = {
         {"a bus that greets", busAddress(), BusState::Answers},
         {"a bus that takes the connection and says nothing", silent.address(), BusState::Silent},
+        {"a bus whose connect waits", full.address(), BusState::Silent},
         {"nothing at the address", "unix:path=/nonexistent/zorvane-bus", BusState::Absent},
         {"no address", QByteArray(), BusState::Absent},
     };
