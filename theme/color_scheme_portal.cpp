@@ -215,7 +215,7 @@ const QString kService = QString::fromLatin1(kServiceName);
 const QString kPath = QString::fromLatin1(kPathName);
 const QString kInterface = QString::fromLatin1(kInterfaceName);
 const QString kSettingChanged = QStringLiteral("SettingChanged");
-const char* const kSettingChangedSlot = SLOT(settingChanged(QString, QString, QDBusVariant));
+const char* const kSettingChangedSlot = SLOT(settingChanged(QString,QString,QDBusVariant));
 
 }  // namespace
 
@@ -270,6 +270,9 @@ QByteArray sessionBusAddress()
 PortalColorSchemeWatcher::PortalColorSchemeWatcher(const QDBusConnection& bus, std::function<void(quint32)> changed)
     : bus_(bus), changed_(std::move(changed))
 {
+    // Qt 6 looks the slot's argument types up by name and refuses the subscription while
+    // nothing in the process has used QDBusVariant yet.
+    qRegisterMetaType<QDBusVariant>();
     watching_ = bus_.isConnected() && bus_.connect(kService, kPath, kInterface, kSettingChanged, this, kSettingChangedSlot);
 }
 

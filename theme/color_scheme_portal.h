@@ -3,13 +3,12 @@
 // interface (namespace org.freedesktop.appearance, key color-scheme).
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDBusVariant>
 #include <QObject>
 #include <QtGlobal>
 
 #include <functional>
 #include <optional>
-
-class QDBusVariant;
 
 // How long the start-up waits for the portal before it lets the clock decide.
 constexpr int kPortalTimeoutMs = 250;

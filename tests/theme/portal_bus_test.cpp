@@ -472,6 +472,29 @@ TEST_F(PortalOnSessionBus, WatcherHandsOnTheAnnouncedColorScheme)
     EXPECT_EQ(heard, expected);
 }
 
+// Run alone, in a process where nothing else has used the D-Bus types yet, as in the
+// program, where the watcher is the first to subscribe to anything.
+TEST_F(PortalOnSessionBus, WatcherWorksInAProcessOfItsOwn)
+{
+    if (qEnvironmentVariableIsSet("ZORVANE_PORTAL_CHILD"))
+        GTEST_SKIP() << "already the process of its own";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZORVANE_PORTAL_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PortalOnSessionBus.WatcherHandsOnTheAnnouncedColorScheme")});
+    const bool ended = child.waitForFinished(60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+}
+
 // The whole way: the running system's platform finds the private bus as its session
 // bus, reads the fake portal at start, and the theme follows the portal's announcements.
 TEST_F(PortalOnSessionBus, ThemeFollowsTheDesktopWhileRunning)
