@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The README's first command builds what running the program needs and nothing more:
 # in a freshly configured tree, the targets its build step names take the commands that
-# link the program and none of a test or benchmark. Its commands are read from the
-# README itself.
+# link the program and make what installing it needs, and none of a test or benchmark.
+# Its commands are read from the README itself.
 #   readme_run_command.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -39,6 +39,10 @@ trap 'rm -rf "$work"' EXIT
 ninja -C "$work/build" -t commands "${targets[@]}" >"$work/commands.txt"
 
 grep -qE -- '-o zorvane( |$)' "$work/commands.txt" || fail "the build step does not link the program"
+# The README's installing goes on from that tree, and installs the compressed change notes and manual page.
+for doc in changelog zorvane.1; do
+  grep -qE "gzip .*/packaging/$doc( |$)" "$work/commands.txt" || fail "the build step leaves out $doc.gz, which installing needs"
+done
 made_else=$(grep -oE '(tests|bench)/CMakeFiles/[A-Za-z0-9_]+\.dir' "$work/commands.txt" | sort -u || true)
 [[ -z $made_else ]] || fail "the build step also makes: $(tr '\n' ' ' <<<"$made_else")"
 echo "the build step makes the program and nothing of tests/ or bench/"
