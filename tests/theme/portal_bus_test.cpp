@@ -215,6 +215,33 @@ bool processEventsUntil(Done done)
     return done();
 }
 
+// Runs the current test again, alone, in a process of its own, and tells whether this is
+// that process. Following the portal needs both: Qt 6 refuses a subscription while nothing
+// in the process has used the D-Bus types, as in the program, where the watcher is the
+// first; and a process keeps the session bus it first connected to.
+bool inAProcessOfItsOwn()
+{
+    if (qEnvironmentVariableIsSet("ZORVANE_PORTAL_CHILD"))
+        return true;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZORVANE_PORTAL_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+    const bool ended = child.waitForFinished(60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    return false;
+}
+
 class PortalOnSessionBus : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { bus_ = std::make_unique<PrivateBus>(); }
@@ -332,6 +359,9 @@ TEST(PortalWithoutBus, SystemPlatformOnASilentSessionBusLetsTheClockDecide)
     ScopedEnvironment environment;
     environment.set("DBUS_SESSION_BUS_ADDRESS", silent.address());
 
+    const QPalette savedPalette = QApplication::palette();
+    const QString savedSheet = qApp->styleSheet();
+
     const SystemThemePlatform platform;
     const FixedClock evening(QDateTime(QDate(2026, 3, 1), QTime(20, 0)));
     AppTheme theme(platform, evening);
@@ -340,6 +370,9 @@ TEST(PortalWithoutBus, SystemPlatformOnASilentSessionBusLetsTheClockDecide)
     theme.apply_time_theme();
     EXPECT_LT(took.elapsed(), kEndsWellWithinMs);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(46, 47, 48));
+
+    QApplication::setPalette(savedPalette);
+    qApp->setStyleSheet(savedSheet);
 }
 
 TEST_F(PortalOnSessionBus, BusStateTellsASilentBusFromAnAbsentOne)
@@ -448,6 +481,8 @@ TEST(PortalWithoutBus, SessionBusAddressFromTheEnvironmentOrTheRuntimeFolder)
 
 TEST_F(PortalOnSessionBus, WatcherHandsOnTheAnnouncedColorScheme)
 {
+    if (!inAProcessOfItsOwn())
+        return;
     PortalOnBus portal(address(), Portal::Current, 2u);
     ASSERT_TRUE(portal.registered());
     std::vector<quint32> heard;
@@ -472,33 +507,12 @@ TEST_F(PortalOnSessionBus, WatcherHandsOnTheAnnouncedColorScheme)
     EXPECT_EQ(heard, expected);
 }
 
-// Run alone, in a process where nothing else has used the D-Bus types yet, as in the
-// program, where the watcher is the first to subscribe to anything.
-TEST_F(PortalOnSessionBus, WatcherWorksInAProcessOfItsOwn)
-{
-    if (qEnvironmentVariableIsSet("ZORVANE_PORTAL_CHILD"))
-        GTEST_SKIP() << "already the process of its own";
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZORVANE_PORTAL_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PortalOnSessionBus.WatcherHandsOnTheAnnouncedColorScheme")});
-    const bool ended = child.waitForFinished(60000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
-}
-
 // The whole way: the running system's platform finds the private bus as its session
 // bus, reads the fake portal at start, and the theme follows the portal's announcements.
 TEST_F(PortalOnSessionBus, ThemeFollowsTheDesktopWhileRunning)
 {
+    if (!inAProcessOfItsOwn())
+        return;
     PortalOnBus portal(address(), Portal::Current, 2u);
     ASSERT_TRUE(portal.registered());
     ScopedEnvironment environment;
