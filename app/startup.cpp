@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "clock.h"
+#include "color_scheme_portal.h"
 #include "dialogs.h"
 #include "folderscan.h"
 #include "mainwindow.h"
@@ -68,6 +69,8 @@ int runWindowProgram(int argc, char** argv, const std::function<void(QApplicatio
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
 #endif
 
+    // Qt's accessibility bridge would wait for a silent session bus without end.
+    keepQtOffASilentSessionBus(kPortalTimeoutMs);
     QApplication app(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));

@@ -63,11 +63,14 @@ for entry in "${images[@]}"; do
   echo "$name.png ${w}x${h}"
 done
 
-# --- the desktop's program icon in the hicolor sizes, from the window icon's source
+# --- the desktop's program icon in the hicolor sizes, from the window icon's source; a size
+# with a drawing of its own on that pixel grid (src/appicon-N.svg) is rendered from that
 mkdir -p appicon
 for n in 16 24 32 48 64 128 256; do
-  rsvg-convert -w "$n" -h "$n" -o "appicon/$n.png" src/xml2.svg
-  echo "appicon/$n.png ${n}x${n}"
+  source=src/xml2.svg
+  [[ -f "src/appicon-$n.svg" ]] && source="src/appicon-$n.svg"
+  rsvg-convert -w "$n" -h "$n" -o "appicon/$n.png" "$source"
+  echo "appicon/$n.png ${n}x${n} from $source"
 done
 
 # --- pano.jpg: preview background, a real equirectangular landscape (see PANO_SOURCE.md)

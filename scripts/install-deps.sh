@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5svg5-dev qt5-gtk-platformtheme
+  libdbus-1-dev
   qt6-base-dev qt6-svg-dev qt6-gtk-platformtheme
   libexiv2-dev exiv2
   libexpat1-dev zlib1g-dev xz-utils
@@ -18,6 +19,8 @@ packages=(
   fonts-dejavu-core
   # checking the installed program and its Debian package
   dpkg-dev desktop-file-utils appstream lintian
+  # the commands that the README's run command builds; the icons rendered from their sources
+  ninja-build librsvg2-bin
   # a private session bus for the desktop-portal tests
   dbus-daemon
 )

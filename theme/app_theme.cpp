@@ -126,10 +126,31 @@ void AppTheme::register_window(QWidget* window)
 
 void AppTheme::apply_time_theme()
 {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (platform_.platformName() != QLatin1String("Linux")) {
+        apply_dark(should_use_dark());
+        return;
+    }
+    const std::optional<quint32> scheme = platform_.portalColorScheme();
+    apply_dark(dark_for(color_scheme_appearance(scheme)));
+    if (scheme)
+        follow_portal();
+}
+
+void AppTheme::follow_portal()
+{
+    if (portal_watch_)
+        return;
+    portal_watch_ = platform_.followPortalColorScheme(
+        [this](quint32 scheme) { apply_dark(dark_for(color_scheme_appearance(scheme))); });
+}
+
+void AppTheme::apply_dark(bool dark)
+{
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return;
-    const bool dark = should_use_dark();
     if (dark) {
         set_dark(*app);
         nightCSS(*app);
@@ -142,7 +163,12 @@ void AppTheme::apply_time_theme()
 
 bool AppTheme::should_use_dark() const
 {
-    switch (is_system_dark_mode()) {
+    return dark_for(is_system_dark_mode());
+}
+
+bool AppTheme::dark_for(Appearance system) const
+{
+    switch (system) {
     case Appearance::Dark:
         return true;
     case Appearance::Light:
@@ -184,7 +210,11 @@ Appearance AppTheme::is_macos_dark_mode() const
 
 Appearance AppTheme::is_linux_dark_mode() const
 {
-    const std::optional<quint32> scheme = platform_.portalColorScheme();
+    return color_scheme_appearance(platform_.portalColorScheme());
+}
+
+Appearance AppTheme::color_scheme_appearance(std::optional<quint32> scheme)
+{
     if (scheme == 1u)
         return Appearance::Dark;
     if (scheme == 2u)

@@ -1,11 +1,16 @@
 #pragma once
 // The window follows the system's dark or light appearance where it can be read, and
-// the time of day otherwise. Decided and applied once at start-up.
+// the time of day otherwise. Decided and applied at start-up; on Linux a change of the
+// desktop's preference is applied again while the program runs.
 #include "theme_platform.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtGlobal>
+
+#include <memory>
+#include <optional>
 
 class Clock;
 class QApplication;
@@ -25,7 +30,9 @@ public:
     void register_window(QWidget* window);
 
     // Decides and applies: style, palette, tooltip sheet, title bar. Does nothing
-    // without a QApplication.
+    // without a QApplication. On Linux, once the desktop portal has answered, every
+    // preference it announces later is applied the same way (no preference: the clock
+    // decides at that moment).
     void apply_time_theme();
 
     // true for dark.
@@ -35,6 +42,8 @@ public:
     Appearance is_macos_dark_mode() const;
     // The desktop portal's colour-scheme preference; "no preference" is undecided.
     Appearance is_linux_dark_mode() const;
+    // What a colour-scheme value says: 1 dark, 2 light, anything else undecided.
+    static Appearance color_scheme_appearance(std::optional<quint32> scheme);
     // Dark from 17:00 to 07:59 on the local clock.
     bool is_dark_time() const;
 
@@ -53,7 +62,13 @@ public:
     static constexpr int kImmersiveDarkModeAttribute = 20;
 
 private:
+    // The system's answer where it has one, else the clock.
+    bool dark_for(Appearance system) const;
+    void apply_dark(bool dark);
+    void follow_portal();
+
     const ThemePlatform& platform_;
     const Clock& clock_;
     QPointer<QWidget> window_;
+    std::unique_ptr<QObject> portal_watch_;
 };

@@ -3,16 +3,18 @@
 #include "color_scheme_portal.h"
 #include "platform_name.h"
 
+#include <QObject>
 #include <QProcess>
 #include <QWidget>
-
-#if defined(Q_OS_LINUX)
-#include <QDBusConnection>
-#endif
 #if defined(Q_OS_WIN)
 #include <QLibrary>
 #include <QSettings>
 #endif
+
+std::unique_ptr<QObject> ThemePlatform::followPortalColorScheme(std::function<void(quint32)>) const
+{
+    return nullptr;
+}
 
 QString SystemThemePlatform::platformName() const { return runningPlatformName(); }
 
@@ -48,10 +50,22 @@ std::optional<int> SystemThemePlatform::runDefaultsReadAppleInterfaceStyle() con
 std::optional<quint32> SystemThemePlatform::portalColorScheme() const
 {
 #if defined(Q_OS_LINUX)
-    return readPortalColorScheme(QDBusConnection::sessionBus(), kPortalTimeoutMs);
+    return readPortalColorScheme(sessionBusAddress(), kPortalTimeoutMs);
 #else
     return std::nullopt;
 #endif
+}
+
+std::unique_ptr<QObject> SystemThemePlatform::followPortalColorScheme(std::function<void(quint32)> changed) const
+{
+#if defined(Q_OS_LINUX)
+    auto watcher = std::make_unique<PortalColorSchemeWatcher>(QDBusConnection::sessionBus(), std::move(changed));
+    if (watcher->watching())
+        return watcher;
+#else
+    Q_UNUSED(changed)
+#endif
+    return nullptr;
 }
 
 bool SystemThemePlatform::nativeWindowHandle(QWidget* window, quintptr& handle) const

@@ -5,8 +5,11 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 class ThemePlatform {
@@ -29,6 +32,12 @@ public:
     // 2 light; nullopt when there is no session bus or portal or the read fails.
     virtual std::optional<quint32> portalColorScheme() const = 0;
 
+    // Follows that preference while the program runs: `changed` gets each value the portal
+    // announces, for as long as the returned object lives. Asked only after the portal has
+    // answered a read, so a bus that took too long is never waited for again; nullptr
+    // where nothing can be followed (the default).
+    virtual std::unique_ptr<QObject> followPortalColorScheme(std::function<void(quint32)> changed) const;
+
     // The native handle of the window, created on demand; false when there is none.
     virtual bool nativeWindowHandle(QWidget* window, quintptr& handle) const = 0;
 
@@ -45,6 +54,7 @@ public:
     std::optional<quint32> appsUseLightTheme() const override;
     std::optional<int> runDefaultsReadAppleInterfaceStyle() const override;
     std::optional<quint32> portalColorScheme() const override;
+    std::unique_ptr<QObject> followPortalColorScheme(std::function<void(quint32)> changed) const override;
     bool nativeWindowHandle(QWidget* window, quintptr& handle) const override;
     void setWindowAttribute(quintptr handle, int attribute, const qint32* value, int size) const override;
 };

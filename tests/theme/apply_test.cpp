@@ -263,6 +263,70 @@ TEST_F(AppliedTheme, LinuxDesktopPreferenceIsAskedOnceAndWinsOverTheClock)
     }
 }
 
+TEST_F(AppliedTheme, LinuxFollowsTheDesktopsLaterPreferences)
+{
+    platform.colorScheme = 2u;
+    clock.set(at(12, 0));
+    AppTheme theme(platform, clock);
+    theme.register_window(&window);
+    theme.apply_time_theme();
+    ASSERT_EQ(platform.followRequests, 1);
+    ASSERT_EQ(qApp->styleSheet(), kDaySheet);
+
+    struct Case {
+        const char* what;
+        quint32 announced;
+        int hour;
+        bool dark;
+    };
+    const Case cases[] = {
+        {"prefers dark at noon", 1u, 12, true},
+        {"prefers light in the evening", 2u, 20, false},
+        {"no preference in the evening: the clock", 0u, 20, true},
+        {"no preference at noon: the clock", 0u, 12, false},
+        {"unknown value before eight: the clock", 7u, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.set(at(c.hour, 0));
+        QApplication::setPalette(startPalette());
+        platform.announce(c.announced);
+        EXPECT_EQ(qApp->styleSheet(), c.dark ? kNightSheet : kDaySheet);
+        EXPECT_EQ(baseStyleName(), QStringLiteral("fusion"));
+        expectThemePalette(c.dark);
+    }
+    // The announcement carries the value: the portal is not asked again, and applying
+    // once more does not follow twice.
+    EXPECT_EQ(platform.portalReads, 1);
+    theme.apply_time_theme();
+    EXPECT_EQ(platform.followRequests, 1);
+    EXPECT_TRUE(platform.attributeCalls.empty());
+}
+
+TEST_F(AppliedTheme, OnlyAPortalThatAnsweredIsFollowed)
+{
+    struct Case {
+        const char* platform;
+        std::optional<quint32> colorScheme;
+        int followRequests;
+    };
+    const Case cases[] = {
+        {"Linux", 0u, 1},  // no preference now, but the desktop may choose one later
+        {"Linux", std::nullopt, 0},  // no bus, a silent bus or no portal: never waited for again
+        {"Windows", 1u, 0},
+        {"Darwin", 1u, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.platform << " portal " << (c.colorScheme ? int(*c.colorScheme) : -1));
+        platform.name = QString::fromLatin1(c.platform);
+        platform.colorScheme = c.colorScheme;
+        platform.followRequests = 0;
+        AppTheme theme(platform, clock);
+        theme.apply_time_theme();
+        EXPECT_EQ(platform.followRequests, c.followRequests);
+    }
+}
+
 TEST_F(AppliedTheme, NoRegisteredWindowMeansNoTitleBarCall)
 {
     platform.name = QStringLiteral("Windows");

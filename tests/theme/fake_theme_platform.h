@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QObject>
 #include <QTime>
 
 #include <stdexcept>
@@ -39,6 +40,27 @@ struct FakeThemePlatform : ThemePlatform {
     {
         ++portalReads;
         return colorScheme;
+    }
+
+    // The portal's change announcements: what the theme handed in to follow them, and
+    // how often it asked. announce() stands in for the portal's signal.
+    mutable std::function<void(quint32)> follower;
+    mutable int followRequests = 0;
+    bool followable = true;
+
+    std::unique_ptr<QObject> followPortalColorScheme(std::function<void(quint32)> changed) const override
+    {
+        ++followRequests;
+        if (!followable)
+            return nullptr;
+        follower = std::move(changed);
+        return std::make_unique<QObject>();
+    }
+
+    void announce(quint32 scheme) const
+    {
+        if (follower)
+            follower(scheme);
     }
 
     bool nativeWindowHandle(QWidget* window, quintptr& out) const override
