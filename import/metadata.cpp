@@ -3,6 +3,7 @@
 #include "exiv2_compat.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <charconv>
 #include <cmath>
@@ -79,6 +80,11 @@ Exiv2MetadataReader::Exiv2MetadataReader()
 
 ImageMetadata Exiv2MetadataReader::read(const QString& path) const
 {
+    // Opening a named pipe waits for a writer that may never come, and a device may
+    // never end: only regular files (links followed) are opened at all.
+    const QFileInfo entry(path);
+    if (entry.exists() && !entry.isFile())
+        return failed(QStringLiteral("%1: not a regular file").arg(path));
     try {
         // A FileIo of our own: exiv2's path-based open would take "-" for standard
         // input and "http://..." for a download.

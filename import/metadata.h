@@ -85,7 +85,8 @@ public:
 };
 
 // The exiv2 reader. The path reaches the file system in its own encoding, so any
-// file that exists can be read. Nothing is written to the image.
+// file that exists can be read; anything but a regular file (a named pipe, a folder,
+// a device) is refused unopened. Nothing is written to the image.
 //
 // A read keeps nothing between calls, so one reader may serve several threads at
 // once. exiv2's XMP toolkit is one per process and must be set up before two threads

@@ -10,6 +10,11 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -72,10 +77,42 @@ QByteArray readExactly(QIODevice& device, qint64 n)
 
 }  // namespace
 
+// A helper ends with the program that started it, also when that program is killed
+// and cannot end its helpers itself: one stuck in a read would otherwise stay behind.
+class HelperProcess : public QProcess {
+public:
+    HelperProcess()
+    {
+#if defined(Q_OS_LINUX) && QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        setChildProcessModifier([parent = ::getpid()] { dieWithParent(parent); });
+#endif
+    }
+
+protected:
+#if defined(Q_OS_LINUX) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    void setupChildProcess() override { dieWithParent(parent_); }
+#endif
+
+private:
+#ifdef Q_OS_LINUX
+    // Runs in the new process between fork and exec: system calls only.
+    static void dieWithParent(pid_t parent)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may have died before the request was made.
+        if (::getppid() != parent)
+            ::_exit(1);
+    }
+#endif
+#if defined(Q_OS_LINUX) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    const pid_t parent_ = ::getpid();
+#endif
+};
+
 ProcessMetadataReader::ProcessMetadataReader(
     const QString& program, const QStringList& arguments, const MetadataReader& fallback)
     : fallback_(fallback)
-    , helper_(std::make_unique<QProcess>())
+    , helper_(std::make_unique<HelperProcess>())
 {
     helper_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper_->start(program, arguments);
