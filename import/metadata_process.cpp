@@ -1,6 +1,7 @@
 #include "metadata_process.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -62,13 +63,13 @@ quint32 lengthOf(const QByteArray& header)
     return n;
 }
 
-// Exactly n bytes from a blocking device, or fewer at its end.
-QByteArray readExactly(QIODevice& device, qint64 n)
+// Exactly n bytes from a blocking device, or fewer at its end or at the deadline.
+QByteArray readExactly(QIODevice& device, qint64 n, QDeadlineTimer deadline = QDeadlineTimer::Forever)
 {
     QByteArray bytes;
     while (bytes.size() < n) {
         const QByteArray part = device.read(n - bytes.size());
-        if (part.isEmpty() && !device.waitForReadyRead(-1))
+        if (part.isEmpty() && (deadline.hasExpired() || !device.waitForReadyRead(int(deadline.remainingTime()))))
             break;
         bytes.append(part);
     }
@@ -110,13 +111,13 @@ private:
 };
 
 ProcessMetadataReader::ProcessMetadataReader(
-    const QString& program, const QStringList& arguments, const MetadataReader& fallback)
+    const QString& program, const QStringList& arguments, const MetadataReader& fallback, int answerSeconds)
     : fallback_(fallback)
-    , helper_(std::make_unique<HelperProcess>())
+    , program_(program)
+    , arguments_(arguments)
+    , answerSeconds_(answerSeconds)
 {
-    helper_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper_->start(program, arguments);
-    usable_ = helper_->waitForStarted(-1);
+    start();
 }
 
 ProcessMetadataReader::~ProcessMetadataReader()
@@ -125,35 +126,65 @@ ProcessMetadataReader::~ProcessMetadataReader()
         return;
     helper_->closeWriteChannel();
     if (!helper_->waitForFinished(5000))
-        helper_->kill();
-    helper_->waitForFinished(-1);
+        end();
 }
 
-bool ProcessMetadataReader::ask(const QString& path, ImageMetadata& out) const
+void ProcessMetadataReader::start() const
 {
+    helper_ = std::make_unique<HelperProcess>();
+    helper_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper_->start(program_, arguments_);
+    usable_ = helper_->waitForStarted(-1);
+}
+
+void ProcessMetadataReader::end() const
+{
+    // A stopped process dies of SIGKILL too; waiting reaps it.
+    helper_->kill();
+    helper_->waitForFinished(10000);
+}
+
+ProcessMetadataReader::Answer ProcessMetadataReader::ask(const QString& path, ImageMetadata& out) const
+{
+    const QDeadlineTimer deadline(qint64(answerSeconds_) * 1000);
     QByteArray request;
     QDataStream stream(&request, QIODevice::WriteOnly);
     stream.setVersion(kStreamVersion);
     stream << path;
     helper_->write(framed(request));
-    if (!helper_->waitForBytesWritten(-1) && helper_->bytesToWrite() > 0)
-        return false;
-    const QByteArray header = readExactly(*helper_, 4);
+    while (helper_->bytesToWrite() > 0)
+        if (!helper_->waitForBytesWritten(int(deadline.remainingTime())))
+            return deadline.hasExpired() ? Answer::TimedOut : Answer::Failed;
+    const QByteArray header = readExactly(*helper_, 4, deadline);
     if (header.size() != 4)
-        return false;
-    const QByteArray payload = readExactly(*helper_, lengthOf(header));
-    return payload.size() == static_cast<int>(lengthOf(header)) && decodeImage(payload, out);
+        return deadline.hasExpired() ? Answer::TimedOut : Answer::Failed;
+    const QByteArray payload = readExactly(*helper_, lengthOf(header), deadline);
+    if (payload.size() != static_cast<int>(lengthOf(header)))
+        return deadline.hasExpired() ? Answer::TimedOut : Answer::Failed;
+    return decodeImage(payload, out) ? Answer::Given : Answer::Failed;
 }
 
 ImageMetadata ProcessMetadataReader::read(const QString& path) const
 {
     if (usable_) {
         ImageMetadata image;
-        if (ask(path, image))
+        switch (ask(path, image)) {
+        case Answer::Given:
             return image;
-        // A helper that stopped answering gives no further answers.
-        usable_ = false;
-        helper_->kill();
+        case Answer::TimedOut:
+            end();
+            start();
+            image = ImageMetadata{};
+            image.error = QStringLiteral("%1: no answer from the metadata reader within %2 s")
+                              .arg(path)
+                              .arg(answerSeconds_);
+            return image;
+        case Answer::Failed:
+            // A helper that stopped answering gives no further answers.
+            usable_ = false;
+            end();
+            break;
+        }
     }
     return fallback_.read(path);
 }
