@@ -99,6 +99,12 @@ void reportUnreadable(const QString& path, const ImageMetadata& image, ImportHos
     host.status(kFehler + path + QStringLiteral(": ") + image.error);
 }
 
+// Why an image that was read gives no angles.
+QString noAnglesReason(const ImageMetadata&)
+{
+    return QStringLiteral("no DJI gimbal angles");
+}
+
 }  // namespace
 
 ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost& host)
@@ -138,6 +144,8 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
         shot.file = path;
         shot.width = image.pixelWidth;
         shot.height = image.pixelHeight;
+        if (!values.hasAngles)
+            shot.noAngles = noAnglesReason(image);
         s.plan.shots.append(shot);
         s.COOR = values.COOR;
         return entry;
@@ -161,6 +169,8 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
 
     s.LASTFILE = folder;
     s.plan = Plan{};
+    s.importFindings = ImportFindings{};
+    ImportFindings& findings = s.importFindings;
     s.GRID_DIRECTION = QStringLiteral("GENERIC");
     s.XMLTEXT.clear();
     int counter = 1;
@@ -217,10 +227,13 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
 
             QString failure;
             const QString entry = xmpDNG(s, path, counter, date, s.AEB, image, host, &failure);
-            if (!entry.isEmpty())
+            if (!entry.isEmpty()) {
                 anyRead = true;
-            else
+                if (!s.plan.shots.back().noAngles.isEmpty())
+                    findings.withoutAngles.append({name, s.plan.shots.back().noAngles});
+            } else {
                 unread.append({name, failure});
+            }
             s.XMLTEXT += entry;
             ++counter;
         } catch (const std::exception& e) {
@@ -235,6 +248,8 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
     // images refuses a document that lists fewer.
     if (!unread.isEmpty())
         host.warning(QString::fromLatin1(importtext::UNREAD_TITLE), importtext::unreadImages(unread));
+    if (!findings.nothingToSay())
+        host.warning(QString::fromLatin1(findingtext::TITLE), findingtext::boxText(findings));
 
     if (counter > 2) {
         const int count = counter - 1;

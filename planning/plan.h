@@ -34,6 +34,9 @@ struct Shot {
     QString file;
     int width = 0;
     int height = 0;
+    // Imported shots: why the image gave no angles, so that it stands at yaw 0,
+    // pitch 0; empty when it had them.
+    QString noAngles;
 };
 
 // The lens as the window derives it: horizontal and vertical angle of view in

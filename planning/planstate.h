@@ -2,6 +2,7 @@
 // The one record that holds the planning state of a run. The main window owns the
 // only instance; handlers, generators, the import, the painter and the file
 // commands read and replace its fields directly.
+#include "import_findings.h"
 #include "plan.h"
 
 #include <QString>
@@ -55,6 +56,8 @@ struct PlanState {
 
     // The shots of the plan shown; none means "no plan".
     Plan plan;
+    // What the last folder import found beside its document; emptied when one starts.
+    ImportFindings importFindings;
 
     // Preview pixels per degree.
     double SCALE = 1.0;

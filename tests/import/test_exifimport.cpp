@@ -193,7 +193,11 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     ASSERT_FALSE(host.statuses.isEmpty());
     EXPECT_EQ(host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC3411 24mm, 3 images"));
-    EXPECT_TRUE(host.boxes.isEmpty());
+    // The document keeps the documented 0 for the image without DJI tags; a box says so.
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_EQ(host.boxes[0].title, QStringLiteral("Import warnings"));
+    EXPECT_EQ(host.boxes[0].text,
+        QStringLiteral("Read without angles, placed at yaw 0 pitch 0: DJI_0001.JPG (no DJI gimbal angles)."));
     EXPECT_EQ(s.CSVTEXT, QStringLiteral("csv of the last plan"));
     EXPECT_EQ(s.JAVTEXT, QStringLiteral("js of the last plan"));
 }

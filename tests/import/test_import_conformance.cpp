@@ -903,8 +903,10 @@ TEST(ConfImportFiles, RealFolderWithExiv2)
                                                                    QStringLiteral(": ")));
     EXPECT_EQ(host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC6520 mm, 4 images"));
-    ASSERT_EQ(host.boxes.size(), 1);
+    ASSERT_EQ(host.boxes.size(), 2);
     EXPECT_TRUE(host.boxes[0].text.contains(QStringLiteral("\nDJI_0004.JPG: ")));
+    EXPECT_EQ(host.boxes[1].text.toStdString(),
+        "Read without angles, placed at yaw 0 pitch 0: DJI_0003.JPG (no DJI gimbal angles).");
 }
 
 TEST(ConfImportFiles, GpsFromRealExifIsLongitudeFirst)
