@@ -100,8 +100,10 @@ void reportUnreadable(const QString& path, const ImageMetadata& image, ImportHos
 }
 
 // Why an image that was read gives no angles.
-QString noAnglesReason(const ImageMetadata&)
+QString noAnglesReason(const ImageMetadata& image)
 {
+    if (!image.xmpError.isEmpty())
+        return QStringLiteral("its XMP could not be read: ") + image.xmpError;
     return QStringLiteral("no DJI gimbal angles");
 }
 

@@ -75,6 +75,10 @@ struct ImageMetadata {
     // The picture's size as exiv2 reports it; 0 when it cannot tell.
     int pixelWidth = 0;
     int pixelHeight = 0;
+    // The image holds an XMP packet that exiv2 could not decode, so none of its XMP
+    // tags are in `tags`: exiv2's reason ("XMP Toolkit error 201: ..."). Empty when
+    // the image has no XMP or its XMP was decoded.
+    QString xmpError;
 };
 
 class MetadataReader {

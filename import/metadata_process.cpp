@@ -39,7 +39,7 @@ QByteArray encodeImage(const ImageMetadata& image)
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(kStreamVersion);
     out << image.readable << image.error << static_cast<qint32>(image.pixelWidth)
-        << static_cast<qint32>(image.pixelHeight) << image.tags;
+        << static_cast<qint32>(image.pixelHeight) << image.tags << image.xmpError;
     return bytes;
 }
 
@@ -48,7 +48,7 @@ bool decodeImage(const QByteArray& bytes, ImageMetadata& image)
     QDataStream in(bytes);
     in.setVersion(kStreamVersion);
     qint32 w = 0, h = 0;
-    in >> image.readable >> image.error >> w >> h >> image.tags;
+    in >> image.readable >> image.error >> w >> h >> image.tags >> image.xmpError;
     image.pixelWidth = w;
     image.pixelHeight = h;
     return in.status() == QDataStream::Ok;

@@ -1,10 +1,15 @@
 // What the import finds beside its document: images read without angles (no DJI
 // block, XMP that exiv2 cannot decode), entries it leaves out, and several camera
 // models in one folder. Each is data in PlanState::importFindings and one warning box.
+#include "dji_fixture.h"
 #include "exifimport.h"
 #include "fakes.h"
+#include "metadata_process.h"
 #include "papywizard.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +73,95 @@ TEST(ImportFindings, ImagesWithoutDjiAnglesAreListedAsReadWithoutThem)
     EXPECT_TRUE(plain.host.boxes.isEmpty());
     EXPECT_TRUE(s.importFindings.nothingToSay());
     EXPECT_TRUE(s.importFindings.withoutAngles.isEmpty());
+}
+
+// An XMP packet that is no XML (stands for one exiv2 gives up on): exiv2's reason
+// reaches the import, also through a helper process.
+QByteArray withXmpPacket(const QByteArray& jpeg, const QByteArray& packet)
+{
+    const QByteArray id("http://ns.adobe.com/xap/1.0/\0", 29);
+    const int length = 2 + id.size() + packet.size();
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xff)).append(id).append(packet);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+const QByteArray kBrokenXmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                              "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                              "rdf:about=\"\" xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\" "
+                              "drone-dji:GimbalYawDegree=\"+10.0\"></rdf:RDF></x:xmpmeta>";
+
+// A TIFF (as a DNG is) whose only tag is an XMP packet, which TIFF lets be of any size.
+QByteArray tiffWithXmp(const QByteArray& packet)
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const auto u16 = [&](quint16 v) { tiff.append(char(v & 0xff)).append(char(v >> 8)); };
+    const auto u32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            tiff.append(char((v >> (8 * i)) & 0xff));
+    };
+    u16(1);    // one entry
+    u16(700);  // XMLPacket
+    u16(1);    // BYTE
+    u32(static_cast<quint32>(packet.size()));
+    u32(8 + 2 + 12 + 4);
+    u32(0);  // no further directory
+    return tiff + packet;
+}
+
+// 200,000 nested elements: the XMP toolkit refuses them, the EXIF is still read.
+TEST(ImportFindings, DeeplyNestedXmpIsReadWithoutAngles)
+{
+    QTemporaryDir dir;
+    const int depth = 200000;
+    const QByteArray packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                              "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                              "rdf:about=\"\" xmlns:a=\"a/\"><a:b>"
+        + QByteArray("<a:c>").repeated(depth) + "x" + QByteArray("</a:c>").repeated(depth)
+        + "</a:b></rdf:Description></rdf:RDF></x:xmpmeta>";
+    const QString file = dir.filePath(QStringLiteral("DJI_0001.DNG"));
+    ASSERT_TRUE(fixture::writeFile(file, tiffWithXmp(packet)));
+    const ImageMetadata image = Exiv2MetadataReader().read(file);
+    ASSERT_TRUE(image.readable) << image.error.toStdString();
+    EXPECT_TRUE(image.xmpError.startsWith(QStringLiteral("XMP Toolkit error 201"))) << image.xmpError.toStdString();
+}
+
+TEST(ImportFindings, XmpExiv2CannotDecodeGivesItsReason)
+{
+    QTemporaryDir dir;
+    const QByteArray jpeg = fixture::tagged(fixture::jpegBytes(32, 24),
+        {{QStringLiteral("Exif.Image.Model"), QStringLiteral("FC220")},
+            {QStringLiteral("Exif.Image.DateTime"), QStringLiteral("2024:05:01 10:00:00")}});
+    ASSERT_TRUE(fixture::writeFile(dir.filePath(QStringLiteral("DJI_0001.JPG")), withXmpPacket(jpeg, kBrokenXmp)));
+    ASSERT_TRUE(fixture::writeDjiJpeg(dir.filePath(QStringLiteral("DJI_0002.JPG")),
+        fixture::djiShot(QStringLiteral("FC220"), QStringLiteral("2024:05:01 10:00:05"), QStringLiteral("+1"),
+            QStringLiteral("-2"), QStringLiteral("+3"), QStringLiteral("0"), QStringLiteral("+5"))));
+
+    const Exiv2MetadataReader exiv2;
+    const ImageMetadata broken = exiv2.read(dir.filePath(QStringLiteral("DJI_0001.JPG")));
+    ASSERT_TRUE(broken.readable) << broken.error.toStdString();
+    EXPECT_EQ(broken.tags.value(QLatin1String(tagkey::MODEL)), QStringLiteral("FC220")) << "the EXIF still counts";
+    EXPECT_TRUE(broken.xmpError.startsWith(QStringLiteral("XMP Toolkit error 201"))) << broken.xmpError.toStdString();
+    EXPECT_TRUE(exiv2.read(dir.filePath(QStringLiteral("DJI_0002.JPG"))).xmpError.isEmpty());
+
+    const SystemFileFacts facts(QStringLiteral("Linux"));
+    const FixedClock clock(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    PlanState s;
+    RecordingHost host;
+    ASSERT_EQ(runImport(s, dir.path(), host, exiv2, facts, clock), ImportOutcome::Succeeded);
+    ASSERT_EQ(s.importFindings.withoutAngles.size(), 1);
+    EXPECT_EQ(s.importFindings.withoutAngles[0].name, QStringLiteral("DJI_0001.JPG"));
+    EXPECT_EQ(s.importFindings.withoutAngles[0].reason, QStringLiteral("its XMP could not be read: ") + broken.xmpError);
+    EXPECT_TRUE(s.XMLTEXT.contains(xml_lineR(0, 0, 1, false, QStringLiteral("2024:05:01 10:00:00"))));
+    const Box* box = findingsBox(host);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text.contains(QStringLiteral("DJI_0001.JPG (its XMP could not be read: XMP Toolkit error 201")))
+        << box->text.toStdString();
+
+#ifdef ZORVANE_TEST_HELPERS
+    const ProcessMetadataReader helper(QStringLiteral(ZORVANE_TEST_HELPERS), {QStringLiteral("exiv2")}, MapReader());
+    EXPECT_EQ(helper.read(dir.filePath(QStringLiteral("DJI_0001.JPG"))).xmpError, broken.xmpError);
+#endif
 }
 
 }  // namespace

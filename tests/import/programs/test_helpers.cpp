@@ -2,6 +2,8 @@
 //   test_helpers parent PROGRAM [ARGUMENT...]
 //     starts PROGRAM as a metadata helper and waits to be killed, so a test can see
 //     whether the helper outlives the program that started it;
+//   test_helpers exiv2
+//     the program's own metadata helper, reading through exiv2;
 //   test_helpers serve
 //     a metadata helper that answers every path with a readable image whose model is
 //     the file's name, and stops (SIGSTOP, as if exiv2 hung) at a name holding "STOP".
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
     const QStringList arguments = app.arguments();
     if (arguments.value(1) == QLatin1String("serve"))
         return serveMetadataReads(NamedImages());
+    if (arguments.value(1) == QLatin1String("exiv2"))
+        return serveMetadataReads(Exiv2MetadataReader());
     if (arguments.value(1) == QLatin1String("parent") && arguments.size() > 2) {
         const NoImages none;
         const ProcessMetadataReader reader(arguments.at(2), arguments.mid(3), none);
@@ -53,6 +57,6 @@ int main(int argc, char** argv)
         for (;;)
             ::pause();
     }
-    std::fputs("usage: test_helpers parent PROGRAM [ARGUMENT...] | serve\n", stderr);
+    std::fputs("usage: test_helpers parent PROGRAM [ARGUMENT...] | serve | exiv2\n", stderr);
     return 2;
 }
