@@ -7,6 +7,7 @@
 #include "shot.h"
 
 #include <exception>
+#include <optional>
 
 namespace importtext {
 
@@ -23,7 +24,10 @@ QString cloudRefusal(const QStringList& cloudImages)
         "\u2022 OneDrive: Right-click \u2192 \u2019Always keep on this device\u2018\n"
         "\u2022 iCloud: Open the folder and wait until all downloads are complete.\n"
         "Then restart the import.");
-    return advice + QStringLiteral("\n\nNot on this device:\n") + cloudImages.join(QLatin1Char('\n'));
+    QStringList named = cloudImages.mid(0, findingtext::kNamedAtMost);
+    if (cloudImages.size() > findingtext::kNamedAtMost)
+        named << QStringLiteral("and %1 more").arg(cloudImages.size() - findingtext::kNamedAtMost);
+    return advice + QStringLiteral("\n\nNot on this device:\n") + named.join(QLatin1Char('\n'));
 }
 
 const char* const SYNC_TITLE = "Warning";
@@ -107,6 +111,16 @@ QString noAnglesReason(const ImageMetadata& image)
     return QStringLiteral("no DJI gimbal angles");
 }
 
+// Why an entry named like an image is not read (isFileLocal said no).
+QString leftOutReason(const QString& path, const FileFacts& facts)
+{
+    if (!facts.isRegularFile(path))
+        return facts.fileSize(path) ? QStringLiteral("not a regular file")
+                                    : QStringLiteral("not found: a link to nothing, or removed");
+    return facts.fileSize(path) == std::optional<qint64>(0) ? QStringLiteral("0 bytes")
+                                                            : QStringLiteral("not stored on this device");
+}
+
 }  // namespace
 
 ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost& host)
@@ -184,6 +198,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
 
     const QStringList cloudImages = cloudFiles(folder, facts);
     if (!cloudImages.isEmpty()) {
+        findings.cloudImages = cloudImages;
         host.information(QString::fromLatin1(importtext::CLOUD_TITLE), importtext::cloudRefusal(cloudImages));
         s.GRID_DIRECTION.clear();
         return ImportOutcome::Refused;
@@ -202,6 +217,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
                 continue;
             }
             if (!isFileLocal(path, facts)) {
+                findings.leftOut.append({name, leftOutReason(path, facts)});
                 sync = false;
                 continue;
             }

@@ -362,10 +362,11 @@ TEST(ImportFailures, ImageNotLocalDuringTheLoopIsSkippedWithAWarning)
     f.add("DJI_0003.JPG", FakeImage{shotTags("FC220", "c", "1", "-2", "5")});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
-    ASSERT_EQ(f.host.boxes.size(), 1);
+    ASSERT_EQ(f.host.boxes.size(), 2);
     EXPECT_EQ(f.host.boxes[0].kind, QStringLiteral("warning"));
     EXPECT_EQ(f.host.boxes[0].title, QStringLiteral("Warning"));
     EXPECT_EQ(f.host.boxes[0].text, QStringLiteral("The images are apparently not synchronized with the cloud!"));
+    EXPECT_EQ(f.host.boxes[1].text, QStringLiteral("Left out, not read: DJI_0002.JPG (not a regular file)."));
     EXPECT_FALSE(f.reader.calls.join(' ').contains(QLatin1String("DJI_0002")));
     EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 2, "c", -2, 5))) << "the skipped image takes no id";
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral(" 2 pictures</title>")));

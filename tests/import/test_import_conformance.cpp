@@ -798,12 +798,15 @@ TEST(ConfImport, NotLocalDuringTheLoopWarnsAfterTheLoop)
     r.add(QStringLiteral("DJI_4.jpg"), image(TagMap{}), FakeEntry{false, std::nullopt, 0});
     PlanState s = freshState();
     ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
-    ASSERT_EQ(r.host.boxes.size(), 1);
+    ASSERT_EQ(r.host.boxes.size(), 2);
     EXPECT_EQ(r.host.boxes[0].kind, QStringLiteral("warning"));
     EXPECT_EQ(r.host.boxes[0].title, QStringLiteral("Warning"));
     EXPECT_EQ(r.host.boxes[0].text, QStringLiteral("The images are apparently not synchronized with the cloud!"));
-    EXPECT_EQ(r.host.events.mid(r.host.events.size() - 2),
-              (QStringList{QStringLiteral("warning"), QStringLiteral("status")}));
+    EXPECT_EQ(r.host.boxes[1].text.toStdString(),
+        QStringLiteral("Left out, not read: DJI_2.jpg (not found: a link to nothing, or removed) and DJI_4.jpg (not "
+                       "found: a link to nothing, or removed).").toStdString());
+    EXPECT_EQ(r.host.events.mid(r.host.events.size() - 3),
+              (QStringList{QStringLiteral("warning"), QStringLiteral("warning"), QStringLiteral("status")}));
     EXPECT_FALSE(r.reader.calls.contains(QStringLiteral("read /data/flight/DJI_2.jpg")));
     EXPECT_TRUE(s.XMLTEXT.endsWith(pict(1, 1, QStringLiteral("d1"), 0, 2) + pict(1, 2, QStringLiteral("d3"), 0, 3) +
                                    QStringLiteral("</shoot>\n</papywizard>\n")));

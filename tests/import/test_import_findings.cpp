@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 TagMap djiTags(const char* model, const char* gimbalYaw, const char* gimbalPitch, const char* flightYaw)
@@ -162,6 +165,53 @@ TEST(ImportFindings, XmpExiv2CannotDecodeGivesItsReason)
     const ProcessMetadataReader helper(QStringLiteral(ZORVANE_TEST_HELPERS), {QStringLiteral("exiv2")}, MapReader());
     EXPECT_EQ(helper.read(dir.filePath(QStringLiteral("DJI_0001.JPG"))).xmpError, broken.xmpError);
 #endif
+}
+
+// Entries named like images that are not read are named, with the reason.
+TEST(ImportFindings, EntriesLeftOutAreNamed)
+{
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    FakeFolder f(dir.path());
+    const SystemFileFacts facts(QStringLiteral("Linux"));
+    for (const char* name : {"DJI_0001.JPG", "DJI_0004.JPG"}) {
+        ASSERT_TRUE(fixture::writeFile(at(name), "image"));
+        f.reader.images.insert(at(name), FakeImage{djiTags("FC220", "+1", "-2", "+3")});
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("DJI_0002.JPG")).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("gone.jpg", QFile::encodeName(at("DJI_0003.JPG")).constData()), 0);
+    PlanState s;
+    ASSERT_EQ(runImport(s, dir.path(), f.host, f.reader, facts, f.clock), ImportOutcome::Succeeded);
+    EXPECT_EQ(s.importFindings.leftOut,
+        (QVector<NamedReason>{{QStringLiteral("DJI_0002.JPG"), QStringLiteral("not a regular file")},
+            {QStringLiteral("DJI_0003.JPG"), QStringLiteral("not found: a link to nothing, or removed")}}));
+    EXPECT_EQ(f.reader.calls, (QStringList{QStringLiteral("read ") + at("DJI_0001.JPG"),
+                                  QStringLiteral("read ") + at("DJI_0004.JPG")}));
+    const Box* box = findingsBox(f.host);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text.toStdString(),
+        "Left out, not read: DJI_0002.JPG (not a regular file) and DJI_0003.JPG (not found: a link to nothing, or "
+        "removed).");
+}
+
+// A refused folder names its images that are not on this device: ten, then a count.
+TEST(ImportFindings, ARefusedFolderNamesTenImagesAndCountsTheRest)
+{
+    FakeFolder f;
+    QStringList empty;
+    for (int i = 1; i <= 13; ++i) {
+        empty << QStringLiteral("DJI_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        f.add(empty.back(), FakeImage{}, FakeEntry{true, 0, 0});
+    }
+    PlanState s;
+    ASSERT_EQ(f.run(s), ImportOutcome::Refused);
+    EXPECT_EQ(s.importFindings.cloudImages, empty);
+    ASSERT_EQ(f.host.boxes.size(), 1);
+    EXPECT_TRUE(f.host.boxes[0].text.endsWith(
+        QStringLiteral("Not on this device:\n") + QStringList(empty.mid(0, 10)).join(QLatin1Char('\n'))
+        + QStringLiteral("\nand 3 more")))
+        << f.host.boxes[0].text.toStdString();
+    EXPECT_TRUE(f.reader.calls.isEmpty());
 }
 
 }  // namespace
