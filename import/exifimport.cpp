@@ -121,6 +121,21 @@ QString leftOutReason(const QString& path, const FileFacts& facts)
                                                             : QStringLiteral("not stored on this device");
 }
 
+// Models are compared as a person reads them: some firmware pads the text with NULs.
+void countModel(QVector<ModelCount>& models, QString model)
+{
+    const int nul = model.indexOf(QChar(0));
+    if (nul >= 0)
+        model.truncate(nul);
+    model = model.trimmed();
+    for (ModelCount& m : models)
+        if (m.model == model) {
+            ++m.images;
+            return;
+        }
+    models.append(ModelCount{model, 1});
+}
+
 }  // namespace
 
 ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost& host)
@@ -228,6 +243,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
                 model = texts.model;
                 focal = texts.focal35;
                 date = texts.date;
+                countModel(findings.models, texts.model);
             }
 
             // The camera of the first image that could be read; until one could, none.

@@ -605,7 +605,9 @@ TEST(ConfImport, GenericDocumentLineByLine)
     ASSERT_FALSE(r.host.statuses.isEmpty());
     EXPECT_EQ(r.host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC220 rev 26mm, 3 images"));
-    EXPECT_TRUE(r.host.boxes.isEmpty());
+    ASSERT_EQ(r.host.boxes.size(), 1);
+    EXPECT_EQ(r.host.boxes[0].text, QStringLiteral("2 camera models in one folder: FC220 (2 images) and FC220 rev "
+                                                   "(1 image); the document describes them with one lens."));
     // One read per image, in name order; the EXIF texts and the orientation share it.
     EXPECT_EQ(r.reader.calls,
               (QStringList{QStringLiteral("read /data/flight/DJI_0001.JPG"), QStringLiteral("read /data/flight/DJI_0002.jpg"),

@@ -214,4 +214,29 @@ TEST(ImportFindings, ARefusedFolderNamesTenImagesAndCountsTheRest)
     EXPECT_TRUE(f.reader.calls.isEmpty());
 }
 
+// Two cameras in one folder: both named, each with its number of images read.
+TEST(ImportFindings, SeveralCameraModelsAreCounted)
+{
+    FakeFolder f;
+    for (int i = 1; i <= 5; ++i)
+        f.add(QStringLiteral("DJI_%1.JPG").arg(i),
+            FakeImage{djiTags(i == 2 || i == 5 ? "L1D-20c" : "FC220", "+1", "-2", "+3")});
+    FakeImage unreadable{djiTags("FC6310", "+1", "-2", "+3")};
+    unreadable.readable = false;
+    f.add(QStringLiteral("DJI_6.JPG"), unreadable);
+    // Padding NULs do not make a model of their own.
+    f.add(QStringLiteral("DJI_7.JPG"), FakeImage{djiTags("L1D-20c\0\0", "+1", "-2", "+3")});
+    f.reader.images[f.facts.folder() + QStringLiteral("/DJI_7.JPG")].tags[QLatin1String(tagkey::MODEL)] =
+        QStringLiteral("L1D-20c") + QChar(0) + QChar(0);
+    PlanState s;
+    ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
+    EXPECT_EQ(s.importFindings.models,
+        (QVector<ModelCount>{{QStringLiteral("FC220"), 3}, {QStringLiteral("L1D-20c"), 3}}));
+    const Box* box = findingsBox(f.host);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text.toStdString(),
+        "2 camera models in one folder: FC220 (3 images) and L1D-20c (3 images); the document describes them with "
+        "one lens.");
+}
+
 }  // namespace
