@@ -78,13 +78,21 @@ void collectLog(int, const char* message)
 QString xmpDecodeError(const std::string& packet)
 {
     std::string log;
-    collectedLog = &log;
-    Exiv2::XmpData data;
-    const int status = Exiv2::XmpParser::decode(data, packet);
-    collectedLog = nullptr;
+    struct Collecting {
+        explicit Collecting(std::string& into) { collectedLog = &into; }
+        ~Collecting() { collectedLog = nullptr; }
+    };
+    int status = 0;
+    {
+        const Collecting collecting(log);
+        Exiv2::XmpData data;
+        status = Exiv2::XmpParser::decode(data, packet);
+    }
     if (status == 0)
         return QString();
-    const QString reason = QString::fromUtf8(log.data(), static_cast<int>(log.size())).trimmed();
+    const QString reason = QString::fromUtf8(log.data(), static_cast<int>(log.size()))
+                               .trimmed()
+                               .replace(QLatin1Char('\n'), QStringLiteral("; "));
     return reason.isEmpty() ? QStringLiteral("exiv2 could not decode the XMP packet") : reason;
 }
 
