@@ -7,6 +7,7 @@
 #include "shot.h"
 
 #include <exception>
+#include <optional>
 
 namespace importtext {
 
@@ -23,7 +24,10 @@ QString cloudRefusal(const QStringList& cloudImages)
         "\u2022 OneDrive: Right-click \u2192 \u2019Always keep on this device\u2018\n"
         "\u2022 iCloud: Open the folder and wait until all downloads are complete.\n"
         "Then restart the import.");
-    return advice + QStringLiteral("\n\nNot on this device:\n") + cloudImages.join(QLatin1Char('\n'));
+    QStringList named = cloudImages.mid(0, findingtext::kNamedAtMost);
+    if (cloudImages.size() > findingtext::kNamedAtMost)
+        named << QStringLiteral("and %1 more").arg(cloudImages.size() - findingtext::kNamedAtMost);
+    return advice + QStringLiteral("\n\nNot on this device:\n") + named.join(QLatin1Char('\n'));
 }
 
 const char* const SYNC_TITLE = "Warning";
@@ -99,6 +103,39 @@ void reportUnreadable(const QString& path, const ImageMetadata& image, ImportHos
     host.status(kFehler + path + QStringLiteral(": ") + image.error);
 }
 
+// Why an image that was read gives no angles.
+QString noAnglesReason(const ImageMetadata& image)
+{
+    if (!image.xmpError.isEmpty())
+        return QStringLiteral("its XMP could not be read: ") + image.xmpError;
+    return QStringLiteral("no DJI gimbal angles");
+}
+
+// Why an entry named like an image is not read (isFileLocal said no).
+QString leftOutReason(const QString& path, const FileFacts& facts)
+{
+    if (!facts.isRegularFile(path))
+        return facts.fileSize(path) ? QStringLiteral("not a regular file")
+                                    : QStringLiteral("not found: a link to nothing, or removed");
+    return facts.fileSize(path) == std::optional<qint64>(0) ? QStringLiteral("0 bytes")
+                                                            : QStringLiteral("not stored on this device");
+}
+
+// Models are compared as a person reads them: some firmware pads the text with NULs.
+void countModel(QVector<ModelCount>& models, QString model)
+{
+    const int nul = model.indexOf(QChar(0));
+    if (nul >= 0)
+        model.truncate(nul);
+    model = model.trimmed();
+    for (ModelCount& m : models)
+        if (m.model == model) {
+            ++m.images;
+            return;
+        }
+    models.append(ModelCount{model, 1});
+}
+
 }  // namespace
 
 ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost& host)
@@ -139,6 +176,8 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
         shot.width = image.pixelWidth;
         shot.height = image.pixelHeight;
         shot.focal35 = safe_float(check_key(image.tags, QLatin1String(tagkey::FOCAL_35MM)));
+        if (!values.hasAngles)
+            shot.noAngles = noAnglesReason(image);
         s.plan.shots.append(shot);
         s.COOR = values.COOR;
         return entry;
@@ -162,6 +201,8 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
 
     s.LASTFILE = folder;
     s.plan = Plan{};
+    s.importFindings = ImportFindings{};
+    ImportFindings& findings = s.importFindings;
     s.GRID_DIRECTION = QStringLiteral("GENERIC");
     s.XMLTEXT.clear();
     int counter = 1;
@@ -173,6 +214,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
 
     const QStringList cloudImages = cloudFiles(folder, facts);
     if (!cloudImages.isEmpty()) {
+        findings.cloudImages = cloudImages;
         host.information(QString::fromLatin1(importtext::CLOUD_TITLE), importtext::cloudRefusal(cloudImages));
         s.GRID_DIRECTION.clear();
         return ImportOutcome::Refused;
@@ -191,6 +233,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
                 continue;
             }
             if (!isFileLocal(path, facts)) {
+                findings.leftOut.append({name, leftOutReason(path, facts)});
                 sync = false;
                 continue;
             }
@@ -201,6 +244,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
                 model = texts.model;
                 focal = texts.focal35;
                 date = texts.date;
+                countModel(findings.models, texts.model);
             }
 
             // The camera of the first image that could be read; until one could, none.
@@ -218,10 +262,13 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
 
             QString failure;
             const QString entry = xmpDNG(s, path, counter, date, s.AEB, image, host, &failure);
-            if (!entry.isEmpty())
+            if (!entry.isEmpty()) {
                 anyRead = true;
-            else
+                if (!s.plan.shots.back().noAngles.isEmpty())
+                    findings.withoutAngles.append({name, s.plan.shots.back().noAngles});
+            } else {
                 unread.append({name, failure});
+            }
             s.XMLTEXT += entry;
             ++counter;
         } catch (const std::exception& e) {
@@ -238,6 +285,8 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
     // images refuses a document that lists fewer.
     if (!unread.isEmpty())
         host.warning(QString::fromLatin1(importtext::UNREAD_TITLE), importtext::unreadImages(unread));
+    if (!findings.nothingToSay())
+        host.warning(QString::fromLatin1(findingtext::TITLE), findingtext::boxText(findings));
 
     if (counter > 2) {
         const int count = counter - 1;

@@ -64,7 +64,9 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
 struct ImportLeftOut;
 
 // The import of `folder` (the path as the folder dialog gave it) into s. Each image
-// is read once, through `reader`.
+// is read once, through `reader`. What it finds beside the document (files left
+// out, images without angles, several camera models) goes to s.importFindings and,
+// when there is something to say, into one more warning box (findingtext::TITLE).
 ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, const MetadataReader& reader,
                         const FileFacts& facts, const Clock& clock, ImportLeftOut* leftOut = nullptr);
 

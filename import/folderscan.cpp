@@ -140,6 +140,11 @@ bool isFileLocal(const QString& path, const FileFacts& facts)
     return *size > 0;
 }
 
+bool isImportedFile(const QString& path, const FileFacts& facts)
+{
+    return facts.isRegularFile(path) && isFileLocal(path, facts);
+}
+
 QStringList cloudFiles(const QString& folder, const FileFacts& facts)
 {
     QStringList out;

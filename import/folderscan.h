@@ -69,6 +69,11 @@ quint32 get_file_attributes(const QString& path, const FileFacts& facts);
 // local; nothing is reported.
 bool isFileLocal(const QString& path, const FileFacts& facts);
 
+// True when the import reads the image at `path`: a regular file (links followed)
+// whose content is on this device. Whatever else carries an image's name (a named
+// pipe, a folder, a link to nothing, a cloud placeholder) is never opened.
+bool isImportedFile(const QString& path, const FileFacts& facts);
+
 // The images of the folder, in the order of sortFiles, that are regular files but
 // not local.
 QStringList cloudFiles(const QString& folder, const FileFacts& facts);

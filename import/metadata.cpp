@@ -3,6 +3,7 @@
 #include "exiv2_compat.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <charconv>
 #include <cmath>
@@ -62,6 +63,58 @@ int pixelCount(long long exiv2Value)
     return exiv2Value > 0 && exiv2Value <= std::numeric_limits<int>::max() ? static_cast<int>(exiv2Value) : 0;
 }
 
+// exiv2 reports why an XMP packet failed to decode only to its log, which is one per
+// process: a thread that wants the reason collects what is logged on it meanwhile.
+thread_local std::string* collectedLog = nullptr;
+
+void collectLog(int, const char* message)
+{
+    if (collectedLog)
+        collectedLog->append(message);
+}
+
+// exiv2 leaves the XMP of an image empty both when its packet holds no properties and
+// when the packet could not be decoded; decoding it again tells the two apart.
+QString xmpDecodeError(const std::string& packet)
+{
+    std::string log;
+    struct Collecting {
+        explicit Collecting(std::string& into) { collectedLog = &into; }
+        ~Collecting() { collectedLog = nullptr; }
+    };
+    int status = 0;
+    {
+        const Collecting collecting(log);
+        Exiv2::XmpData data;
+        status = Exiv2::XmpParser::decode(data, packet);
+    }
+    if (status == 0)
+        return QString();
+    const QString reason = QString::fromUtf8(log.data(), static_cast<int>(log.size()))
+                               .trimmed()
+                               .replace(QLatin1Char('\n'), QStringLiteral("; "));
+    return reason.isEmpty() ? QStringLiteral("exiv2 could not decode the XMP packet") : reason;
+}
+
+// The XMP packet of an image whose XMP came out empty: JPEG and the like keep it
+// apart, TIFF and DNG in their XMLPacket tag (everything before its first '<'
+// is not looked at, as exiv2 does).
+std::string undecodedXmpPacket(Exiv2::Image& image)
+{
+    if (!image.xmpData().empty())
+        return std::string();
+    if (!image.xmpPacket().empty())
+        return image.xmpPacket();
+    const Exiv2::ExifData& exif = image.exifData();
+    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.XMLPacket"));
+    if (it == exif.end() || it->size() == 0)
+        return std::string();
+    std::string packet(static_cast<size_t>(it->size()), '\0');
+    it->copy(reinterpret_cast<Exiv2::byte*>(&packet[0]), Exiv2::littleEndian);
+    const size_t start = packet.find('<');
+    return start == std::string::npos ? std::string() : packet.substr(start);
+}
+
 ImageMetadata failed(const QString& error)
 {
     ImageMetadata result;
@@ -73,12 +126,20 @@ ImageMetadata failed(const QString& error)
 
 Exiv2MetadataReader::Exiv2MetadataReader()
 {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    // Errors only, and only to threads collecting them (xmpDecodeError): a damaged
+    // image is reported through the import's own messages, not on the console.
+    Exiv2::LogMsg::setHandler(collectLog);
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
     Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpToolkitMutex());
 }
 
 ImageMetadata Exiv2MetadataReader::read(const QString& path) const
 {
+    // Opening a named pipe waits for a writer that may never come, and a device may
+    // never end: only regular files (links followed) are opened at all.
+    const QFileInfo entry(path);
+    if (entry.exists() && !entry.isFile())
+        return failed(QStringLiteral("%1: not a regular file").arg(path));
     try {
         // A FileIo of our own: exiv2's path-based open would take "-" for standard
         // input and "http://..." for a download.
@@ -94,6 +155,9 @@ ImageMetadata Exiv2MetadataReader::read(const QString& path) const
         ImageMetadata result;
         takeImportTags(image->xmpData(), result.tags);
         takeImportTags(image->exifData(), result.tags);
+        const std::string packet = undecodedXmpPacket(*image);
+        if (!packet.empty())
+            result.xmpError = xmpDecodeError(packet);
         result.pixelWidth = pixelCount(image->pixelWidth());
         result.pixelHeight = pixelCount(image->pixelHeight());
         result.readable = true;

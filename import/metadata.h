@@ -77,6 +77,10 @@ struct ImageMetadata {
     // The picture's size as exiv2 reports it; 0 when it cannot tell.
     int pixelWidth = 0;
     int pixelHeight = 0;
+    // The image holds an XMP packet that exiv2 could not decode, so none of its XMP
+    // tags are in `tags`: exiv2's reason ("XMP Toolkit error 201: ..."). Empty when
+    // the image has no XMP or its XMP was decoded.
+    QString xmpError;
 };
 
 class MetadataReader {
@@ -87,7 +91,8 @@ public:
 };
 
 // The exiv2 reader. The path reaches the file system in its own encoding, so any
-// file that exists can be read. Nothing is written to the image.
+// file that exists can be read; anything but a regular file (a named pipe, a folder,
+// a device) is refused unopened. Nothing is written to the image.
 //
 // A read keeps nothing between calls, so one reader may serve several threads at
 // once. exiv2's XMP toolkit is one per process and must be set up before two threads

@@ -1,6 +1,7 @@
 #include "metadata_process.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -9,6 +10,11 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -33,7 +39,7 @@ QByteArray encodeImage(const ImageMetadata& image)
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(kStreamVersion);
     out << image.readable << image.error << static_cast<qint32>(image.pixelWidth)
-        << static_cast<qint32>(image.pixelHeight) << image.tags;
+        << static_cast<qint32>(image.pixelHeight) << image.tags << image.xmpError;
     return bytes;
 }
 
@@ -42,7 +48,7 @@ bool decodeImage(const QByteArray& bytes, ImageMetadata& image)
     QDataStream in(bytes);
     in.setVersion(kStreamVersion);
     qint32 w = 0, h = 0;
-    in >> image.readable >> image.error >> w >> h >> image.tags;
+    in >> image.readable >> image.error >> w >> h >> image.tags >> image.xmpError;
     image.pixelWidth = w;
     image.pixelHeight = h;
     return in.status() == QDataStream::Ok;
@@ -57,13 +63,13 @@ quint32 lengthOf(const QByteArray& header)
     return n;
 }
 
-// Exactly n bytes from a blocking device, or fewer at its end.
-QByteArray readExactly(QIODevice& device, qint64 n)
+// Exactly n bytes from a blocking device, or fewer at its end or at the deadline.
+QByteArray readExactly(QIODevice& device, qint64 n, QDeadlineTimer deadline = QDeadlineTimer::Forever)
 {
     QByteArray bytes;
     while (bytes.size() < n) {
         const QByteArray part = device.read(n - bytes.size());
-        if (part.isEmpty() && !device.waitForReadyRead(-1))
+        if (part.isEmpty() && (deadline.hasExpired() || !device.waitForReadyRead(int(deadline.remainingTime()))))
             break;
         bytes.append(part);
     }
@@ -72,14 +78,46 @@ QByteArray readExactly(QIODevice& device, qint64 n)
 
 }  // namespace
 
+// A helper ends with the program that started it, also when that program is killed
+// and cannot end its helpers itself: one stuck in a read would otherwise stay behind.
+class HelperProcess : public QProcess {
+public:
+    HelperProcess()
+    {
+#if defined(Q_OS_LINUX) && QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        setChildProcessModifier([parent = ::getpid()] { dieWithParent(parent); });
+#endif
+    }
+
+protected:
+#if defined(Q_OS_LINUX) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    void setupChildProcess() override { dieWithParent(parent_); }
+#endif
+
+private:
+#ifdef Q_OS_LINUX
+    // Runs in the new process between fork and exec: system calls only.
+    static void dieWithParent(pid_t parent)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may have died before the request was made.
+        if (::getppid() != parent)
+            ::_exit(1);
+    }
+#endif
+#if defined(Q_OS_LINUX) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    const pid_t parent_ = ::getpid();
+#endif
+};
+
 ProcessMetadataReader::ProcessMetadataReader(
-    const QString& program, const QStringList& arguments, const MetadataReader& fallback)
+    const QString& program, const QStringList& arguments, const MetadataReader& fallback, int answerSeconds)
     : fallback_(fallback)
-    , helper_(std::make_unique<QProcess>())
+    , program_(program)
+    , arguments_(arguments)
+    , answerSeconds_(answerSeconds)
 {
-    helper_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper_->start(program, arguments);
-    usable_ = helper_->waitForStarted(-1);
+    start();
 }
 
 ProcessMetadataReader::~ProcessMetadataReader()
@@ -88,35 +126,65 @@ ProcessMetadataReader::~ProcessMetadataReader()
         return;
     helper_->closeWriteChannel();
     if (!helper_->waitForFinished(5000))
-        helper_->kill();
-    helper_->waitForFinished(-1);
+        end();
 }
 
-bool ProcessMetadataReader::ask(const QString& path, ImageMetadata& out) const
+void ProcessMetadataReader::start() const
 {
+    helper_ = std::make_unique<HelperProcess>();
+    helper_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper_->start(program_, arguments_);
+    usable_ = helper_->waitForStarted(-1);
+}
+
+void ProcessMetadataReader::end() const
+{
+    // A stopped process dies of SIGKILL too; waiting reaps it.
+    helper_->kill();
+    helper_->waitForFinished(10000);
+}
+
+ProcessMetadataReader::Answer ProcessMetadataReader::ask(const QString& path, ImageMetadata& out) const
+{
+    const QDeadlineTimer deadline(qint64(answerSeconds_) * 1000);
     QByteArray request;
     QDataStream stream(&request, QIODevice::WriteOnly);
     stream.setVersion(kStreamVersion);
     stream << path;
     helper_->write(framed(request));
-    if (!helper_->waitForBytesWritten(-1) && helper_->bytesToWrite() > 0)
-        return false;
-    const QByteArray header = readExactly(*helper_, 4);
+    while (helper_->bytesToWrite() > 0)
+        if (!helper_->waitForBytesWritten(int(deadline.remainingTime())))
+            return deadline.hasExpired() ? Answer::TimedOut : Answer::Failed;
+    const QByteArray header = readExactly(*helper_, 4, deadline);
     if (header.size() != 4)
-        return false;
-    const QByteArray payload = readExactly(*helper_, lengthOf(header));
-    return payload.size() == static_cast<int>(lengthOf(header)) && decodeImage(payload, out);
+        return deadline.hasExpired() ? Answer::TimedOut : Answer::Failed;
+    const QByteArray payload = readExactly(*helper_, lengthOf(header), deadline);
+    if (payload.size() != static_cast<int>(lengthOf(header)))
+        return deadline.hasExpired() ? Answer::TimedOut : Answer::Failed;
+    return decodeImage(payload, out) ? Answer::Given : Answer::Failed;
 }
 
 ImageMetadata ProcessMetadataReader::read(const QString& path) const
 {
     if (usable_) {
         ImageMetadata image;
-        if (ask(path, image))
+        switch (ask(path, image)) {
+        case Answer::Given:
             return image;
-        // A helper that stopped answering gives no further answers.
-        usable_ = false;
-        helper_->kill();
+        case Answer::TimedOut:
+            end();
+            start();
+            image = ImageMetadata{};
+            image.error = QStringLiteral("%1: no answer from the metadata reader within %2 s")
+                              .arg(path)
+                              .arg(answerSeconds_);
+            return image;
+        case Answer::Failed:
+            // A helper that stopped answering gives no further answers.
+            usable_ = false;
+            end();
+            break;
+        }
     }
     return fallback_.read(path);
 }

@@ -13,20 +13,34 @@
 
 class QProcess;
 
+// How long a helper may take to answer for one image. Generous: a 20 MB XMP packet
+// takes half a second; a helper that needs far longer is stuck.
+constexpr int kHelperAnswerSeconds = 20;
+
 // One helper process, for the thread that created the reader (a QProcess belongs to
 // its thread). When the helper cannot be started or dies, reads go to `fallback`.
+// A helper that gives no answer within `answerSeconds` is killed and the image is
+// reported as not read (a read in this process could hang the same way); the next
+// image gets a new helper.
 class ProcessMetadataReader : public MetadataReader {
 public:
-    ProcessMetadataReader(const QString& program, const QStringList& arguments, const MetadataReader& fallback);
+    ProcessMetadataReader(const QString& program, const QStringList& arguments, const MetadataReader& fallback,
+        int answerSeconds = kHelperAnswerSeconds);
     ~ProcessMetadataReader() override;
 
     ImageMetadata read(const QString& path) const override;
 
 private:
-    bool ask(const QString& path, ImageMetadata& out) const;
+    enum class Answer { Given, TimedOut, Failed };
+    Answer ask(const QString& path, ImageMetadata& out) const;
+    void start() const;
+    void end() const;
 
     const MetadataReader& fallback_;
-    std::unique_ptr<QProcess> helper_;
+    const QString program_;
+    const QStringList arguments_;
+    const int answerSeconds_;
+    mutable std::unique_ptr<QProcess> helper_;
     mutable bool usable_ = false;
 };
 

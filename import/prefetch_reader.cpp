@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-PrefetchingMetadataReader::PrefetchingMetadataReader(
-    const MetadataReader& reader, int jobs, int lookAhead, ThreadReaderFactory threadReader)
+PrefetchingMetadataReader::PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead,
+    ThreadReaderFactory threadReader, const FileFacts* facts)
     : reader_(reader)
     , threadReader_(std::move(threadReader))
+    , facts_(facts ? *facts : systemFacts_)
     , lookAhead_(lookAhead > 0 ? lookAhead : std::max(64, 4 * jobs))
 {
     for (int i = 0; i < std::max(1, jobs); ++i)
@@ -25,9 +26,13 @@ PrefetchingMetadataReader::~PrefetchingMetadataReader()
 
 void PrefetchingMetadataReader::prefetch(const QStringList& paths)
 {
+    QStringList wanted;
+    for (const QString& path : paths)
+        if (isImportedFile(path, facts_))
+            wanted << path;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (const QString& path : paths) {
+        for (const QString& path : wanted) {
             if (entries_.contains(path))
                 continue;
             entries_.insert(path, Entry{});

@@ -4,6 +4,7 @@
 // from memory. An image's read holds only the tags the import uses, and is kept only
 // while it waits to be asked for: the look-ahead is bounded, so memory does not grow
 // with the number of images.
+#include "folderscan.h"
 #include "metadata.h"
 
 #include <QHash>
@@ -27,12 +28,15 @@ public:
     // threads at once, or each through a reader of its own from `threadReader`, made
     // when the thread has its first image to read; `reader` also reads what the
     // import asks for out of turn. At most `lookAhead` images are read and not yet
-    // asked for (0: a few per thread).
-    PrefetchingMetadataReader(
-        const MetadataReader& reader, int jobs, int lookAhead = 0, ThreadReaderFactory threadReader = nullptr);
+    // asked for (0: a few per thread). `facts` (the running system's when null) tells
+    // which queued paths the import will read at all (isImportedFile).
+    PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead = 0,
+        ThreadReaderFactory threadReader = nullptr, const FileFacts* facts = nullptr);
     ~PrefetchingMetadataReader() override;
 
-    // Queues the paths, in the order the import will ask for them.
+    // Queues the paths, in the order the import will ask for them. A path the import
+    // leaves out unread is not queued: reading it ahead could block on a named pipe
+    // that the import itself never opens.
     void prefetch(const QStringList& paths);
     // Forgets what was read, or is still to be read, for these paths: the import did
     // not ask for them (a folder it refused) and will not.
@@ -68,6 +72,8 @@ private:
 
     const MetadataReader& reader_;
     ThreadReaderFactory threadReader_;
+    const SystemFileFacts systemFacts_;
+    const FileFacts& facts_;
     std::vector<std::thread> threads_;
     int lookAhead_;
 

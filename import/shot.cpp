@@ -96,12 +96,14 @@ ShotPoint previewPoint(double yaw, double pitch)
 ShotValues computeShot(const TagMap& tags, const QString& kamera)
 {
     double gimbalYaw = 0, gimbalPitch = 0, gimbalRoll = 0, flightYaw = 0, flightPitch = 0;
+    bool hasAngles = false;
     std::optional<double> latitude, longitude, altitude;
     auto tag = [&](const char* key) { return check_key(tags, QLatin1String(key)); };
 
     auto readBlock = [&](const tagkey::DjiBlock& block) {
         if (tag(block.gimbalYaw).isEmpty())
             return;
+        hasAngles = true;
         altitude = safe_float(tag(block.relativeAltitude));
         gimbalYaw = safe_float(tag(block.gimbalYaw));
         gimbalPitch = safe_float(tag(block.gimbalPitch));
@@ -131,6 +133,7 @@ ShotValues computeShot(const TagMap& tags, const QString& kamera)
     }
 
     ShotValues shot;
+    shot.hasAngles = hasAngles;
     if (isGimbalCamera(kamera)) {
         shot.yaw = gimbalYaw;
         shot.pitch = cameraTraits(kamera).handHeldPitch ? osmoPitch(gimbalPitch) : gimbalPitch;

@@ -37,6 +37,8 @@ struct ShotValues {
     double roll = 0.0;
     ShotPoint point;
     QString COOR;  // longitude° latitude° altitude m
+    // A DJI block with a gimbal yaw was found; without one the angles stay 0.
+    bool hasAngles = false;
 };
 
 // The shot of an image from its XMP and EXIF tags, for the recognised camera code.

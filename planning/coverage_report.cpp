@@ -30,6 +30,7 @@ const char* const kHoles = "%1 holes, largest %2";
 const char* const kWeakest = "weakest shot %1: %2 % shared";
 const char* const kSeparator = " \u00b7 ";
 const char* const kNoAngles = "%1: no usable angles, yaw and pitch read as 0";
+const char* const kReadWithoutAngles = "%1: read without angles (%2), placed at yaw 0 pitch 0";
 const char* const kAllAtZero =
     "All images report yaw 0 and pitch 0: the aircraft wrote no gimbal angles (a known firmware fault)";
 const char* const kIsolated = "Shot %1 shares only %2 % of its picture with the other shots: too little to be joined";
@@ -178,19 +179,21 @@ QVector<ImportWarning> importWarnings(const Plan& plan, const Coverage& coverage
 {
     QVector<ImportWarning> out;
     QVector<int> atZero;
-    int images = 0;
+    int withAngles = 0;
     for (int i = 0; i < plan.shots.size(); ++i) {
         const Shot& s = plan.shots[i];
-        if (s.file.isEmpty())
+        if (s.file.isEmpty() || !s.noAngles.isEmpty())
             continue;
-        ++images;
+        ++withAngles;
         if (coverageYaw(s.yaw) == 0 && coveragePitch(s.pitch) == 0)
             atZero.append(i);
     }
-    if (images >= 2 && atZero.size() == images)
+    // Images that carry no angles at all are no sign of the firmware fault.
+    const bool allAtZero = withAngles >= 2 && atZero.size() == withAngles;
+    if (allAtZero)
         out.append({ImportWarningKind::AllAtZero, -1});
-    else
-        for (int i : atZero)
+    for (int i = 0; i < plan.shots.size(); ++i)
+        if (!plan.shots[i].file.isEmpty() && (!plan.shots[i].noAngles.isEmpty() || (!allAtZero && atZero.contains(i))))
             out.append({ImportWarningKind::NoAngles, i});
     if (coverage.status == CoverageStatus::Ok && coverage.shots.size() >= 2)
         for (int i = 0; i < coverage.shots.size(); ++i)
@@ -203,6 +206,9 @@ QString importWarningText(const ImportWarning& w, const Plan& plan, const Covera
 {
     switch (w.kind) {
     case ImportWarningKind::NoAngles:
+        if (!plan.shots[w.shot].noAngles.isEmpty())
+            return message(text::kReadWithoutAngles)
+                .arg(QFileInfo(plan.shots[w.shot].file).fileName(), plan.shots[w.shot].noAngles);
         return message(text::kNoAngles).arg(QFileInfo(plan.shots[w.shot].file).fileName());
     case ImportWarningKind::AllAtZero:
         return message(text::kAllAtZero);

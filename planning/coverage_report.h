@@ -37,8 +37,8 @@ QByteArray coverageJson(const Coverage& coverage, const FillShots* fill, const P
 
 // What the stitcher will stumble over in an imported folder.
 enum class ImportWarningKind {
-    NoAngles,   // an image whose yaw and pitch read as exactly 0: the import's value for missing angles
-    AllAtZero,  // every image (at least two) reads 0/0: the known firmware fault; replaces NoAngles
+    NoAngles,   // an image read without angles (Shot::noAngles), or whose yaw and pitch read as exactly 0
+    AllAtZero,  // every image with angles (at least two) reads 0/0: the known firmware fault; replaces their NoAngles
     Isolated,   // a counted shot sharing less than kMinSharedPercent with the others (two or more shots)
 };
 

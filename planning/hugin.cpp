@@ -14,6 +14,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The widest panorama whose width and height Hugin's integer fields hold (even).
+constexpr double kMaxPanoramaWidth = 2147483646.0;
 
 double radians(double degrees) { return degrees * kPi / 180.0; }
 double degrees(double radians) { return radians * 180.0 / kPi; }
@@ -86,21 +88,39 @@ QByteArray optimiserLines(const QVector<Image>& images)
 
 // Wide enough to keep the sharpest lens's pixels at the image centre, which is the
 // size Hugin's own optimal-size calculation arrives at; even, so that the height is
-// exactly half.
-QSize panoramaSize(const QVector<Image>& images)
+// exactly half. Nothing when the width does not fit the project's integer field (a
+// hostile image width, a tiny angle of view); `widest` then names the image that
+// asks for it.
+std::optional<QSize> panoramaSize(const QVector<Image>& images, int* widest = nullptr)
 {
     double width = 2.0;
-    for (const Image& im : images) {
+    for (int i = 0; i < images.size(); ++i) {
+        const Image& im = images[i];
         const double focalPixels = im.size.width() / 2.0 / std::tan(radians(im.hfov) / 2.0);
-        width = std::max(width, 2.0 * kPi * focalPixels);
+        const double needed = 2.0 * kPi * focalPixels;
+        if (!(needed <= kMaxPanoramaWidth)) {
+            if (widest)
+                *widest = i;
+            return std::nullopt;
+        }
+        width = std::max(width, needed);
     }
     const int even = static_cast<int>(std::ceil(width / 2.0)) * 2;
     return QSize(even, even / 2);
 }
 
+// `document`: "project" or "template".
+QString tooWide(const QString& what, QSize size, double hfov, const QString& document)
+{
+    return QStringLiteral("The panorama of %1 (%2 x %3 pixels, %4\u00b0 wide) would be more than %5 pixels wide, "
+                          "more than a Hugin %6 holds, so no Hugin %6 was written.")
+        .arg(what, num::intText(size.width()), num::intText(size.height()), num::decimalText(hfov),
+            num::intText(static_cast<long long>(kMaxPanoramaWidth)), document);
+}
+
 QByteArray projectText(const QVector<Image>& images)
 {
-    const QSize pano = panoramaSize(images);
+    const QSize pano = *panoramaSize(images);
     QByteArray out = "# hugin project file\n#hugin_ptoversion 2\n";
     out += "p f2 w" + integer(pano.width()) + " h" + integer(pano.height()) + " v360 k0 E0 R0 n\"TIFF_m c:LZW\"\n";
     out += "m i0\n\n# image lines\n";
@@ -256,6 +276,10 @@ PtoProject ptoProject(const Plan& plan, const QString& projectPath, const ImageS
             images.append(im);
         }
     }
+    int widest = 0;
+    if (!panoramaSize(images, &widest))
+        return failure(
+            tooWide(plan.shots[widest].file, images[widest].size, images[widest].hfov, QStringLiteral("project")));
     assignLenses(images);
     return PtoProject{projectText(images), QString()};
 }
@@ -280,6 +304,9 @@ PtoProject ptoTemplate(const Plan& plan)
         im.hfov = lens.hfov;
         im.roll -= portraitTurn;
     }
+    if (!panoramaSize(images))
+        return failure(tooWide(QStringLiteral("the camera's pictures"), QSize(lens.width, lens.height), lens.hfov,
+            QStringLiteral("template")));
     assignLenses(images);
     return PtoProject{projectText(images), QString()};
 }

@@ -36,6 +36,9 @@ struct Shot {
     int height = 0;
     // Imported shots: the image's 35 mm equivalent focal length in mm, 0 when it has none.
     double focal35 = 0.0;
+    // Imported shots: why the image gave no angles, so that it stands at yaw 0,
+    // pitch 0; empty when it had them.
+    QString noAngles;
 };
 
 // The lens as the window derives it: horizontal and vertical angle of view in

@@ -3,6 +3,7 @@
 // the window, one per plan or pano folder of the command line); its handlers, the
 // generators, the import, the painter and the writers read and replace its fields
 // directly.
+#include "import_findings.h"
 #include "plan.h"
 
 #include <QString>
@@ -56,6 +57,8 @@ struct PlanState {
 
     // The shots of the plan shown; none means "no plan".
     Plan plan;
+    // What the last folder import found beside its document; emptied when one starts.
+    ImportFindings importFindings;
 
     // Preview pixels per degree.
     double SCALE = 1.0;

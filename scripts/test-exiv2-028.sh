@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds exiv2 0.28 from its source archive, builds the import tests against it and
-# runs them. Debian 12 ships exiv2 0.27; newer systems ship 0.28, whose interface
-# differs, so the program must build and read images the same way with both.
+# Builds exiv2 0.28 from its source archive, builds the whole program against it,
+# benchmarks included, and runs the import tests. Debian 12 ships exiv2 0.27; newer
+# systems ship 0.28, whose interface differs, so the program must build and read
+# images the same way with both.
 #
 #   scripts/test-exiv2-028.sh
 #
@@ -49,24 +50,38 @@ fi
 pc="$(find "$prefix" -name exiv2.pc | head -n 1)"
 libdir="$(dirname "$(dirname "$pc")")"
 
-echo "== building the import tests against exiv2 $version"
+echo "== building everything, benchmarks included, against exiv2 $version"
 build="$work/zorvane-build"
 PKG_CONFIG_PATH="$(dirname "$pc")" cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZORVANE_BUILD_BENCH=OFF -DCMAKE_BUILD_RPATH="$libdir" > "$work/zorvane-configure.log" 2>&1 \
+  -DCMAKE_BUILD_RPATH="$libdir" > "$work/zorvane-configure.log" 2>&1 \
   || { cat "$work/zorvane-configure.log" >&2; exit 1; }
 found="$(sed -n 's/^EXIV2_VERSION:INTERNAL=//p' "$build/CMakeCache.txt")"
 if [ "$found" != "$version" ]; then
   echo "the build found exiv2 '$found', not $version" >&2
   exit 1
 fi
-cmake --build "$build" -j"$jobs" --target test_import
+cmake --build "$build" -j"$jobs"
 
-# A test binary that still loads the system's 0.27 would prove nothing.
-if ! ldd "$build/tests/test_import" | grep -q "$libdir/libexiv2\.so\.28"; then
-  echo "test_import does not load $libdir/libexiv2.so.28:" >&2
-  ldd "$build/tests/test_import" | grep exiv2 >&2 || true
-  exit 1
+# A file compiled against the system's headers but linked with $version builds only
+# where the two interfaces happen to agree; the compiler's dependency lists tell.
+system_headers="$(pkg-config --variable=includedir exiv2 2>/dev/null || true)"
+if [ -n "$system_headers" ] && [ -d "$system_headers/exiv2" ]; then
+  mixed="$(grep -rl --include='*.d' --include='compiler_depend.make' "$system_headers/exiv2/" "$build" || true)"
+  if [ -n "$mixed" ]; then
+    echo "compiled against the system's exiv2 headers in $system_headers:" >&2
+    echo "$mixed" >&2
+    exit 1
+  fi
 fi
+
+# A binary that still loads the system's 0.27 would prove nothing.
+while IFS= read -r binary; do
+  if ldd "$binary" | grep -q 'libexiv2' && ! ldd "$binary" | grep -q "$libdir/libexiv2\.so\.28"; then
+    echo "$binary does not load $libdir/libexiv2.so.28:" >&2
+    ldd "$binary" | grep exiv2 >&2 || true
+    exit 1
+  fi
+done < <(find "$build" -type f -executable -not -name '*.so*' -not -path '*/CMakeFiles/*')
 
 echo "== import tests against exiv2 $version"
 cd "$build"

@@ -193,7 +193,11 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     ASSERT_FALSE(host.statuses.isEmpty());
     EXPECT_EQ(host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC3411 24mm, 3 images"));
-    EXPECT_TRUE(host.boxes.isEmpty());
+    // The document keeps the documented 0 for the image without DJI tags; a box says so.
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_EQ(host.boxes[0].title, QStringLiteral("Import warnings"));
+    EXPECT_EQ(host.boxes[0].text,
+        QStringLiteral("Read without angles, placed at yaw 0 pitch 0: DJI_0001.JPG (no DJI gimbal angles)."));
     EXPECT_EQ(s.CSVTEXT, QStringLiteral("csv of the last plan"));
     EXPECT_EQ(s.JAVTEXT, QStringLiteral("js of the last plan"));
 }
@@ -358,10 +362,11 @@ TEST(ImportFailures, ImageNotLocalDuringTheLoopIsSkippedWithAWarning)
     f.add("DJI_0003.JPG", FakeImage{shotTags("FC220", "c", "1", "-2", "5")});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
-    ASSERT_EQ(f.host.boxes.size(), 1);
+    ASSERT_EQ(f.host.boxes.size(), 2);
     EXPECT_EQ(f.host.boxes[0].kind, QStringLiteral("warning"));
     EXPECT_EQ(f.host.boxes[0].title, QStringLiteral("Warning"));
     EXPECT_EQ(f.host.boxes[0].text, QStringLiteral("The images are apparently not synchronized with the cloud!"));
+    EXPECT_EQ(f.host.boxes[1].text, QStringLiteral("Left out, not read: DJI_0002.JPG (not a regular file)."));
     EXPECT_FALSE(f.reader.calls.join(' ').contains(QLatin1String("DJI_0002")));
     EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 2, "c", -2, 5))) << "the skipped image takes no id";
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral(" 2 pictures</title>")));

@@ -605,7 +605,9 @@ TEST(ConfImport, GenericDocumentLineByLine)
     ASSERT_FALSE(r.host.statuses.isEmpty());
     EXPECT_EQ(r.host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC220 rev 26mm, 3 images"));
-    EXPECT_TRUE(r.host.boxes.isEmpty());
+    ASSERT_EQ(r.host.boxes.size(), 1);
+    EXPECT_EQ(r.host.boxes[0].text, QStringLiteral("2 camera models in one folder: FC220 (2 images) and FC220 rev "
+                                                   "(1 image); the document describes them with one lens."));
     // One read per image, in name order; the EXIF texts and the orientation share it.
     EXPECT_EQ(r.reader.calls,
               (QStringList{QStringLiteral("read /data/flight/DJI_0001.JPG"), QStringLiteral("read /data/flight/DJI_0002.jpg"),
@@ -798,12 +800,15 @@ TEST(ConfImport, NotLocalDuringTheLoopWarnsAfterTheLoop)
     r.add(QStringLiteral("DJI_4.jpg"), image(TagMap{}), FakeEntry{false, std::nullopt, 0});
     PlanState s = freshState();
     ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
-    ASSERT_EQ(r.host.boxes.size(), 1);
+    ASSERT_EQ(r.host.boxes.size(), 2);
     EXPECT_EQ(r.host.boxes[0].kind, QStringLiteral("warning"));
     EXPECT_EQ(r.host.boxes[0].title, QStringLiteral("Warning"));
     EXPECT_EQ(r.host.boxes[0].text, QStringLiteral("The images are apparently not synchronized with the cloud!"));
-    EXPECT_EQ(r.host.events.mid(r.host.events.size() - 2),
-              (QStringList{QStringLiteral("warning"), QStringLiteral("status")}));
+    EXPECT_EQ(r.host.boxes[1].text.toStdString(),
+        QStringLiteral("Left out, not read: DJI_2.jpg (not found: a link to nothing, or removed) and DJI_4.jpg (not "
+                       "found: a link to nothing, or removed).").toStdString());
+    EXPECT_EQ(r.host.events.mid(r.host.events.size() - 3),
+              (QStringList{QStringLiteral("warning"), QStringLiteral("warning"), QStringLiteral("status")}));
     EXPECT_FALSE(r.reader.calls.contains(QStringLiteral("read /data/flight/DJI_2.jpg")));
     EXPECT_TRUE(s.XMLTEXT.endsWith(pict(1, 1, QStringLiteral("d1"), 0, 2) + pict(1, 2, QStringLiteral("d3"), 0, 3) +
                                    QStringLiteral("</shoot>\n</papywizard>\n")));
@@ -903,8 +908,10 @@ TEST(ConfImportFiles, RealFolderWithExiv2)
                                                                    QStringLiteral(": ")));
     EXPECT_EQ(host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC6520 mm, 4 images"));
-    ASSERT_EQ(host.boxes.size(), 1);
+    ASSERT_EQ(host.boxes.size(), 2);
     EXPECT_TRUE(host.boxes[0].text.contains(QStringLiteral("\nDJI_0004.JPG: ")));
+    EXPECT_EQ(host.boxes[1].text.toStdString(),
+        "Read without angles, placed at yaw 0 pitch 0: DJI_0003.JPG (no DJI gimbal angles).");
 }
 
 TEST(ConfImportFiles, GpsFromRealExifIsLongitudeFirst)

@@ -9,10 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -282,6 +288,25 @@ TEST_F(Exiv2Reading, OddXmpValuesArriveUnchanged)
     EXPECT_EQ(image.tags.value(QStringLiteral("Xmp.drone-dji.RelativeAltitude")), QStringLiteral("<&\"'>"));
     EXPECT_TRUE(image.tags.contains(QStringLiteral("Xmp.drone-dji.GimbalRollDegree")));
     EXPECT_EQ(image.tags.value(QStringLiteral("Xmp.drone-dji.GimbalRollDegree")), QString());
+}
+
+// A named pipe named like an image: opening it would wait for a writer for ever.
+TEST_F(Exiv2Reading, ANamedPipeIsRefusedUnopened)
+{
+    const QString fifo = path(QStringLiteral("DJI_0500.JPG"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] { return reader.read(fifo); });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A writer that comes and goes releases the blocked open.
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        read.wait();
+        FAIL() << "the read waited on the named pipe";
+    }
+    const ImageMetadata image = read.get();
+    EXPECT_FALSE(image.readable);
+    EXPECT_EQ(image.error, fifo + QStringLiteral(": not a regular file"));
 }
 
 }  // namespace

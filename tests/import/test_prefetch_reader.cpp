@@ -4,7 +4,10 @@
 #include "metadata_process.h"
 #include "prefetch_reader.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,9 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,7 +120,7 @@ TEST(PrefetchingReader, TheImportComesOutAsWithTheReaderUnderneath)
                 ++made;
                 return std::make_unique<LockedReaderView>(underneath);
             };
-        PrefetchingMetadataReader reader(underneath, jobs, 5, own);
+        PrefetchingMetadataReader reader(underneath, jobs, 5, own, &direct.facts);
         reader.prefetch(paths);
         PlanState s;
         RecordingHost host;
@@ -142,17 +148,21 @@ TEST(PrefetchingReader, TheImportComesOutAsWithTheReaderUnderneath)
 TEST(PrefetchingReader, ReadsNoFurtherAheadThanItsLimitAndForgetsWhatIsDropped)
 {
     MapReader images;
+    FakeFacts facts(QStringLiteral("Linux"), QStringLiteral("/f"));
     QStringList paths;
     for (int i = 0; i < 20; ++i) {
-        paths << QStringLiteral("/f/DJI_%1.JPG").arg(i);
+        paths << facts.add(QStringLiteral("DJI_%1.JPG").arg(i));
         images.images.insert(paths.back(), shot(i));
     }
     LockedReader underneath(images);
     std::atomic<int> made{0};
-    PrefetchingMetadataReader reader(underneath, 4, 3, [&] {
-        ++made;
-        return std::make_unique<LockedReaderView>(underneath);
-    });
+    PrefetchingMetadataReader reader(
+        underneath, 4, 3,
+        [&] {
+            ++made;
+            return std::make_unique<LockedReaderView>(underneath);
+        },
+        &facts);
     reader.prefetch(paths);
     ASSERT_TRUE(waitUntil([&] { return underneath.allReads() >= 3; }));
     // Read by the threads, each through a reader it made itself.
@@ -176,10 +186,11 @@ TEST(PrefetchingReader, ReadsNoFurtherAheadThanItsLimitAndForgetsWhatIsDropped)
 TEST(PrefetchingReader, AReadIsHandedOutOnceAndAPathOutOfTurnIsReadByTheCaller)
 {
     MapReader images;
-    for (const char* p : {"/a.jpg", "/b.jpg", "/c.jpg", "/d.jpg"})
-        images.images.insert(QLatin1String(p), shot(2));
+    FakeFacts facts(QStringLiteral("Linux"), QStringLiteral("/"));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        images.images.insert(facts.add(QLatin1String(name)), shot(2));
     LockedReader underneath(images);
-    PrefetchingMetadataReader reader(underneath, 1, 1);
+    PrefetchingMetadataReader reader(underneath, 1, 1, nullptr, &facts);
     reader.prefetch({QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg"), QStringLiteral("/c.jpg")});
     for (const char* p : {"/c.jpg", "/d.jpg", "/a.jpg", "/b.jpg", "/missing.jpg"}) {
         SCOPED_TRACE(p);
@@ -190,6 +201,37 @@ TEST(PrefetchingReader, AReadIsHandedOutOnceAndAPathOutOfTurnIsReadByTheCaller)
     // Nothing is kept once handed out: asked again, the image is read again.
     EXPECT_EQ(reader.read(QStringLiteral("/a.jpg")).tags, shot(2).tags);
     EXPECT_EQ(underneath.readsOf(QStringLiteral("/a.jpg")), 2);
+}
+
+// Entries named like images that the import leaves out unread are not read ahead
+// either: a named pipe would block the reading thread in open() for ever.
+TEST(PrefetchingReader, ReadsAheadOnlyWhatTheImportReads)
+{
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    MapReader images;
+    const QStringList regular{at("DJI_0001.JPG"), at("DJI_0003.JPG")};
+    for (const QString& file : regular) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("image") == 5);
+        images.images.insert(file, shot(1));
+    }
+    ASSERT_TRUE(QFile(at("DJI_0000.JPG")).open(QIODevice::WriteOnly));  // empty
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("DJI_0002.JPG")).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("nowhere.jpg", QFile::encodeName(at("DJI_0004.JPG")).constData()), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("DJI_0005.JPG")));
+
+    LockedReader underneath(images);
+    PrefetchingMetadataReader reader(underneath, 2, 10);
+    QStringList all;
+    for (const char* name : {"DJI_0000.JPG", "DJI_0001.JPG", "DJI_0002.JPG", "DJI_0003.JPG", "DJI_0004.JPG",
+             "DJI_0005.JPG"})
+        all << at(name);
+    reader.prefetch(all);
+    ASSERT_TRUE(waitUntil([&] { return underneath.allReads() >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const QString& file : all)
+        EXPECT_EQ(underneath.readsOf(file), regular.contains(file) ? 1 : 0) << file.toStdString();
 }
 
 // A helper that cannot be started, or that ends without answering, leaves the reads to

@@ -274,7 +274,9 @@ TEST(Planner, AnImportReportsWhatItLeftOutAsData)
     for (const PlannerEvent& e : events)
         if (e.kind == PlannerEvent::Kind::Warning || e.kind == PlannerEvent::Kind::Information)
             boxes << e.title;
-    EXPECT_EQ(boxes, (QStringList{QStringLiteral("Warning"), QStringLiteral("Images not read")}));
+    // The left-out file and the images without gimbal angles are named in the last one.
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("Warning"), QStringLiteral("Images not read"),
+                                  QStringLiteral("Import warnings")}));
 }
 
 }  // namespace

@@ -283,6 +283,56 @@ TEST(HuginProject, NothingIsWrittenWithoutImagesOrAngleOfView)
         "No image could be read, so no Hugin project was written.");
 }
 
+// The panorama's width grows with an image's width and with a narrowing angle of view;
+// past what the project's integer fields hold it would wrap round to a negative size.
+TEST(HuginProject, APanoramaWiderThanAProjectHoldsIsRefusedNamingTheImage)
+{
+    const QString a = QStringLiteral("/p/a.jpg"), b = QStringLiteral("/p/b.jpg");
+    const Lens rightAngle{90.0, 73.74, 320, 240};
+    // At 90 degrees the panorama is pi image widths wide: 683565274 pixels give the
+    // widest panorama that fits, one pixel more does not.
+    const struct {
+        const char* label;
+        Plan plan;
+        const char* named;  // nullptr: written
+    } cases[] = {
+        {"a hostile image width", Plan{kLens, {shotAt(a, 0, 0), shotAt(b, 90, 0, 0, QSize(2000000000, 1500000000))}},
+            "/p/b.jpg"},
+        {"a tiny angle of view", Plan{Lens{1e-6, 1e-6, 320, 240}, {shotAt(a, 0, 0), shotAt(b, 90, 0)}}, "/p/a.jpg"},
+        {"the widest that fits", Plan{rightAngle, {shotAt(a, 0, 0, 0, QSize(683565274, 300))}}, nullptr},
+        {"one pixel wider", Plan{rightAngle, {shotAt(a, 0, 0, 0, QSize(683565275, 300))}}, "/p/a.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const PtoProject p = ptoProject(c.plan, QStringLiteral("/p/x.pto"));
+        if (!c.named) {
+            ASSERT_TRUE(p.ok()) << str(p.error);
+            EXPECT_EQ(panoramaValue(p.text, 'w'), 2147483644);
+            EXPECT_EQ(panoramaValue(p.text, 'h'), 1073741822);
+            continue;
+        }
+        EXPECT_TRUE(p.text.isEmpty());
+        EXPECT_TRUE(p.error.startsWith(QStringLiteral("The panorama of ") + QLatin1String(c.named) + QLatin1Char(' ')))
+            << str(p.error);
+        EXPECT_TRUE(p.error.endsWith(
+            QStringLiteral("would be more than 2147483646 pixels wide, more than a Hugin project holds, so no Hugin "
+                           "project was written.")))
+            << str(p.error);
+    }
+    EXPECT_EQ(str(ptoProject(cases[0].plan, QStringLiteral("/p/x.pto")).error),
+        "The panorama of /p/b.jpg (2000000000 x 1500000000 pixels, 75.0\u00b0 wide) would be more than 2147483646 "
+        "pixels wide, more than a Hugin project holds, so no Hugin project was written.");
+
+    Plan tiny;
+    tiny.lens = Lens{1e-5, 1e-5, 4000, 3000};
+    tiny.shots = {plannedShot(0, 0), plannedShot(90, 0)};
+    const PtoProject t = ptoTemplate(tiny);
+    EXPECT_TRUE(t.text.isEmpty());
+    EXPECT_EQ(str(t.error),
+        "The panorama of the camera's pictures (4000 x 3000 pixels, 1e-05\u00b0 wide) would be more than "
+        "2147483646 pixels wide, more than a Hugin template holds, so no Hugin template was written.");
+}
+
 TEST(HuginTemplate, PlaceholdersAtTheCameraSizeWithOneStackPerBracketedShot)
 {
     const Plan plan{Lens{65.47, 50.73, 4000, 3000}, {plannedShot(0, -90, 0, true), plannedShot(360, 30, 0, true)}};
