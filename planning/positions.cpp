@@ -1,6 +1,13 @@
 #include "positions.h"
 
+#include "hugin.h"
+
 #include <QSet>
+#include <QSize>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -84,4 +91,39 @@ QVector<Shot> shotsAt(const QVector<Shot>& shots, const QVector<int>& indices)
     for (int i : indices)
         out.append(shots[i]);
     return out;
+}
+
+namespace {
+
+// The lens the first image with a usable focal length and size names; nothing when
+// none does.
+std::optional<Lens> lensNamedBy(const QVector<Shot>& shots)
+{
+    for (const Shot& shot : shots) {
+        if (!(shot.focal35 > 0.0) || !std::isfinite(shot.focal35) || shot.width <= 0 || shot.height <= 0)
+            continue;
+        const double across = angleOfViewFrom35mm(shot.focal35, QSize(shot.width, shot.height));
+        const double down = angleOfViewFrom35mm(shot.focal35, QSize(shot.height, shot.width));
+        if (!(across > 0.0 && across < 180.0 && down > 0.0 && down < 180.0))
+            continue;
+        return Lens{across, down, shot.width, shot.height};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Plan coveragePlanOf(const Plan& plan)
+{
+    const bool imported = std::any_of(plan.shots.begin(), plan.shots.end(), [](const Shot& s) { return !s.file.isEmpty(); });
+    if (!imported)
+        return plan;
+    Plan counted;
+    counted.lens = lensNamedBy(plan.shots).value_or(plan.lens);
+    counted.shots = shotsAt(plan.shots, oneImagePerPosition(plan.shots));
+    // Each position is counted once, whatever bracket its first picture had.
+    for (Shot& shot : counted.shots)
+        for (Picture& picture : shot.pictures)
+            picture.bracket = 1;
+    return counted;
 }

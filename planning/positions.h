@@ -30,3 +30,9 @@ QVector<int> oneImagePerPosition(const QVector<Shot>& shots);
 
 // The shots at `indices`, in that order.
 QVector<Shot> shotsAt(const QVector<Shot>& shots, const QVector<int>& indices);
+
+// What the coverage of a plan counts: for an import, one image per position, seen
+// with the lens its images name (their 35 mm equivalent focal length, as the Hugin
+// project takes it) where they name one, so that the figures match what a stitch
+// shows; a planned grid as it is.
+Plan coveragePlanOf(const Plan& plan);

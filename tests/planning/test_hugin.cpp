@@ -773,3 +773,34 @@ TEST(HuginProject, ARawAndJpegPairIsOneImageTheJpeg)
         EXPECT_EQ(names, firsts);
     }
 }
+
+TEST(CoveragePlan, AnImportCountsEachPositionOnceWithTheLensItsImagesName)
+{
+    Plan imported;
+    imported.lens = kLens;
+    imported.shots = {shotAt(QStringLiteral("DJI_0001.DNG"), 0, 0), shotAt(QStringLiteral("DJI_0001.JPG"), 0, 0),
+                      shotAt(QStringLiteral("DJI_0002.DNG"), 60, 0), shotAt(QStringLiteral("DJI_0002.JPG"), 60, 0)};
+    for (Shot& s : imported.shots)
+        s.focal35 = 26.0;
+
+    const Plan counted = coveragePlanOf(imported);
+    ASSERT_EQ(counted.shots.size(), 2);
+    EXPECT_EQ(counted.shots[0].file, QStringLiteral("DJI_0001.JPG"));
+    EXPECT_EQ(counted.shots[1].file, QStringLiteral("DJI_0002.JPG"));
+    // 26 mm on a 4:3 image: 2 atan(34.61 / 52) across, 2 atan(25.96 / 52) down.
+    EXPECT_NEAR(counted.lens.hfov, 67.30, 0.01);
+    EXPECT_NEAR(counted.lens.vfov, 53.06, 0.01);
+    EXPECT_NEAR(counted.lens.hfov, angleOfViewFrom35mm(26.0, QSize(320, 240)), 1e-12);
+
+    // Without a focal length the plan's lens stays; a planned grid stays whole.
+    for (Shot& s : imported.shots)
+        s.focal35 = 0.0;
+    EXPECT_EQ(coveragePlanOf(imported).lens.hfov, kLens.hfov);
+    Plan planned;
+    planned.lens = kLens;
+    planned.shots = {plannedShot(0, 0, 0, true), plannedShot(90, 0, 0, true)};
+    const Plan same = coveragePlanOf(planned);
+    EXPECT_EQ(same.shots.size(), 2);
+    EXPECT_EQ(same.shots[1].pictures.size(), 3);
+    EXPECT_EQ(same.lens.hfov, kLens.hfov);
+}
