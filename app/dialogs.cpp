@@ -11,6 +11,12 @@ QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QSt
     return QFileDialog::getSaveFileName(parent, title, proposal);
 }
 
+QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QString& proposal, const QString& filters,
+                               QString* chosen)
+{
+    return QFileDialog::getSaveFileName(parent, title, proposal, filters, chosen);
+}
+
 QString QtDialogs::openFileName(QWidget* parent, const QString& title, const QString& proposal)
 {
     return QFileDialog::getOpenFileName(parent, title, proposal);

@@ -11,6 +11,10 @@ public:
     virtual ~Dialogs() = default;
     // An empty result means the user cancelled.
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& proposal) = 0;
+    // The same offering `filters` ("Name (*.ext)" each, ";;" between them); `chosen`
+    // gets the one the user picked.
+    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& proposal,
+                                 const QString& filters, QString* chosen) = 0;
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& proposal) = 0;
     virtual QString existingDirectory(QWidget* parent, const QString& title, const QString& start) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -26,6 +30,8 @@ public:
 class QtDialogs : public Dialogs {
 public:
     QString saveFileName(QWidget* parent, const QString& title, const QString& proposal) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& proposal, const QString& filters,
+                         QString* chosen) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& proposal) override;
     QString existingDirectory(QWidget* parent, const QString& title, const QString& start) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;

@@ -62,6 +62,7 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
                                                  [this] { return planner_.planOutdated(); }});
 
     planner_.start();
+    showCoverageCommands();
     // The controls sit at fixed places; a smaller window would put the preview over the
     // status bar and hide the text area's scroll bars.
     setMinimumSize(size());
@@ -87,6 +88,8 @@ void MainWindow::connectCommands()
     on(ui.actionSave_CSV, [this] { saveText(SavedText::Csv, QStringLiteral("Save CSV File")); });
     on(ui.actionSave_Hugin, [this] { saveHugin(); });
     connect(ui.actionShow_coverage, &QAction::toggled, this, [this](bool shown) { showCoverage(shown); });
+    on(ui.actionSave_fill_shots, [this] { saveExtraShots(); });
+    on(ui.actionCompare_plan, [this] { compareWithPlan(); });
     on(ui.actionReadme, [this] { planner_.showHelp(); });
     on(ui.actionMavic, [this] { planner_.loadGo4(Go4Entry::MavicPro); });
     on(ui.actionMavic_Air, [this] { planner_.loadGo4(Go4Entry::MavicAir); });
@@ -201,14 +204,11 @@ void MainWindow::showDocument()
 
 void MainWindow::showPlanChanged()
 {
+    // A comparison was made with the images it marked.
+    missing_.clear();
     if (coverage_)
         *coverage_ = coverageViewOf(planner_.state().plan);
-}
-
-void MainWindow::showCoverage(bool on)
-{
-    coverage_ = on ? std::make_unique<CoverageView>(coverageViewOf(planner_.state().plan)) : nullptr;
-    ui_->widget->update();
+    showCoverageCommands();
 }
 
 // ---- help, About, mission dialog and links ----------------------------------

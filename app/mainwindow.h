@@ -4,6 +4,7 @@
 // planner changes comes back to the controls without re-entering it. The status bar
 // and the message boxes show what the planner reports; the file dialogs, the preview
 // and the outside links are the window's own.
+#include "coverage_compare.h"
 #include "planner.h"
 #include "preview.h"
 #include "services.h"
@@ -62,6 +63,9 @@ private:
     void saveHugin();
     void loadPanorama();
     void showCoverage(bool on);
+    void showCoverageCommands();
+    void saveExtraShots();
+    void compareWithPlan();
     void importFolder();
     bool ask(const Question& question);
     void warnSaveFailed(const QString& path, const QString& reason);
@@ -83,6 +87,9 @@ private:
     std::unique_ptr<AppTheme> theme_;
     std::unique_ptr<Mission> mission_;
     std::unique_ptr<CoverageView> coverage_;
+    // The planned shots the images shown lack, after "Compare with plan"; the coverage
+    // marks them while it is shown.
+    QVector<PlannedShot> missing_;
     QImage background_;
     // Menu bar height on Windows, else 0.
     int menuHeight_ = 0;

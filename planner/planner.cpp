@@ -2,6 +2,7 @@
 
 #include "camera.h"
 #include "clock.h"
+#include "coverage_fill.h"
 #include "estimate.h"
 #include "generators.h"
 #include "help.h"
@@ -121,6 +122,7 @@ const std::array<ControlRow, kControlCount>& controlRows()
         {Control::ZoomLabel, ControlKind::Label, "label_ZO", label(QStringLiteral("24mm")), ""},
         {Control::SaveJavaScript, ControlKind::Command, "actionSave_JavaScript", command(false), ""},
         {Control::SaveHugin, ControlKind::Command, "actionSave_Hugin", command(false), ""},
+        {Control::ComparePlan, ControlKind::Command, "actionCompare_plan", command(false), ""},
     }};
     return rows;
 }
@@ -388,6 +390,7 @@ void Planner::runChangeOf(Control c)
     case Control::ZoomLabel:
     case Control::SaveJavaScript:
     case Control::SaveHugin:
+    case Control::ComparePlan:
         break;
     }
 }
@@ -588,6 +591,8 @@ void Planner::overrideTilt()
 void Planner::planChanged()
 {
     setEnabled(Control::SaveHugin, !state_.plan.shots.isEmpty());
+    // Only images can be compared with what was planned for them.
+    setEnabled(Control::ComparePlan, !importedFolder().isEmpty());
     message(PlannerEvent::Kind::PlanChanged);
 }
 
@@ -718,6 +723,29 @@ QString Planner::proposedHuginPath() const
     const QString document = state_.XMLFILE.isEmpty() ? startFolder() + QStringLiteral("/") : state_.XMLFILE;
     return QFileInfo(document).path() + QLatin1Char('/') + QFileInfo(document).completeBaseName()
         + QStringLiteral(".pto");
+}
+
+QString Planner::importedFolder() const
+{
+    for (const Shot& shot : state_.plan.shots)
+        if (!shot.file.isEmpty())
+            return QFileInfo(shot.file).absolutePath();
+    return QString();
+}
+
+QString Planner::proposedExtraShotsPath() const
+{
+    const QString document = state_.XMLFILE.isEmpty() ? startFolder() + QStringLiteral("/") : state_.XMLFILE;
+    return QFileInfo(document).path() + QLatin1Char('/') + QFileInfo(document).completeBaseName()
+        + QStringLiteral("-extra.csv");
+}
+
+QByteArray Planner::extraShotsBytes(const FillShots& fill, ExtraShotsFormat format) const
+{
+    const bool crlf = services_.facts.platformName == QLatin1String("Windows");
+    if (format == ExtraShotsFormat::Xml)
+        return textFileBytes(fillShotsXml(state_, *services_.clock, fill), crlf, true);
+    return textFileBytes(fillShotsCsv(state_, fill), crlf, false);
 }
 
 std::optional<Question> Planner::questionBeforeSaving(SavedText which, const QString& shown) const

@@ -27,6 +27,7 @@
 
 class Clock;
 class MetadataReader;
+struct FillShots;
 
 // The window's controls that the planner holds, by what they choose.
 enum class Control {
@@ -56,8 +57,9 @@ enum class Control {
     // Commands that are only offered for some plans.
     SaveJavaScript,  // actionSave_JavaScript
     SaveHugin,       // actionSave_Hugin
+    ComparePlan,     // actionCompare_plan
 };
-constexpr int kControlCount = static_cast<int>(Control::SaveHugin) + 1;
+constexpr int kControlCount = static_cast<int>(Control::ComparePlan) + 1;
 
 enum class ControlKind { Number, List, Box, Label, Command };
 
@@ -197,6 +199,13 @@ public:
     // The file name a save dialog proposes.
     QString proposedPath(SavedText which) const;
     QString proposedHuginPath() const;
+    // The folder of the imported images shown; empty while a plan is shown.
+    QString importedFolder() const;
+    // Where the extra shots that close the holes are proposed to go.
+    QString proposedExtraShotsPath() const;
+    // The extra shots as the save writes them: the CSV shot list or a Papywizard document.
+    enum class ExtraShotsFormat { Csv, Xml };
+    QByteArray extraShotsBytes(const FillShots& fill, ExtraShotsFormat format) const;
     // The question before a save, when one is to be asked. `shown` is the text area's
     // text, which the XML save writes.
     std::optional<Question> questionBeforeSaving(SavedText which, const QString& shown) const;

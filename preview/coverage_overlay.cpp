@@ -1,6 +1,7 @@
 #include "coverage_overlay.h"
 
 #include "numbers.h"
+#include "positions.h"
 #include "preview.h"
 
 #include <QFont>
@@ -187,10 +188,13 @@ CoverageView coverageViewOf(const Plan& plan) { return coverageViewOf(plan, high
 
 CoverageView coverageViewOf(const Plan& plan, double tilt)
 {
+    // The figures count what a stitch counts; the warnings name every imported image,
+    // the RAW twins and brackets that the count leaves out included.
+    const Plan counted = coveragePlanOf(plan);
     CoverageView view;
-    view.coverage = computeCoverage(plan);
-    view.mask = uncoveredMask(plan, preview::kWidth, preview::kHeight);
-    view.fill = fillShots(plan, view.coverage, tilt);
+    view.coverage = computeCoverage(counted);
+    view.mask = uncoveredMask(counted, preview::kWidth, preview::kHeight);
+    view.fill = fillShots(counted, view.coverage, tilt);
     for (const ImportWarning& w : importWarnings(plan, view.coverage))
         view.warnings.append(importWarningText(w, plan, view.coverage));
     return view;

@@ -52,6 +52,23 @@ struct FakeDialogs : Dialogs {
         return a;
     }
     QString saveFileName(QWidget*, const QString& title, const QString& proposal) override { return answer(title, proposal); }
+    // The filters offered, one entry per filtered dialog; the filter chosen is the next
+    // of filterAnswers, else the first offered.
+    QStringList fileFilters;
+    std::deque<QString> filterAnswers;
+    QString saveFileName(QWidget*, const QString& title, const QString& proposal, const QString& filters,
+                         QString* chosen) override
+    {
+        fileFilters << filters;
+        QString pick = filters.split(QStringLiteral(";;")).front();
+        if (!filterAnswers.empty()) {
+            pick = filterAnswers.front();
+            filterAnswers.pop_front();
+        }
+        if (chosen)
+            *chosen = pick;
+        return answer(title, proposal);
+    }
     QString openFileName(QWidget*, const QString& title, const QString& proposal) override { return answer(title, proposal); }
     QString existingDirectory(QWidget*, const QString& title, const QString& start) override { return answer(title, start); }
     void information(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"information", title, text, {}}); }

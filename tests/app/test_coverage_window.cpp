@@ -4,6 +4,7 @@
 #include "coverage_overlay.h"
 #include "import/dji_fixture.h"
 
+#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -18,7 +19,157 @@ bool shaded(const QImage& img, int x, int y)
     return c.red() > c.green() + 60 && c.blue() > c.green() + 40;
 }
 
+// Pixels of exactly one colour.
+int pixelsOf(const QImage& img, const QColor& colour)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += QColor(img.pixel(x, y)).rgb() == colour.rgb();
+    return n;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+// Three images of a row, at yaw 0, 60 and 120, pitch -10.
+QString importedRow(AppFixture& f)
+{
+    const QString folder = makeFolder(f.home, QStringLiteral("100_0001"));
+    const QStringList yaws{QStringLiteral("+0.00"), QStringLiteral("+60.00"), QStringLiteral("+120.00")};
+    for (int i = 0; i < yaws.size(); ++i)
+        fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_000%1.JPG").arg(i + 1),
+                              fixture::djiShot(QStringLiteral("L1D-20c"), QStringLiteral("2026:05:01 10:00:00"), yaws[i],
+                                               QStringLiteral("-10.00"), QStringLiteral("+0.00"),
+                                               QStringLiteral("+0.00"), QStringLiteral("+50.00")));
+    f.dialogs.fileAnswers.push_back(folder);
+    form(f.w()).actionCreate_XML_from_Exif->trigger();
+    return folder;
+}
+
 }  // namespace
+
+TEST(CoverageWindow, TheViewMenuHoldsTheCoverageAndItsCommands)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    QStringList menus;
+    for (const QAction* a : form(w).menubar->actions())
+        menus << a->menu()->title();
+    EXPECT_EQ(menus.indexOf(QStringLiteral("View")), menus.indexOf(QStringLiteral("APP")) + 1);
+    EXPECT_TRUE(form(w).menuView->actions().contains(form(w).actionShow_coverage));
+    EXPECT_FALSE(form(w).menuAPP->actions().contains(form(w).actionShow_coverage));
+    EXPECT_EQ(form(w).actionShow_coverage->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+H")));
+
+    // Extra shots exist only while the coverage is shown and has holes; a comparison
+    // only for images.
+    form(w).comboBox_Z->setCurrentIndex(0);
+    w.planner().createXml();
+    EXPECT_FALSE(form(w).actionSave_fill_shots->isEnabled());
+    EXPECT_FALSE(form(w).actionCompare_plan->isEnabled());
+    form(w).actionShow_coverage->trigger();
+    EXPECT_TRUE(form(w).actionSave_fill_shots->isEnabled());
+    form(w).actionShow_coverage->trigger();
+    EXPECT_FALSE(form(w).actionSave_fill_shots->isEnabled());
+    importedRow(f);
+    EXPECT_TRUE(form(w).actionCompare_plan->isEnabled());
+    form(w).actionMavic->trigger();
+    EXPECT_FALSE(form(w).actionCompare_plan->isEnabled());
+}
+
+TEST(CoverageWindow, TheExtraShotsAreDrawnCountedAndSavedAsTheFilterChosen)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.show();
+    form(w).comboBox_Z->setCurrentIndex(0);  // no zenith shots: the top stays open
+    w.planner().createXml();
+    EXPECT_EQ(pixelsOf(previewPixels(w), coverage_overlay::kFillMarker), 0);
+    form(w).actionShow_coverage->trigger();
+    const FillShots& fill = w.coverageShown()->fill;
+    ASSERT_FALSE(fill.shots.isEmpty());
+    EXPECT_GT(pixelsOf(previewPixels(w), coverage_overlay::kFillMarker), 40 * fill.shots.size());
+    EXPECT_TRUE(coverageLines(*w.coverageShown()).value(1).contains(QStringLiteral(" close ")));
+
+    const QString csv = f.home.filePath(QStringLiteral("extra.csv"));
+    f.dialogs.fileAnswers.push_back(csv);
+    form(w).actionSave_fill_shots->trigger();
+    EXPECT_EQ(f.dialogs.fileFilters.last(), QStringLiteral("CSV shot list (*.csv);;Papywizard XML (*.xml)"));
+    EXPECT_EQ(f.dialogs.fileProposals.last(), f.s().XMLFILE.chopped(4) + QStringLiteral("-extra.csv"));
+    EXPECT_EQ(readAll(csv), fillShotsCsv(f.s(), fill).toUtf8());
+    EXPECT_EQ(f.statusText(), QStringLiteral("File ") + csv + QStringLiteral("saved"));
+
+    const QString xml = f.home.filePath(QStringLiteral("extra"));
+    f.dialogs.fileAnswers.push_back(xml);
+    f.dialogs.filterAnswers.push_back(QStringLiteral("Papywizard XML (*.xml)"));
+    form(w).actionSave_fill_shots->trigger();
+    const QByteArray document = readAll(xml);
+    EXPECT_EQ(document, fillShotsXml(f.s(), f.clock, fill).toUtf8());
+    EXPECT_EQ(document.count("<pict "), fill.shots.size());
+}
+
+TEST(CoverageWindow, AnImportComparedWithItsPlanMarksTheMissingShot)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.show();
+    importedRow(f);
+    const QString plan = f.home.filePath(QStringLiteral("row.xml"));
+    QByteArray picts;
+    for (int i = 0; i < 4; ++i)
+        picts += QStringLiteral("<pict id=\"%1\" bracket=\"1\"><position yaw=\"%2\" pitch=\"-10\"/></pict>\n")
+                     .arg(i + 1)
+                     .arg(60 * i)
+                     .toUtf8();
+    ASSERT_TRUE(writeText(plan, "<?xml version=\"1.0\"?>\n<papywizard version=\"c\">\n<shoot>\n" + picts
+                                     + "</shoot>\n</papywizard>\n"));
+    f.dialogs.fileAnswers.push_back(plan);
+    form(w).actionCompare_plan->trigger();
+
+    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(f.dialogs.boxes.back().kind, QStringLiteral("information"));
+    EXPECT_EQ(f.dialogs.boxes.back().text.toStdString(),
+              "100_0001: 3 of 4 planned shots taken, 1 missing, 0 images far from every planned shot\n"
+              "missing planned shot 4: yaw 180 pitch -10");
+    ASSERT_NE(w.coverageShown(), nullptr) << "the coverage opens to show the marks";
+    EXPECT_TRUE(form(w).actionShow_coverage->isChecked());
+    ASSERT_EQ(w.coverageShown()->missing.size(), 1);
+    EXPECT_EQ(w.coverageShown()->missing.front().id, 4);
+    EXPECT_GT(pixelsOf(previewPixels(w), coverage_overlay::kMissingMarker), 20);
+    // Off and on again, the marks stay with the images they were made for; a new plan drops them.
+    form(w).actionShow_coverage->trigger();
+    form(w).actionShow_coverage->trigger();
+    EXPECT_EQ(w.coverageShown()->missing.size(), 1);
+    w.planner().createXml();
+    EXPECT_TRUE(w.coverageShown()->missing.isEmpty());
+}
+
+TEST(CoverageWindow, AMalformedPlanIsRefusedWithWhereAndChangesNothing)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    importedRow(f);
+    const QString plan = f.home.filePath(QStringLiteral("bad.xml"));
+    ASSERT_TRUE(writeText(plan, "<papywizard>\n<shoot>\n  <pict id=\"1\"><position yaw=\"east\" pitch=\"0\"/></pict>\n"));
+    f.dialogs.fileAnswers.push_back(plan);
+    form(w).actionCompare_plan->trigger();
+    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(f.dialogs.boxes.back().kind, QStringLiteral("warning"));
+    EXPECT_TRUE(f.dialogs.boxes.back().text.contains(plan));
+    EXPECT_TRUE(f.dialogs.boxes.back().text.contains(QStringLiteral("line 3, column ")))
+        << f.dialogs.boxes.back().text.toStdString();
+    EXPECT_EQ(w.coverageShown(), nullptr);
+    EXPECT_FALSE(form(w).actionShow_coverage->isChecked());
+}
 
 TEST(CoverageWindow, OffAtStartAndLeavesThePreviewAsItWas)
 {

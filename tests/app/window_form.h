@@ -50,6 +50,8 @@
     X(QAction, actionQuit) \
     X(QAction, actionSave_Hugin) \
     X(QAction, actionShow_coverage) \
+    X(QAction, actionSave_fill_shots) \
+    X(QAction, actionCompare_plan) \
     X(QWidget, centralwidget) \
     X(QComboBox, comboBox_D) \
     X(QComboBox, comboBox_P) \
@@ -80,6 +82,7 @@
     X(QMenu, menuKorvelo) \
     X(QMenu, menuDJI_GO4) \
     X(QMenu, menuAPP) \
+    X(QMenu, menuView) \
     X(QMenu, menuHelp) \
     X(QStatusBar, statusbar) \
     X(QToolBar, toolBar)

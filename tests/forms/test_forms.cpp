@@ -251,6 +251,8 @@ const ActionRow kActions[] = {
     {"actionQuit", "Quit", nullptr, nullptr},
     {"actionSave_Hugin", "Save Hugin project ...", nullptr, nullptr},
     {"actionShow_coverage", "Show coverage", nullptr, nullptr},
+    {"actionSave_fill_shots", "Save extra shots ...", nullptr, nullptr},
+    {"actionCompare_plan", "Compare with plan ...", nullptr, nullptr},
 };
 
 struct MenuRow {
@@ -270,8 +272,8 @@ const std::vector<MenuRow>& menus()
         {"menuDJI_GO4", "DJI GO4",
          toList({"actionMavic", "actionMavic_Air", "actionMavic_2_Pro", "actionMavic_2_Zoom", "actionSpark",
                  "actionP4P"})},
-        {"menuAPP", "APP", toList({"actiontarvio", "actionOstrani", "actionDroneBlocks", "actionLitchi", "-",
-                                    "actionShow_coverage"})},
+        {"menuAPP", "APP", toList({"actiontarvio", "actionOstrani", "actionDroneBlocks", "actionLitchi"})},
+        {"menuView", "View", toList({"actionShow_coverage", "actionSave_fill_shots", "actionCompare_plan"})},
         {"menuHelp", "Help", toList({"actionReadme"})},
     };
     return rows;

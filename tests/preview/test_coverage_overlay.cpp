@@ -94,4 +94,33 @@ TEST(CoverageOverlay, AClosedSphereSaysSoAndMarksNothing)
     EXPECT_EQ(marked, 0) << "only the figure lines at the bottom";
 }
 
+TEST(CoverageOverlay, AnImportCountsEachPositionOnceWithItsImagesLens)
+{
+    // The cube ring imported as RAW+JPEG pairs from a 26 mm lens; the plan's own lens,
+    // from the camera list, would be another.
+    Plan imported;
+    imported.lens = Lens{90, 90, 4000, 3000};
+    for (double yaw : {0.0, 90.0, 180.0, 270.0})
+        for (const char* extension : {"DNG", "JPG"}) {
+            Shot s;
+            s.pictures = {Picture{imported.shots.size() + 1, 1}};
+            s.yaw = yaw;
+            s.file = QStringLiteral("/card/100_0001/DJI_%1.%2").arg(int(yaw) / 90 + 1, 4, 10, QLatin1Char('0')).arg(QLatin1String(extension));
+            s.width = 4000;
+            s.height = 3000;
+            s.focal35 = 26.0;
+            imported.shots.append(s);
+        }
+    // The RAW file of the first pair was read without angles.
+    imported.shots[0].noAngles = QStringLiteral("XMP Toolkit error 201");
+
+    const CoverageView view = coverageViewOf(imported);
+    ASSERT_EQ(view.coverage.shots.size(), 4) << "one image per position";
+    EXPECT_NEAR(view.coverage.hfov, 67.30, 0.01) << "the images' 26 mm, not the plan's lens";
+    // The warnings still name the image read without angles, though the count leaves it out.
+    ASSERT_FALSE(view.warnings.isEmpty());
+    EXPECT_TRUE(view.warnings.front().contains(QStringLiteral("DJI_0001.DNG"))) << view.warnings.front().toStdString();
+    EXPECT_FALSE(view.fill.shots.isEmpty()) << "a 67-degree ring leaves the poles and the seams open";
+}
+
 }  // namespace
