@@ -106,8 +106,10 @@ void MainWindow::saveHugin()
 {
     if (planner_.state().plan.shots.isEmpty())
         return;
+    QString chosen;
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save Hugin project"),
-                                                         planner_.proposedHuginPath());
+                                                         planner_.proposedHuginPath(),
+                                                         QStringLiteral("Hugin project (*.pto)"), &chosen);
     if (path.isEmpty())
         return;
     const PtoProject project =

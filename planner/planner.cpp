@@ -720,6 +720,10 @@ QString Planner::proposedPath(SavedText which) const
 
 QString Planner::proposedHuginPath() const
 {
+    // The project names its images relative to itself: beside them it moves with them.
+    const QString images = importedFolder();
+    if (!images.isEmpty())
+        return images + QLatin1Char('/') + QFileInfo(images).fileName() + QStringLiteral(".pto");
     const QString document = state_.XMLFILE.isEmpty() ? startFolder() + QStringLiteral("/") : state_.XMLFILE;
     return QFileInfo(document).path() + QLatin1Char('/') + QFileInfo(document).completeBaseName()
         + QStringLiteral(".pto");

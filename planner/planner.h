@@ -198,6 +198,8 @@ public:
     QString startFolder() const;
     // The file name a save dialog proposes.
     QString proposedPath(SavedText which) const;
+    // A Hugin project: an import's beside its images, named for their folder; a plan's
+    // beside its document.
     QString proposedHuginPath() const;
     // The folder of the imported images shown; empty while a plan is shown.
     QString importedFolder() const;

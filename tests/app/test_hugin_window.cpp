@@ -44,6 +44,7 @@ TEST(HuginWindow, APlanIsSavedAsATemplateBesideItsDocument)
     form(w).actionSave_Hugin->trigger();
 
     ASSERT_EQ(f.dialogs.fileProposals.last(), f.s().XMLFILE.chopped(4) + QStringLiteral(".pto"));
+    EXPECT_EQ(f.dialogs.fileFilters, QStringList{QStringLiteral("Hugin project (*.pto)")});
     const QByteArray text = readAll(pto);
     EXPECT_TRUE(text.contains("n\"shot_0001.jpg\"")) << text.constData();
     EXPECT_EQ(f.statusText(), QStringLiteral("File ") + pto + QStringLiteral("saved"));
@@ -70,6 +71,9 @@ TEST(HuginWindow, AnImportIsSavedWithItsImagesAndAFailedWriteIsReported)
     const QString pto = folder + QStringLiteral("/flight.pto");
     f.dialogs.fileAnswers.push_back(pto);
     form(w).actionSave_Hugin->trigger();
+    // Beside the images, named for their folder: the project's image names are relative to it.
+    EXPECT_EQ(f.dialogs.fileProposals.last(), pto);
+    EXPECT_EQ(f.dialogs.fileFilters, QStringList{QStringLiteral("Hugin project (*.pto)")});
     const QByteArray text = readAll(pto);
     EXPECT_TRUE(text.contains("DJI_0002.JPG")) << text.constData();
     EXPECT_FALSE(text.contains(folder.toUtf8())) << "names relative to the project's folder";
