@@ -18,8 +18,19 @@ void MainWindow::warnSaveFailed(const QString& path, const QString& reason)
     services_.dialogs->warning(this, warning.title, warning.text);
 }
 
+bool MainWindow::refuseImportedImage(const QString& path)
+{
+    const QString image = planner_.importedImageAt(path);
+    if (image.isEmpty())
+        return false;
+    warnSaveFailed(path, QStringLiteral("it is the imported image ") + image + QStringLiteral(", which it would replace"));
+    return true;
+}
+
 bool MainWindow::writeTextFile(const QString& path, const QByteArray& bytes)
 {
+    if (refuseImportedImage(path))
+        return false;
     QString reason;
     if (!writeFileAtomically(path, bytes, &reason)) {
         warnSaveFailed(path, reason);

@@ -69,6 +69,8 @@ private:
     void importFolder();
     bool ask(const Question& question);
     void warnSaveFailed(const QString& path, const QString& reason);
+    // Warns and gives true when a save to `path` would replace an image of the import shown.
+    bool refuseImportedImage(const QString& path);
     bool writeTextFile(const QString& path, const QByteArray& bytes);
 
     // Help, About, the mission dialog and the links.

@@ -31,7 +31,7 @@ void MainWindow::saveSvg()
 {
     const QString path =
         services_.dialogs->saveFileName(this, QStringLiteral("Save SVG File"), planner_.state().SVGFILE);
-    if (path.isEmpty())
+    if (path.isEmpty() || refuseImportedImage(path))
         return;
     const QByteArray svg = savedSvgBytes();
     QString reason = QStringLiteral("the drawing could not be made");

@@ -797,6 +797,19 @@ PtoProject Planner::huginProject(const QString& path, const ImageSizeOf& sizeOf)
     return imported ? ptoProject(plan, path, sizeOf) : ptoTemplate(plan);
 }
 
+QString Planner::importedImageAt(const QString& path) const
+{
+    // A file that does not exist yet is no image; one that does is compared as the
+    // file system resolves both.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return QString();
+    for (const Shot& shot : state_.plan.shots)
+        if (!shot.file.isEmpty() && QFileInfo(shot.file).canonicalFilePath() == target)
+            return shot.file;
+    return QString();
+}
+
 PlannerEvent Planner::saveFailure(const QString& path, const QString& reason) const
 {
     PlannerEvent e;

@@ -219,6 +219,9 @@ public:
     // The Hugin project of the plan saved at `path`: the imported images where they
     // were taken, or a template of the planned shots.
     PtoProject huginProject(const QString& path, const ImageSizeOf& sizeOf) const;
+    // The image of the import shown that a save to `path` would replace (the same file,
+    // through links too); empty when it names none.
+    QString importedImageAt(const QString& path) const;
     // The warning of a save that failed.
     PlannerEvent saveFailure(const QString& path, const QString& reason) const;
 

@@ -1,11 +1,13 @@
 // Saving the plan's texts and loading a panorama background.
 #include "app_fixture.h"
 #include "help.h"
+#include "import/dji_fixture.h"
 #include "text_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QXmlStreamReader>
 #include <functional>
@@ -444,3 +446,54 @@ TEST(SaveCommands, ASaveThatStopsShortNeverPassesForSavedAndKeepsTheOldFile)
     }
 }
 #endif
+
+TEST(SaveCommands, NoSaveReplacesAnImageOfTheImportShownNotEvenThroughALink)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    const QString folder = makeFolder(f.home, QStringLiteral("flight"));
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_TRUE(fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_000%1.JPG").arg(i),
+                                          fixture::djiShot(QStringLiteral("L1D-20c"), QStringLiteral("2026:05:01 10:00:00"),
+                                                           QStringLiteral("+%1.00").arg(90 * i), QStringLiteral("-10.00"),
+                                                           QStringLiteral("+0.00"), QStringLiteral("+0.00"),
+                                                           QStringLiteral("+50.00"))));
+    f.dialogs.fileAnswers.push_back(folder);
+    form(w).actionCreate_XML_from_Exif->trigger();
+    const QString image = folder + QStringLiteral("/DJI_0002.JPG");
+    const QString link = f.home.filePath(QStringLiteral("cover.jpg"));
+    ASSERT_TRUE(QFile::link(image, link));
+    const QByteArray before = readAll(image);
+    ASSERT_FALSE(before.isEmpty());
+
+    struct Case {
+        const char* save;
+        QAction* Form::*action;
+    };
+    for (const Case& c : {Case{"XML", &Form::actionSave_XML}, Case{"CSV", &Form::actionSave_CSV},
+                          Case{"JavaScript", &Form::actionSave_JavaScript}, Case{"SVG", &Form::actionSave_SVG},
+                          Case{"Hugin", &Form::actionSave_Hugin}})
+        for (const QString& path : {image, link, folder + QStringLiteral("/../flight/./DJI_0002.JPG")}) {
+            SCOPED_TRACE(std::string(c.save) + " to " + path.toStdString());
+            f.dialogs.boxes.clear();
+            f.dialogs.fileAnswers = {path};
+            // The JavaScript save is offered for other plans only; its command still guards.
+            (form(w).*c.action)->setEnabled(true);
+            (form(w).*c.action)->trigger();
+            ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+            EXPECT_EQ(f.dialogs.boxes.back().kind, QStringLiteral("warning"));
+            EXPECT_EQ(f.dialogs.boxes.back().text, QStringLiteral("Could not save the file ") + path
+                                                       + QStringLiteral(": it is the imported image ") + image
+                                                       + QStringLiteral(", which it would replace"));
+            EXPECT_EQ(readAll(image), before);
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+        }
+
+    // Another file of the folder is saved as before.
+    const QString beside = folder + QStringLiteral("/DJI_0002.xml");
+    f.dialogs.boxes.clear();
+    f.dialogs.fileAnswers = {beside};
+    form(w).actionSave_XML->trigger();
+    EXPECT_TRUE(f.dialogs.boxes.empty());
+    EXPECT_NE(readAll(beside), QByteArray("<missing>"));
+}
