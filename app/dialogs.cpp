@@ -50,4 +50,15 @@ bool QtDialogs::question(QWidget* parent, const QString& title, const QString& t
     return box.clickedButton() == accept;
 }
 
+bool QtDialogs::offer(QWidget* parent, const QString& title, const QString& text, const QString& acceptText)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, parent);
+    const QAbstractButton* accept = box.addButton(acceptText, QMessageBox::AcceptRole);
+    QPushButton* close = box.addButton(QMessageBox::Close);
+    box.setDefaultButton(close);
+    box.setEscapeButton(close);
+    box.exec();
+    return box.clickedButton() == accept;
+}
+
 void QtDialogs::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }

@@ -23,6 +23,9 @@ public:
     // A question with the buttons `acceptText` and Cancel, Cancel the default: true
     // only when the user chose `acceptText`.
     virtual bool question(QWidget* parent, const QString& title, const QString& text, const QString& acceptText) = 0;
+    // A message with the buttons `acceptText` and Close, Close the default: true only
+    // when the user chose `acceptText`.
+    virtual bool offer(QWidget* parent, const QString& title, const QString& text, const QString& acceptText) = 0;
     virtual void openUrl(const QUrl& url) = 0;
 };
 
@@ -38,5 +41,6 @@ public:
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void about(QWidget* parent, const QString& title, const QString& text) override;
     bool question(QWidget* parent, const QString& title, const QString& text, const QString& acceptText) override;
+    bool offer(QWidget* parent, const QString& title, const QString& text, const QString& acceptText) override;
     void openUrl(const QUrl& url) override;
 };

@@ -7,6 +7,7 @@
 #include "help.h"
 #include "mission.h"
 #include "shortcuts.h"
+#include "stitch_job.h"
 #include "ui_uixml.h"
 #include "zorvane_config.h"
 
@@ -68,7 +69,16 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
     setMinimumSize(size());
 }
 
-MainWindow::~MainWindow() = default;
+
+
+MainWindow::~MainWindow()
+{
+    // Hugin's tools stop with the window, and leave nothing half-written.
+    if (stitch_) {
+        stitch_->cancel = true;
+        stitch_->thread->wait();
+    }
+}
 
 void MainWindow::connectCommands()
 {
@@ -87,6 +97,7 @@ void MainWindow::connectCommands()
     on(ui.actionLoad_Pano, [this] { loadPanorama(); });
     on(ui.actionSave_CSV, [this] { saveText(SavedText::Csv, QStringLiteral("Save CSV File")); });
     on(ui.actionSave_Hugin, [this] { saveHugin(); });
+    on(ui.actionStitch, [this] { stitchImport(); });
     connect(ui.actionShow_coverage, &QAction::toggled, this, [this](bool shown) { showCoverage(shown); });
     on(ui.actionSave_fill_shots, [this] { saveExtraShots(); });
     on(ui.actionCompare_plan, [this] { compareWithPlan(); });

@@ -73,6 +73,11 @@ private:
     bool refuseImportedImage(const QString& path);
     bool writeTextFile(const QString& path, const QByteArray& bytes);
 
+    // The stitch of the imported folder, in the background.
+    void stitchImport();
+    void showStitchStage(int stage);
+    void finishStitch(const struct FolderReport& report);
+
     // Help, About, the mission dialog and the links.
     void showAbout();
     void showComingSoon(const QString& text);
@@ -89,6 +94,8 @@ private:
     std::unique_ptr<AppTheme> theme_;
     std::unique_ptr<Mission> mission_;
     std::unique_ptr<CoverageView> coverage_;
+    // The stitch under way, if one is.
+    std::unique_ptr<struct StitchJob> stitch_;
     // The planned shots the images shown lack, after "Compare with plan"; the coverage
     // marks them while it is shown.
     QVector<PlannedShot> missing_;

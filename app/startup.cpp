@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "metadata.h"
 #include "platform_facts.h"
+#include "stitcher.h"
 #include "theme_platform.h"
 
 #include <QApplication>
@@ -83,6 +84,7 @@ int runWindowProgram(int argc, char** argv, const std::function<void(QApplicatio
     SystemThemePlatform themePlatform;
     Exiv2MetadataReader metadata;
     SystemFileFacts fileFacts(facts.platformName);
+    HuginStitcher stitcher(QString::fromLocal8Bit(qgetenv("PATH")));
 
     Services services;
     services.clock = &clock;
@@ -91,6 +93,7 @@ int runWindowProgram(int argc, char** argv, const std::function<void(QApplicatio
     services.themePlatform = &themePlatform;
     services.metadata = &metadata;
     services.fileFacts = &fileFacts;
+    services.stitcher = &stitcher;
     services.mydocs = mydocs;
 
     MainWindow window(services);

@@ -123,6 +123,7 @@ const std::array<ControlRow, kControlCount>& controlRows()
         {Control::SaveJavaScript, ControlKind::Command, "actionSave_JavaScript", command(false), ""},
         {Control::SaveHugin, ControlKind::Command, "actionSave_Hugin", command(false), ""},
         {Control::ComparePlan, ControlKind::Command, "actionCompare_plan", command(false), ""},
+        {Control::Stitch, ControlKind::Command, "actionStitch", command(false), ""},
     }};
     return rows;
 }
@@ -391,6 +392,7 @@ void Planner::runChangeOf(Control c)
     case Control::SaveJavaScript:
     case Control::SaveHugin:
     case Control::ComparePlan:
+    case Control::Stitch:
         break;
     }
 }
@@ -591,8 +593,9 @@ void Planner::overrideTilt()
 void Planner::planChanged()
 {
     setEnabled(Control::SaveHugin, !state_.plan.shots.isEmpty());
-    // Only images can be compared with what was planned for them.
+    // Only images can be compared with what was planned for them, or stitched.
     setEnabled(Control::ComparePlan, !importedFolder().isEmpty());
+    setEnabled(Control::Stitch, !importedFolder().isEmpty());
     message(PlannerEvent::Kind::PlanChanged);
 }
 

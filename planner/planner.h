@@ -58,8 +58,9 @@ enum class Control {
     SaveJavaScript,  // actionSave_JavaScript
     SaveHugin,       // actionSave_Hugin
     ComparePlan,     // actionCompare_plan
+    Stitch,          // actionStitch
 };
-constexpr int kControlCount = static_cast<int>(Control::ComparePlan) + 1;
+constexpr int kControlCount = static_cast<int>(Control::Stitch) + 1;
 
 enum class ControlKind { Number, List, Box, Label, Command };
 

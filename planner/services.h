@@ -9,6 +9,7 @@ class Clock;
 class Dialogs;
 class FileFacts;
 class MetadataReader;
+class Stitcher;
 class ThemePlatform;
 
 struct Services {
@@ -21,4 +22,6 @@ struct Services {
     // The window only: where it asks the user, and how it learns the desktop's theme.
     Dialogs* dialogs = nullptr;
     const ThemePlatform* themePlatform = nullptr;
+    // The window only: the stitch of an imported folder by Hugin's tools.
+    const Stitcher* stitcher = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "folderscan.h"
 #include "metadata.h"
 #include "mainwindow.h"
+#include "stitcher.h"
 #include "window_form.h"
 
 #include <QEvent>
@@ -21,9 +22,12 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <thread>
 
 struct FakeDialogs : Dialogs {
     struct Box {
@@ -83,6 +87,17 @@ struct FakeDialogs : Dialogs {
         questionAnswers.pop_front();
         return a;
     }
+    // Answers of the offers, in order; without one the offer is closed.
+    std::deque<bool> offerAnswers;
+    bool offer(QWidget*, const QString& title, const QString& text, const QString& acceptText) override
+    {
+        boxes.push_back({"offer", title, text, acceptText});
+        if (offerAnswers.empty())
+            return false;
+        const bool a = offerAnswers.front();
+        offerAnswers.pop_front();
+        return a;
+    }
     void openUrl(const QUrl& url) override { urls.push_back(url); }
 };
 
@@ -94,6 +109,44 @@ struct FakeThemePlatform : ThemePlatform {
     std::optional<quint32> portalColorScheme() const override { return std::nullopt; }
     bool nativeWindowHandle(QWidget*, quintptr&) const override { return false; }
     void setWindowAttribute(quintptr, int, const qint32*, int) const override {}
+};
+
+// A stitch that takes as long as the test says: it reports the matching stage, waits
+// to be released or cancelled, then reports blending and gives `result` (its output the
+// panorama's path in the folder asked for).
+struct FakeStitcher : Stitcher {
+    QString missing;
+    FolderOutcome outcome = FolderOutcome::Stitched;
+    QString error;
+    std::atomic<bool> release{false};
+    mutable std::atomic<int> started{0};
+    mutable std::atomic<bool> sawCancel{false};
+    // What the last stitch was asked; read it once the stitch is over.
+    mutable StitchRequest asked;
+
+    QString missingTools(bool) const override { return missing; }
+    FolderReport stitch(const StitchRequest& request, const std::atomic<bool>& cancel,
+                        const std::function<void(StitchStage)>& onStage) const override
+    {
+        asked = request;
+        ++started;
+        FolderReport r;
+        r.folder = request.folder;
+        r.name = QDir(request.folder).dirName();
+        onStage(StitchStage::Matching);
+        while (!release && !cancel)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (cancel) {
+            sawCancel = true;
+            r.outcome = FolderOutcome::Cancelled;
+            return r;
+        }
+        onStage(StitchStage::Blending);
+        r.outcome = outcome;
+        r.error = error;
+        r.output = request.outputDir + QStringLiteral("/") + r.name + QStringLiteral(".jpg");
+        return r;
+    }
 };
 
 // A new folder below the test's home folder.
@@ -194,6 +247,7 @@ public:
         services.mydocs = home.path() + QStringLiteral("/Documents/zorvane");
         services.metadata = &metadata;
         services.fileFacts = &fileFacts;
+        services.stitcher = &stitcher;
         window = std::make_unique<MainWindow>(services);
     }
 
@@ -207,6 +261,7 @@ public:
     FakeThemePlatform theme;
     Exiv2MetadataReader metadata;
     SystemFileFacts fileFacts{QStringLiteral("Linux")};
+    FakeStitcher stitcher;
     Services services;
     std::unique_ptr<MainWindow> window;
 };

@@ -49,6 +49,7 @@
     X(QAction, actionCube_2_Equi) \
     X(QAction, actionQuit) \
     X(QAction, actionSave_Hugin) \
+    X(QAction, actionStitch) \
     X(QAction, actionShow_coverage) \
     X(QAction, actionSave_fill_shots) \
     X(QAction, actionCompare_plan) \

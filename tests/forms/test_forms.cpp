@@ -250,6 +250,7 @@ const ActionRow kActions[] = {
     {"actionCube_2_Equi", "Cube 2 Equi", "Cube to Equirectangular", ":/C2E.png"},
     {"actionQuit", "Quit", nullptr, nullptr},
     {"actionSave_Hugin", "Save Hugin project ...", nullptr, nullptr},
+    {"actionStitch", "Stitch with Hugin ...", nullptr, nullptr},
     {"actionShow_coverage", "Show coverage", nullptr, nullptr},
     {"actionSave_fill_shots", "Save extra shots ...", nullptr, nullptr},
     {"actionCompare_plan", "Compare with plan ...", nullptr, nullptr},
@@ -266,7 +267,8 @@ const std::vector<MenuRow>& menus()
     static const std::vector<MenuRow> rows = {
         {"menuAbout", "File",
          toList({"actionVersion", "-", "actionCreate_XML", "actionCreate_XML_from_Exif", "actionSave_XML",
-                 "actionSave_SVG", "actionSave_CSV", "actionSave_Hugin", "-", "actionLoad_Pano", "-", "actionQuit"})},
+                 "actionSave_SVG", "actionSave_CSV", "actionSave_Hugin", "actionStitch", "-", "actionLoad_Pano", "-",
+                 "actionQuit"})},
         {"menuDroneBlocks", "DroneBlocks", toList({"actionMission", "-", "actionTarvio"})},
         {"menuKorvelo", "JavaScript", toList({"actionSave_JavaScript"})},
         {"menuDJI_GO4", "DJI GO4",

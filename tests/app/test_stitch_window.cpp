@@ -1,0 +1,146 @@
+// "Stitch with Hugin ..." as the window runs it: offered for an import only, in the
+// background with a progress dialog that stops it, ending with the panorama's name and
+// a button that opens it; the tools that are missing named with their packages.
+#include "app_fixture.h"
+#include "import/dji_fixture.h"
+
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three images of a row in the pano folder 100_0001.
+QString importRow(AppFixture& f)
+{
+    const QString folder = makeFolder(f.home, QStringLiteral("card/100_0001"));
+    for (int i = 0; i < 3; ++i)
+        fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_000%1.JPG").arg(i + 1),
+                              fixture::djiShot(QStringLiteral("L1D-20c"), QStringLiteral("2026:05:01 10:00:00"),
+                                               QStringLiteral("+%1.00").arg(120 * i), QStringLiteral("-10.00"),
+                                               QStringLiteral("+0.00"), QStringLiteral("+0.00"),
+                                               QStringLiteral("+50.00")));
+    f.dialogs.fileAnswers.push_back(folder);
+    form(f.w()).actionCreate_XML_from_Exif->trigger();
+    return folder;
+}
+
+QProgressDialog* progressOf(MainWindow& w) { return w.findChild<QProgressDialog*>(); }
+
+// Starts the stitch into `out` and gives its progress dialog once it shows the first
+// stage; null when there is none by then.
+QProgressDialog* startStitch(AppFixture& f, const QString& out)
+{
+    f.dialogs.fileAnswers.push_back(out);
+    form(f.w()).actionStitch->trigger();
+    const QPointer<QProgressDialog> progress = progressOf(f.w());
+    const bool shown = QTest::qWaitFor(
+        [&] { return !progress || progress->labelText().contains(QStringLiteral("matching")); });
+    return shown ? progress.data() : nullptr;
+}
+
+}  // namespace
+
+TEST(StitchWindow, OfferedOnlyWhileAnImportIsShown)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    EXPECT_EQ(form(w).actionStitch->text(), QStringLiteral("Stitch with Hugin ..."));
+    EXPECT_TRUE(form(w).menuAbout->actions().contains(form(w).actionStitch));
+    w.planner().createXml();
+    EXPECT_FALSE(form(w).actionStitch->isEnabled()) << "a plan has no images";
+    importRow(f);
+    EXPECT_TRUE(form(w).actionStitch->isEnabled());
+    form(w).actionMavic->trigger();
+    EXPECT_FALSE(form(w).actionStitch->isEnabled());
+}
+
+TEST(StitchWindow, StitchesInTheBackgroundAndOffersToOpenThePanorama)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    const QString folder = importRow(f);
+    const QString out = makeFolder(f.home, QStringLiteral("panoramas"));
+    f.dialogs.offerAnswers.push_back(true);
+    QProgressDialog* progress = startStitch(f, out);
+
+    // The command returned while the stitch goes on, and the window follows its stages.
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->labelText(), QStringLiteral("Stitching 100_0001: matching ..."));
+    EXPECT_TRUE(f.dialogs.boxes.empty());
+    form(w).actionStitch->trigger();
+    EXPECT_EQ(f.stitcher.started, 1) << "one stitch at a time";
+
+    f.stitcher.release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.dialogs.boxes.empty(); }));
+    EXPECT_EQ(f.stitcher.asked.folder, folder);
+    EXPECT_EQ(f.stitcher.asked.outputDir, out);
+    const FakeDialogs::Box& box = f.dialogs.boxes.back();
+    EXPECT_EQ(box.kind, QStringLiteral("offer"));
+    EXPECT_EQ(box.text, QStringLiteral("The panorama of 100_0001 is ") + out + QStringLiteral("/100_0001.jpg"));
+    EXPECT_EQ(box.acceptText, QStringLiteral("Open panorama"));
+    ASSERT_EQ(f.dialogs.urls.size(), 1u);
+    EXPECT_EQ(f.dialogs.urls.back(), QUrl::fromLocalFile(out + QStringLiteral("/100_0001.jpg")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(progressOf(w), nullptr);
+}
+
+TEST(StitchWindow, CancelStopsTheStitchAndAFailureIsReported)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    importRow(f);
+    const QString out = makeFolder(f.home, QStringLiteral("panoramas"));
+    QProgressDialog* progress = startStitch(f, out);
+    ASSERT_NE(progress, nullptr);
+    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.statusText() == QStringLiteral("Stitch of 100_0001 cancelled"); }));
+    EXPECT_TRUE(f.stitcher.sawCancel);
+    EXPECT_TRUE(f.dialogs.boxes.empty());
+
+    f.stitcher.outcome = FolderOutcome::Failed;
+    f.stitcher.error = QStringLiteral("cpfind found no control points");
+    f.stitcher.release = true;
+    f.dialogs.fileAnswers.push_back(out);
+    form(w).actionStitch->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.dialogs.boxes.empty(); }));
+    EXPECT_EQ(f.dialogs.boxes.back().kind, QStringLiteral("warning"));
+    EXPECT_EQ(f.dialogs.boxes.back().text,
+              QStringLiteral("The stitch of 100_0001 failed: cpfind found no control points"));
+    EXPECT_TRUE(f.dialogs.urls.empty());
+}
+
+TEST(StitchWindow, MissingToolsAreNamedWithTheirPackagesAndNothingStarts)
+{
+    AppFixture f;
+    importRow(f);
+    f.stitcher.missing = QStringLiteral("cpfind is not installed (Debian package hugin-tools)");
+    const int asked = f.dialogs.fileTitles.size();
+    form(f.w()).actionStitch->trigger();
+    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(f.dialogs.boxes.back().kind, QStringLiteral("warning"));
+    EXPECT_EQ(f.dialogs.boxes.back().text, QStringLiteral("The stitch needs tools that are not installed:\n"
+                                                          "cpfind is not installed (Debian package hugin-tools)"));
+    EXPECT_EQ(f.dialogs.fileTitles.size(), asked) << "no folder asked for";
+    EXPECT_EQ(f.stitcher.started, 0);
+
+    // The real one looks the tools up on the search path it is given.
+    const HuginStitcher nowhere{QString()};
+    const QString missing = nowhere.missingTools(false);
+    EXPECT_TRUE(missing.contains(QStringLiteral("cpfind is not installed (Debian package hugin-tools)")))
+        << missing.toStdString();
+    EXPECT_TRUE(missing.contains(QStringLiteral("enblend is not installed (Debian package enblend)")))
+        << missing.toStdString();
+}
+
+TEST(StitchWindow, ClosingTheWindowStopsTheStitch)
+{
+    AppFixture f;
+    importRow(f);
+    ASSERT_NE(startStitch(f, makeFolder(f.home, QStringLiteral("panoramas"))), nullptr);
+    f.window.reset();
+    EXPECT_TRUE(f.stitcher.sawCancel);
+}
