@@ -34,7 +34,7 @@ Plan folderOf(const QVector<PlannedShot>& planned, const Lens& lens)
     p.lens = lens;
     for (const PlannedShot& shot : planned) {
         Shot s;
-        s.pictures = {Picture{p.shots.size() + 1, 1}};
+        s.pictures = {Picture{static_cast<int>(p.shots.size()) + 1, 1}};
         s.yaw = shot.yaw + off(random);
         s.pitch = std::clamp(shot.pitch + off(random), -90.0, 90.0);
         s.file = QStringLiteral("/card/DJI_%1.JPG").arg(p.shots.size() + 1, 4, 10, QLatin1Char('0'));

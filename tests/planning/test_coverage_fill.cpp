@@ -22,7 +22,7 @@ Plan planOf(double hfov, double vfov, const std::vector<std::pair<double, double
     p.lens = Lens{hfov, vfov, 4000, 3000};
     for (const auto& a : angles) {
         Shot s;
-        s.pictures = {Picture{p.shots.size() + 1, 1}};
+        s.pictures = {Picture{static_cast<int>(p.shots.size()) + 1, 1}};
         s.yaw = a.first;
         s.pitch = a.second;
         p.shots.append(s);

@@ -18,7 +18,7 @@ Plan cubeRing()
     p.lens = Lens{90, 90, 4000, 3000};
     for (double yaw : {0.0, 90.0, 180.0, 270.0}) {
         Shot s;
-        s.pictures = {Picture{p.shots.size() + 1, 1}};
+        s.pictures = {Picture{static_cast<int>(p.shots.size()) + 1, 1}};
         s.yaw = yaw;
         p.shots.append(s);
     }
@@ -77,7 +77,7 @@ TEST(CoverageOverlay, AClosedSphereSaysSoAndMarksNothing)
     Plan closed = cubeRing();
     for (double pitch : {90.0, -90.0}) {
         Shot s;
-        s.pictures = {Picture{closed.shots.size() + 1, 1}};
+        s.pictures = {Picture{static_cast<int>(closed.shots.size()) + 1, 1}};
         s.pitch = pitch;
         closed.shots.append(s);
     }
@@ -103,7 +103,7 @@ TEST(CoverageOverlay, AnImportCountsEachPositionOnceWithItsImagesLens)
     for (double yaw : {0.0, 90.0, 180.0, 270.0})
         for (const char* extension : {"DNG", "JPG"}) {
             Shot s;
-            s.pictures = {Picture{imported.shots.size() + 1, 1}};
+            s.pictures = {Picture{static_cast<int>(imported.shots.size()) + 1, 1}};
             s.yaw = yaw;
             s.file = QStringLiteral("/card/100_0001/DJI_%1.%2").arg(int(yaw) / 90 + 1, 4, 10, QLatin1Char('0')).arg(QLatin1String(extension));
             s.width = 4000;
