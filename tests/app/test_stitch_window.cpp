@@ -3,10 +3,12 @@
 // a button that opens it; the tools that are missing named with their packages.
 #include "app_fixture.h"
 #include "import/dji_fixture.h"
+#include "stitch/card_fixture.h"
 
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -143,4 +145,42 @@ TEST(StitchWindow, ClosingTheWindowStopsTheStitch)
     ASSERT_NE(startStitch(f, makeFolder(f.home, QStringLiteral("panoramas"))), nullptr);
     f.window.reset();
     EXPECT_TRUE(f.stitcher.sawCancel);
+}
+
+TEST(StitchWindow, ARealStitchOfAnImportEndsWithItsPanorama)
+{
+    REQUIRE_HUGIN_TOOLS();
+    if (QStandardPaths::findExecutable(QStringLiteral("enblend")).isEmpty())
+        GTEST_SKIP() << "enblend is not installed";
+    AppFixture f;
+    const HuginStitcher hugin(QString::fromLocal8Bit(qgetenv("PATH")));
+    f.services.stitcher = &hugin;
+    f.window = std::make_unique<MainWindow>(f.services);
+    MainWindow& w = f.w();
+    cardfix::FolderSpec spec;
+    spec.path = makeFolder(f.home, QStringLiteral("card/DCIM/PANORAMA/100_0001"));
+    cardfix::writeFolder(cardfix::texturedPanorama(), spec);
+    f.dialogs.fileAnswers.push_back(spec.path);
+    form(w).actionCreate_XML_from_Exif->trigger();
+
+    const QString out = makeFolder(f.home, QStringLiteral("panoramas"));
+    QStringList stages;
+    f.dialogs.fileAnswers.push_back(out);
+    form(w).actionStitch->trigger();
+    QProgressDialog* progress = progressOf(w);
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (progressOf(w) && !stages.contains(progressOf(w)->labelText()))
+                stages << progressOf(w)->labelText();
+            return !f.dialogs.boxes.empty();
+        },
+        240000));
+    const FakeDialogs::Box& box = f.dialogs.boxes.back();
+    EXPECT_EQ(box.kind, QStringLiteral("offer")) << box.text.toStdString();
+    EXPECT_EQ(box.text, QStringLiteral("The panorama of 100_0001 is ") + out + QStringLiteral("/100_0001.jpg"));
+    EXPECT_TRUE(stages.contains(QStringLiteral("Stitching 100_0001: blending ..."))) << stages.join(QLatin1Char('|')).toStdString();
+    const QImage panorama(out + QStringLiteral("/100_0001.jpg"));
+    ASSERT_FALSE(panorama.isNull());
+    EXPECT_EQ(panorama.width(), 2 * panorama.height());
 }
