@@ -7,9 +7,10 @@ PrefetchingMetadataReader::PrefetchingMetadataReader(const MetadataReader& reade
     : reader_(reader)
     , threadReader_(std::move(threadReader))
     , facts_(facts ? *facts : systemFacts_)
+    , threadCount_(std::max(1, jobs))
     , lookAhead_(lookAhead > 0 ? lookAhead : std::max(64, 4 * jobs))
 {
-    for (int i = 0; i < std::max(1, jobs); ++i)
+    for (int i = 0; i < threadCount_; ++i)
         threads_.emplace_back([this] { work(); });
 }
 
@@ -74,6 +75,15 @@ void PrefetchingMetadataReader::release() const
         workToDo_.notify_all();
 }
 
+int PrefetchingMetadataReader::batchSize() const
+{
+    // Enough per round trip to a helper to make its cost small, yet the end of the
+    // queue shared out among the threads rather than left to one of them.
+    constexpr int kMostPerBatch = 16;
+    const int share = static_cast<int>(queue_.size() / (2 * threadCount_));
+    return std::max(1, std::min({kMostPerBatch, share, lookAhead_ - outstanding_}));
+}
+
 void PrefetchingMetadataReader::work()
 {
     std::unique_ptr<MetadataReader> own;
@@ -84,29 +94,38 @@ void PrefetchingMetadataReader::work()
             lock.unlock();
             return;
         }
-        const QString path = queue_.front();
-        queue_.pop_front();
-        auto it = entries_.find(path);
-        // Read by the import itself before its turn came, or dropped.
-        if (it == entries_.end() || it->state != Entry::Queued)
+        QStringList batch;
+        for (const int most = batchSize(); !queue_.empty() && batch.size() < most;) {
+            const QString path = queue_.front();
+            queue_.pop_front();
+            const auto it = entries_.find(path);
+            // Read by the import itself before its turn came, or dropped.
+            if (it == entries_.end() || it->state != Entry::Queued)
+                continue;
+            it->state = Entry::Reading;
+            ++outstanding_;
+            batch << path;
+        }
+        if (batch.isEmpty())
             continue;
-        it->state = Entry::Reading;
-        ++outstanding_;
         lock.unlock();
         if (threadReader_ && !own)
             own = threadReader_();
-        ImageMetadata image = (own ? *own : reader_).read(path);
+        (own ? *own : reader_).readEach(batch, [&](int index, ImageMetadata&& image) {
+            const std::lock_guard<std::mutex> done(mutex_);
+            const QString& path = batch.at(index);
+            const auto it = entries_.find(path);
+            if (it->dropped) {
+                entries_.erase(it);
+                release();
+            } else {
+                it->image = std::move(image);
+                it->state = Entry::Done;
+                if (awaited_ == path)
+                    entryDone_.notify_all();
+            }
+        });
         lock.lock();
-        it = entries_.find(path);
-        if (it->dropped) {
-            entries_.erase(it);
-            release();
-        } else {
-            it->image = std::move(image);
-            it->state = Entry::Done;
-            if (awaited_ == path)
-                entryDone_.notify_all();
-        }
     }
 }
 

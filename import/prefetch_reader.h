@@ -63,6 +63,8 @@ private:
     };
 
     void work();
+    // How many queued images a thread takes at once (the lock held).
+    int batchSize() const;
     // The threads' read of a path, handed out and forgotten; false when there is none
     // (the path was not queued, or not yet started: it is then read by the caller).
     bool take(const QString& path, ImageMetadata& out) const;
@@ -74,6 +76,7 @@ private:
     ThreadReaderFactory threadReader_;
     const SystemFileFacts systemFacts_;
     const FileFacts& facts_;
+    const int threadCount_;
     std::vector<std::thread> threads_;
     int lookAhead_;
 
