@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Enough per round trip to a helper to make its cost small.
+constexpr int kMostPerBatch = 16;
+
+}  // namespace
+
 PrefetchingMetadataReader::PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead,
     ThreadReaderFactory threadReader, const FileFacts* facts)
     : reader_(reader)
@@ -9,6 +16,7 @@ PrefetchingMetadataReader::PrefetchingMetadataReader(const MetadataReader& reade
     , facts_(facts ? *facts : systemFacts_)
     , threadCount_(std::max(1, jobs))
     , lookAhead_(lookAhead > 0 ? lookAhead : std::max(64, 4 * jobs))
+    , refill_(std::max(1, std::min(kMostPerBatch, lookAhead_ / 4)))
 {
     for (int i = 0; i < threadCount_; ++i)
         threads_.emplace_back([this] { work(); });
@@ -27,13 +35,9 @@ PrefetchingMetadataReader::~PrefetchingMetadataReader()
 
 void PrefetchingMetadataReader::prefetch(const QStringList& paths)
 {
-    QStringList wanted;
-    for (const QString& path : paths)
-        if (isImportedFile(path, facts_))
-            wanted << path;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (const QString& path : wanted) {
+        for (const QString& path : paths) {
             if (entries_.contains(path))
                 continue;
             entries_.insert(path, Entry{});
@@ -70,16 +74,21 @@ void PrefetchingMetadataReader::drop(const QStringList& paths)
 
 void PrefetchingMetadataReader::release() const
 {
-    // Only a full look-ahead keeps threads waiting for room.
-    if (outstanding_-- == lookAhead_)
-        workToDo_.notify_all();
+    // Only a full look-ahead keeps threads waiting for room; they are woken when there
+    // is room for a batch, not for every image handed out (an import slower than its
+    // reads would otherwise have its images read one round trip each).
+    if (--outstanding_ == lookAhead_ - refill_)
+        workToDo_.notify_one();
+}
+
+bool PrefetchingMetadataReader::roomForBatch() const
+{
+    return !queue_.empty() && outstanding_ <= lookAhead_ - refill_;
 }
 
 int PrefetchingMetadataReader::batchSize() const
 {
-    // Enough per round trip to a helper to make its cost small, yet the end of the
-    // queue shared out among the threads rather than left to one of them.
-    constexpr int kMostPerBatch = 16;
+    // The end of the queue shared out among the threads rather than left to one.
     const int share = static_cast<int>(queue_.size() / (2 * threadCount_));
     return std::max(1, std::min({kMostPerBatch, share, lookAhead_ - outstanding_}));
 }
@@ -89,7 +98,7 @@ void PrefetchingMetadataReader::work()
     std::unique_ptr<MetadataReader> own;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        workToDo_.wait(lock, [this] { return stopping_ || (!queue_.empty() && outstanding_ < lookAhead_); });
+        workToDo_.wait(lock, [this] { return stopping_ || roomForBatch(); });
         if (stopping_) {
             lock.unlock();
             return;
@@ -108,12 +117,26 @@ void PrefetchingMetadataReader::work()
         }
         if (batch.isEmpty())
             continue;
+        if (roomForBatch())
+            workToDo_.notify_one();
         lock.unlock();
+        // Asked here rather than when queued: the import's own thread has its images
+        // to look at meanwhile.
+        QStringList wanted;
+        QStringList leftOut;
+        for (const QString& path : batch)
+            (isImportedFile(path, facts_) ? wanted : leftOut) << path;
+        if (!leftOut.isEmpty())
+            forget(leftOut);
+        if (wanted.isEmpty()) {
+            lock.lock();
+            continue;
+        }
         if (threadReader_ && !own)
             own = threadReader_();
-        (own ? *own : reader_).readEach(batch, [&](int index, ImageMetadata&& image) {
+        (own ? *own : reader_).readEach(wanted, [&](int index, ImageMetadata&& image) {
             const std::lock_guard<std::mutex> done(mutex_);
-            const QString& path = batch.at(index);
+            const QString& path = wanted.at(index);
             const auto it = entries_.find(path);
             if (it->dropped) {
                 entries_.erase(it);
@@ -126,6 +149,17 @@ void PrefetchingMetadataReader::work()
             }
         });
         lock.lock();
+    }
+}
+
+void PrefetchingMetadataReader::forget(const QStringList& paths)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const QString& path : paths) {
+        entries_.remove(path);
+        release();
+        if (awaited_ == path)
+            entryDone_.notify_all();
     }
 }
 
