@@ -128,15 +128,14 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
-// The helper's loop on a connection: every request already received is answered
-// before the answers go out together, so a caller that sends many at once is woken
-// once for them rather than once per image.
+// The helper's loop on a connection: requests are taken in as many as have come at
+// once, and each answer goes out as soon as it is made, so that a read that hangs
+// costs no answer but its own.
 int serveOn(const MetadataReader& reader, int in, int out)
 {
     // A caller that went away is seen as a failed write, not as a signal.
     ::signal(SIGPIPE, SIG_IGN);
     QByteArray received;
-    QByteArray answers;
     std::vector<char> chunk(64 * 1024);
     for (;;) {
         int at = 0;
@@ -150,15 +149,12 @@ int serveOn(const MetadataReader& reader, int in, int out)
             stream >> path;
             if (stream.status() != QDataStream::Ok)
                 return 1;
-            answers += framed(encodeImage(reader.read(path)));
+            const QByteArray answer = framed(encodeImage(reader.read(path)));
+            if (!writeAll(out, answer.constData(), answer.size()))
+                return 1;
             at += 4 + static_cast<int>(length);
         }
         received.remove(0, at);
-        if (!answers.isEmpty()) {
-            if (!writeAll(out, answers.constData(), answers.size()))
-                return 1;
-            answers.clear();
-        }
         const ssize_t n = ::read(in, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR)
             continue;
