@@ -2,7 +2,8 @@
 //   - `zorvane plan --camera MAV --xml FILE` beside `zorvane --version` (the program's
 //     own start), time and peak memory;
 //   - `zorvane import` of a folder of 1,000 DJI-like JPEGs of about 1 MB beside Debian's
-//     exiv2 command reading the same tags of the same files, wall and CPU time;
+//     exiv2 command reading the same tags of the same files, wall and CPU time, with
+//     one reading thread per core and with 4;
 //   - a card of 100 pano folders of 26 images beside exiv2 on the same files, and the
 //     program's peak memory on a card of 10 folders beside that on 100.
 // Each time is the fastest of several runs (the machine is shared), with the CPU time
@@ -216,6 +217,11 @@ int main(int argc, char** argv)
     const Timed import = timedRun(
         zorvane, {QStringLiteral("import"), QStringLiteral("--xml"), work.filePath(QStringLiteral("all.xml")), folder},
         work, 5);
+    // The goal holds from 4 cores on: the same import held to 4 reading threads.
+    const Timed import4 = timedRun(zorvane,
+        {QStringLiteral("import"), QStringLiteral("--jobs"), QStringLiteral("4"), QStringLiteral("--xml"),
+            work.filePath(QStringLiteral("all4.xml")), folder},
+        work, 5);
     const Timed exiv2Folder = timedRun(exiv2, exiv2Arguments(files), work, 5);
     const Timed small = timedRun(zorvane,
         {QStringLiteral("import"), QStringLiteral("--output-dir"), work.filePath(QStringLiteral("out10")),
@@ -227,6 +233,7 @@ int main(int argc, char** argv)
         work);
     const Timed exiv2Card = timedRun(exiv2, exiv2Arguments(card), work);
     if (failed(version, "zorvane --version") || failed(plan, "zorvane plan") || failed(import, "zorvane import")
+        || failed(import4, "zorvane import --jobs 4")
         || failed(small, "zorvane import of a card") || failed(large, "zorvane import of a card")
         || failed(exiv2Folder, "exiv2") || failed(exiv2Card, "exiv2"))
         return 1;
@@ -240,10 +247,13 @@ int main(int argc, char** argv)
     const QString exiv2Label = QStringLiteral("exiv2 -g <%1 tags> -Pv, same files").arg(std::size(tagkey::ALL));
     std::printf("one folder of %d images\n", count);
     row(QStringLiteral("zorvane import --xml (one reader per core, %1)").arg(cores), import);
+    row(QStringLiteral("zorvane import --jobs 4 --xml"), import4);
     row(exiv2Label, exiv2Folder);
     std::printf("  zorvane / exiv2: %.2f wall (goal: at most 0.50 on 4 or more cores), %.2f CPU (goal: at most "
-                "1.50)\n\n",
+                "1.50)\n",
         import.seconds / exiv2Folder.seconds, import.cpuSeconds / exiv2Folder.cpuSeconds);
+    std::printf("  with 4 reading threads: %.2f wall, %.2f CPU\n\n", import4.seconds / exiv2Folder.seconds,
+        import4.cpuSeconds / exiv2Folder.cpuSeconds);
 
     std::printf("a card of 100 pano folders of 26 images (%d images)\n", int(card.size()));
     row(QStringLiteral("zorvane import --output-dir, 100 folders"), large);

@@ -271,11 +271,14 @@ private:
         PrefetchingMetadataReader::ThreadReaderFactory helper;
         if (!sv_.metadataHelper.isEmpty()) {
             threads = std::min(jobs_, 1 + static_cast<int>(images.size()) / kImagesPerHelper);
+            // Copies of this process made before any reading thread starts; the program
+            // is started anew only where none can be made, or to replace a stuck one.
+            forked_ = std::make_unique<ForkedHelpers>(exiv2_, threads);
             const QString program = sv_.metadataHelper;
             const MetadataReader& fallback = exiv2_;
-            helper = [program, &fallback] {
+            helper = [program, &fallback, forked = forked_.get()] {
                 return std::make_unique<ProcessMetadataReader>(
-                    program, QStringList{QLatin1String(kMetadataHelperArgument)}, fallback);
+                    forked->take(), program, QStringList{QLatin1String(kMetadataHelperArgument)}, fallback);
             };
         }
         reader_ = std::make_unique<PrefetchingMetadataReader>(exiv2_, threads, 0, helper);
@@ -376,6 +379,7 @@ private:
     const CliServices& sv_;
     const int jobs_;
     const Exiv2MetadataReader exiv2_;
+    std::unique_ptr<ForkedHelpers> forked_;  // outlives the threads that take its helpers
     std::unique_ptr<PrefetchingMetadataReader> reader_;
     QImage background_;
 };

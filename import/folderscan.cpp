@@ -12,6 +12,7 @@
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <sys/stat.h>
 #endif
 
 SystemFileFacts::SystemFileFacts(QString platform) : platform_(std::move(platform)) {}
@@ -54,6 +55,7 @@ bool SystemFileFacts::listFolder(const QString& folder, QStringList& names) cons
 #endif
 }
 
+#ifdef Q_OS_WIN
 bool SystemFileFacts::isRegularFile(const QString& path) const { return QFileInfo(path).isFile(); }
 
 bool SystemFileFacts::exists(const QString& path) const { return QFileInfo::exists(path); }
@@ -65,6 +67,37 @@ std::optional<qint64> SystemFileFacts::fileSize(const QString& path) const
         return std::nullopt;
     return info.size();
 }
+#else
+namespace {
+
+// One system call per question (QFileInfo makes two), links followed as QFileInfo
+// follows them: the import asks these for every image of a card.
+std::optional<struct stat> statusOf(const QString& path)
+{
+    struct stat status {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status;
+}
+
+}  // namespace
+
+bool SystemFileFacts::isRegularFile(const QString& path) const
+{
+    const std::optional<struct stat> status = statusOf(path);
+    return status && S_ISREG(status->st_mode);
+}
+
+bool SystemFileFacts::exists(const QString& path) const { return statusOf(path).has_value(); }
+
+std::optional<qint64> SystemFileFacts::fileSize(const QString& path) const
+{
+    const std::optional<struct stat> status = statusOf(path);
+    if (!status)
+        return std::nullopt;
+    return static_cast<qint64>(status->st_size);
+}
+#endif
 
 quint32 SystemFileFacts::attributeWord(const QString& path) const
 {

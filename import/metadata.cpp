@@ -13,6 +13,10 @@
 #include <mutex>
 #include <string>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 bool isImportKey(const std::string& key)
@@ -115,6 +119,19 @@ std::string undecodedXmpPacket(Exiv2::Image& image)
     return start == std::string::npos ? std::string() : packet.substr(start);
 }
 
+// Something is at the path, links followed, and it is no regular file.
+bool isSomethingElseThanAFile(const QString& path)
+{
+#ifdef Q_OS_WIN
+    const QFileInfo entry(path);
+    return entry.exists() && !entry.isFile();
+#else
+    // One system call (QFileInfo makes two): this runs for every image.
+    struct stat status {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode);
+#endif
+}
+
 ImageMetadata failed(const QString& error)
 {
     ImageMetadata result;
@@ -137,8 +154,7 @@ ImageMetadata Exiv2MetadataReader::read(const QString& path) const
 {
     // Opening a named pipe waits for a writer that may never come, and a device may
     // never end: only regular files (links followed) are opened at all.
-    const QFileInfo entry(path);
-    if (entry.exists() && !entry.isFile())
+    if (isSomethingElseThanAFile(path))
         return failed(QStringLiteral("%1: not a regular file").arg(path));
     try {
         // A FileIo of our own: exiv2's path-based open would take "-" for standard

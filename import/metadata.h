@@ -3,6 +3,8 @@
 // those texts into numbers. Every value of an image is outside input.
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 // Tag key ("Exif.Image.Model", "Xmp.drone-dji.GimbalYawDegree") -> value text as
@@ -88,6 +90,16 @@ public:
     virtual ~MetadataReader() = default;
     // One read of the image at `path`, of every key the import uses.
     virtual ImageMetadata read(const QString& path) const = 0;
+
+    // The reads of several images, each handed to `done` with its index in `paths` as
+    // soon as it is made, in the order of `paths`. A reader that pays for each round
+    // trip (a helper process) asks for them all at once.
+    using Delivery = std::function<void(int index, ImageMetadata&& image)>;
+    virtual void readEach(const QStringList& paths, const Delivery& done) const
+    {
+        for (int i = 0; i < paths.size(); ++i)
+            done(i, read(paths.at(i)));
+    }
 };
 
 // The exiv2 reader. The path reaches the file system in its own encoding, so any

@@ -2,14 +2,23 @@
 
 #include <algorithm>
 
+namespace {
+
+// Enough per round trip to a helper to make its cost small.
+constexpr int kMostPerBatch = 16;
+
+}  // namespace
+
 PrefetchingMetadataReader::PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead,
     ThreadReaderFactory threadReader, const FileFacts* facts)
     : reader_(reader)
     , threadReader_(std::move(threadReader))
     , facts_(facts ? *facts : systemFacts_)
+    , threadCount_(std::max(1, jobs))
     , lookAhead_(lookAhead > 0 ? lookAhead : std::max(64, 4 * jobs))
+    , refill_(std::max(1, std::min(kMostPerBatch, lookAhead_ / 4)))
 {
-    for (int i = 0; i < std::max(1, jobs); ++i)
+    for (int i = 0; i < threadCount_; ++i)
         threads_.emplace_back([this] { work(); });
 }
 
@@ -26,13 +35,9 @@ PrefetchingMetadataReader::~PrefetchingMetadataReader()
 
 void PrefetchingMetadataReader::prefetch(const QStringList& paths)
 {
-    QStringList wanted;
-    for (const QString& path : paths)
-        if (isImportedFile(path, facts_))
-            wanted << path;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (const QString& path : wanted) {
+        for (const QString& path : paths) {
             if (entries_.contains(path))
                 continue;
             entries_.insert(path, Entry{});
@@ -69,9 +74,23 @@ void PrefetchingMetadataReader::drop(const QStringList& paths)
 
 void PrefetchingMetadataReader::release() const
 {
-    // Only a full look-ahead keeps threads waiting for room.
-    if (outstanding_-- == lookAhead_)
-        workToDo_.notify_all();
+    // Only a full look-ahead keeps threads waiting for room; they are woken when there
+    // is room for a batch, not for every image handed out (an import slower than its
+    // reads would otherwise have its images read one round trip each).
+    if (--outstanding_ == lookAhead_ - refill_)
+        workToDo_.notify_one();
+}
+
+bool PrefetchingMetadataReader::roomForBatch() const
+{
+    return !queue_.empty() && outstanding_ <= lookAhead_ - refill_;
+}
+
+int PrefetchingMetadataReader::batchSize() const
+{
+    // The end of the queue shared out among the threads rather than left to one.
+    const int share = static_cast<int>(queue_.size() / (2 * threadCount_));
+    return std::max(1, std::min({kMostPerBatch, share, lookAhead_ - outstanding_}));
 }
 
 void PrefetchingMetadataReader::work()
@@ -79,34 +98,68 @@ void PrefetchingMetadataReader::work()
     std::unique_ptr<MetadataReader> own;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        workToDo_.wait(lock, [this] { return stopping_ || (!queue_.empty() && outstanding_ < lookAhead_); });
+        workToDo_.wait(lock, [this] { return stopping_ || roomForBatch(); });
         if (stopping_) {
             lock.unlock();
             return;
         }
-        const QString path = queue_.front();
-        queue_.pop_front();
-        auto it = entries_.find(path);
-        // Read by the import itself before its turn came, or dropped.
-        if (it == entries_.end() || it->state != Entry::Queued)
+        QStringList batch;
+        for (const int most = batchSize(); !queue_.empty() && batch.size() < most;) {
+            const QString path = queue_.front();
+            queue_.pop_front();
+            const auto it = entries_.find(path);
+            // Read by the import itself before its turn came, or dropped.
+            if (it == entries_.end() || it->state != Entry::Queued)
+                continue;
+            it->state = Entry::Reading;
+            ++outstanding_;
+            batch << path;
+        }
+        if (batch.isEmpty())
             continue;
-        it->state = Entry::Reading;
-        ++outstanding_;
+        if (roomForBatch())
+            workToDo_.notify_one();
         lock.unlock();
+        // Asked here rather than when queued: the import's own thread has its images
+        // to look at meanwhile.
+        QStringList wanted;
+        QStringList leftOut;
+        for (const QString& path : batch)
+            (isImportedFile(path, facts_) ? wanted : leftOut) << path;
+        if (!leftOut.isEmpty())
+            forget(leftOut);
+        if (wanted.isEmpty()) {
+            lock.lock();
+            continue;
+        }
         if (threadReader_ && !own)
             own = threadReader_();
-        ImageMetadata image = (own ? *own : reader_).read(path);
+        (own ? *own : reader_).readEach(wanted, [&](int index, ImageMetadata&& image) {
+            const std::lock_guard<std::mutex> done(mutex_);
+            const QString& path = wanted.at(index);
+            const auto it = entries_.find(path);
+            if (it->dropped) {
+                entries_.erase(it);
+                release();
+            } else {
+                it->image = std::move(image);
+                it->state = Entry::Done;
+                if (awaited_ == path)
+                    entryDone_.notify_all();
+            }
+        });
         lock.lock();
-        it = entries_.find(path);
-        if (it->dropped) {
-            entries_.erase(it);
-            release();
-        } else {
-            it->image = std::move(image);
-            it->state = Entry::Done;
-            if (awaited_ == path)
-                entryDone_.notify_all();
-        }
+    }
+}
+
+void PrefetchingMetadataReader::forget(const QStringList& paths)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const QString& path : paths) {
+        entries_.remove(path);
+        release();
+        if (awaited_ == path)
+            entryDone_.notify_all();
     }
 }
 

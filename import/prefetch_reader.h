@@ -35,8 +35,8 @@ public:
     ~PrefetchingMetadataReader() override;
 
     // Queues the paths, in the order the import will ask for them. A path the import
-    // leaves out unread is not queued: reading it ahead could block on a named pipe
-    // that the import itself never opens.
+    // leaves out unread is never read ahead (the threads ask before they read): reading
+    // it could block on a named pipe that the import itself never opens.
     void prefetch(const QStringList& paths);
     // Forgets what was read, or is still to be read, for these paths: the import did
     // not ask for them (a folder it refused) and will not.
@@ -63,10 +63,15 @@ private:
     };
 
     void work();
+    // Whether a thread takes queued images now, and how many at once (the lock held).
+    bool roomForBatch() const;
+    int batchSize() const;
     // The threads' read of a path, handed out and forgotten; false when there is none
     // (the path was not queued, or not yet started: it is then read by the caller).
     bool take(const QString& path, ImageMetadata& out) const;
     void count(const QString& path, const ImageMetadata& image) const;
+    // Paths a thread took and will not read: the import leaves them out.
+    void forget(const QStringList& paths);
     // One entry less read ahead and not handed out (the lock held).
     void release() const;
 
@@ -74,8 +79,10 @@ private:
     ThreadReaderFactory threadReader_;
     const SystemFileFacts systemFacts_;
     const FileFacts& facts_;
+    const int threadCount_;
     std::vector<std::thread> threads_;
     int lookAhead_;
+    int refill_;  // room the look-ahead must have before threads take more
 
     mutable std::mutex mutex_;
     mutable std::condition_variable workToDo_;

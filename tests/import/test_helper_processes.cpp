@@ -94,6 +94,66 @@ TEST(HelperProcess, OneThatStopsAnsweringIsKilledAndTheImportGoesOn)
     EXPECT_TRUE(processes::children().empty());
     EXPECT_EQ(processes::stateOf(seen.helpersAfter.front()), 0);
 }
+
+struct CopiesRun {
+    QStringList lines;
+    bool finished = false;
+};
+
+CopiesRun readThroughCopies(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZORVANE_TEST_HELPERS), QStringList{QStringLiteral("forked")} + arguments);
+    CopiesRun run;
+    run.finished = p.waitForStarted(10000) && p.waitForFinished(30000);
+    if (!run.finished)
+        p.kill();
+    run.lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return run;
+}
+
+// Helpers copied from the program (no program start) read what they are sent; one
+// that stops answering is killed at the limit like a started one, the rest of its
+// requests go to the program started anew, and no copy outlives the reading.
+TEST(ForkedHelpers, CopiesOfTheProgramReadAndAStuckOneIsReplacedByTheProgramStartedAnew)
+{
+    const CopiesRun run = readThroughCopies({QStringLiteral("/f/DJI_0001.JPG"), QStringLiteral("/f/DJI_0002.JPG"),
+        QStringLiteral("/f/DJI_STOP.JPG"), QStringLiteral("/f/DJI_0004.JPG"), QStringLiteral("/f/DJI_0005.JPG")});
+    ASSERT_TRUE(run.finished) << run.lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(run.lines.size(), 7) << run.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.lines.at(0), QStringLiteral("copies 2"));
+    const QStringList first = run.lines.at(1).split(QLatin1Char(' '));
+    const QStringList second = run.lines.at(2).split(QLatin1Char(' '));
+    ASSERT_EQ(first.size(), 4);
+    EXPECT_EQ(first.at(1), QStringLiteral("DJI_0001.JPG"));
+    // A copy runs what its parent runs.
+    EXPECT_EQ(first.at(3), QStringLiteral("forked"));
+    EXPECT_EQ(second.mid(1), QStringList{QStringLiteral("DJI_0002.JPG")} + first.mid(2));
+    EXPECT_EQ(run.lines.at(3), QStringLiteral("2 /f/DJI_STOP.JPG: no answer from the metadata reader within 1 s - -"));
+    const QStringList fourth = run.lines.at(4).split(QLatin1Char(' '));
+    const QStringList fifth = run.lines.at(5).split(QLatin1Char(' '));
+    ASSERT_EQ(fourth.size(), 4);
+    EXPECT_EQ(fourth.at(1), QStringLiteral("DJI_0004.JPG"));
+    EXPECT_NE(fourth.at(2), first.at(2));
+    EXPECT_EQ(fourth.at(3), QStringLiteral("serve"));
+    EXPECT_EQ(fifth.mid(1), QStringList{QStringLiteral("DJI_0005.JPG")} + fourth.mid(2));
+    EXPECT_EQ(run.lines.at(6), QStringLiteral("children 0"));
+}
+
+// A process that already runs another thread is not copied (the copy would hold that
+// thread's locks as they were): its reads go to the program started anew.
+TEST(ForkedHelpers, NoCopiesOfAProgramThatRunsAnotherThread)
+{
+    const CopiesRun run = readThroughCopies({QStringLiteral("--thread"), QStringLiteral("/f/DJI_0001.JPG")});
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.lines.size(), 3) << run.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.lines.at(0), QStringLiteral("copies 0"));
+    const QStringList read = run.lines.at(1).split(QLatin1Char(' '));
+    ASSERT_EQ(read.size(), 4);
+    EXPECT_EQ(read.at(1), QStringLiteral("DJI_0001.JPG"));
+    EXPECT_EQ(read.at(3), QStringLiteral("serve"));
+    EXPECT_EQ(run.lines.at(2), QStringLiteral("children 0"));
+}
 #endif
 
 }  // namespace

@@ -7,13 +7,25 @@
 //   test_helpers serve
 //     a metadata helper that answers every path with a readable image whose model is
 //     the file's name, and stops (SIGSTOP, as if exiv2 hung) at a name holding "STOP".
+//   test_helpers forked [--thread] PATH...
+//     reads the paths as the command line does, through helpers copied from this
+//     process (made after a thread was started with --thread), with a limit of 1 s
+//     per image and `serve` as the program that replaces a stuck helper. Prints
+//     "copies N", then for each path "INDEX MODEL-OR-ERROR PID COMMAND" (the process
+//     that answered and the first argument after the program it runs), then
+//     "children N": this process's children left when all readers ended.
+#include "../processes.h"
 #include "metadata_process.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,9 +47,58 @@ struct NamedImages : MetadataReader {
         ImageMetadata image;
         image.readable = true;
         image.tags.insert(QLatin1String(tagkey::MODEL), QFileInfo(path).fileName());
+        // Which process answered, for the tests of helpers copied from their parent.
+        image.tags.insert(QStringLiteral("pid"), QString::number(::getpid()));
         return image;
     }
 };
+
+// The first argument after the program that a process runs.
+QString commandOf(const QString& pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (pid.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QStringLiteral("-");
+    return QString::fromLocal8Bit(file.readAll().split('\0').value(1));
+}
+
+int readThroughCopies(const QString& program, QStringList paths)
+{
+    std::mutex mutex;
+    std::condition_variable ending;
+    bool end = false;
+    std::thread other;
+    if (paths.value(0) == QLatin1String("--thread")) {
+        paths.removeFirst();
+        other = std::thread([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ending.wait(lock, [&] { return end; });
+        });
+    }
+    const NoImages none;
+    const NamedImages named;
+    {
+        ForkedHelpers copies(named, 2);
+        std::printf("copies %d\n", copies.size());
+        const ProcessMetadataReader reader(copies.take(), program, {QStringLiteral("serve")}, none, 1);
+        reader.readEach(paths, [](int index, ImageMetadata&& image) {
+            const QString pid = image.tags.value(QStringLiteral("pid"));
+            std::printf("%d %s %s %s\n", index,
+                qPrintable(image.readable ? image.tags.value(QLatin1String(tagkey::MODEL)) : image.error),
+                qPrintable(pid.isEmpty() ? QStringLiteral("-") : pid), qPrintable(commandOf(pid)));
+        });
+    }
+    std::printf("children %d\n", static_cast<int>(processes::children().size()));
+    if (other.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            end = true;
+        }
+        ending.notify_all();
+        other.join();
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -49,6 +110,8 @@ int main(int argc, char** argv)
         return serveMetadataReads(NamedImages());
     if (arguments.value(1) == QLatin1String("exiv2"))
         return serveMetadataReads(Exiv2MetadataReader());
+    if (arguments.value(1) == QLatin1String("forked"))
+        return readThroughCopies(arguments.at(0), arguments.mid(2));
     if (arguments.value(1) == QLatin1String("parent") && arguments.size() > 2) {
         const NoImages none;
         const ProcessMetadataReader reader(arguments.at(2), arguments.mid(3), none);
@@ -57,6 +120,6 @@ int main(int argc, char** argv)
         for (;;)
             ::pause();
     }
-    std::fputs("usage: test_helpers parent PROGRAM [ARGUMENT...] | serve | exiv2\n", stderr);
+    std::fputs("usage: test_helpers parent PROGRAM [ARGUMENT...] | serve | exiv2 | forked [--thread] PATH...\n", stderr);
     return 2;
 }
