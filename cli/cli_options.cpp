@@ -291,17 +291,20 @@ QString programUsage()
     return QStringLiteral("Usage: zorvane                          the window\n"
                           "       zorvane plan [settings] [outputs]\n"
                           "       zorvane import [--aeb] [--jobs N] [outputs] FOLDER...\n"
+                          "       zorvane stitch --output-dir DIR [options] CARD|FOLDER...\n"
                           "       zorvane --help | --version\n"
                           "\n"
-                          "Plans the shooting grid of a spherical panorama, or turns folders of DJI images into\n"
-                          "Papywizard XML documents, without opening the window. 'zorvane plan --help' and\n"
-                          "'zorvane import --help' describe the commands.\n"
+                          "Plans the shooting grid of a spherical panorama, turns folders of DJI images into\n"
+                          "Papywizard XML documents, or stitches them with Hugin's tools, without opening the\n"
+                          "window. 'zorvane plan --help', 'zorvane import --help' and 'zorvane stitch --help'\n"
+                          "describe the commands.\n"
                           "\n"
                           "Options:\n"
                           "  -h, --help     show this text and exit\n"
                           "  -v, --version  print the version and exit\n"
                           "\n"
-                          "Any other argument is handed to Qt (for example -platform, -style).\n");
+                          "A first argument of Qt's own (for example -platform, -style) opens the window and is\n"
+                          "handed to Qt; any other is a usage error.\n");
 }
 
 QString commandUsage(unsigned command)

@@ -60,6 +60,20 @@ TEST(Program, VersionAndHelpWithoutADisplay)
     }
 }
 
+// Without a display the window would abort: a mistyped command must never get there.
+TEST(Program, AMistypedFirstArgumentIsAUsageErrorWithoutADisplay)
+{
+    for (const char* first : {"--verison", "improt"}) {
+        SCOPED_TRACE(first);
+        const ProcessResult r = zorvane({QString::fromLatin1(first)});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("zorvane: unknown command or option '%1'\n").arg(first)))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("zorvane import"))) << r.err.toStdString();
+    }
+}
+
 TEST(Program, PlansAsInThisProcessApartFromTheTimeStamps)
 {
     CliFixture f;
