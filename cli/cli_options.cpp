@@ -1,6 +1,8 @@
 #include "cli_options.h"
 
 #include "camera.h"
+#include "planner.h"
+#include "shot.h"
 
 #include <QHash>
 #include <QSet>
@@ -262,21 +264,25 @@ QString optionLine(const char* name, const char* valueName, const char* help)
     return head + QStringLiteral("\n") + QString(22, QLatin1Char(' ')) + QLatin1String(help) + QLatin1Char('\n');
 }
 
-// "  0 X3, 1 X4S, ..." wrapped at about 90 columns.
-QString cameraCodesLine()
+// One camera a line: its index, its name as the list shows it, its code and the
+// models its images name.
+QString cameraTable()
 {
+    const QStringList names = cameraListNames();
     QString text;
-    QString line = QStringLiteral(" ");
     for (size_t i = 0; i < CAM.size(); ++i) {
-        const QString item = QStringLiteral(" %1 %2").arg(i).arg(QLatin1String(CAM[i].code)) +
-            (i + 1 < CAM.size() ? QStringLiteral(",") : QString());
-        if (line.size() + item.size() > 88) {
-            text += line + QLatin1Char('\n');
-            line = QStringLiteral(" ");
-        }
-        line += item;
+        const QString code = QLatin1String(CAM[i].code);
+        const QString models = modelCodesOf(code).join(QStringLiteral(", "));
+        QString line = QStringLiteral("  %1  %2 %3 %4")
+                           .arg(i, 2)
+                           .arg(names.value(static_cast<int>(i)), -25)
+                           .arg(code, -6)
+                           .arg(models);
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        text += line + QLatin1Char('\n');
     }
-    return text + line + QLatin1Char('\n');
+    return text;
 }
 
 }  // namespace
@@ -341,8 +347,10 @@ QString commandUsage(unsigned command)
     if (command == kPlanCommand) {
         text += QStringLiteral("\nApp modes: 0 Litchi up down linear, 1 Litchi left right spherical, 2 tarvio up down\n"
                                "linear, 3 tarvio left right spherical (the window's start), 4 tarvio split spherical.\n"
-                               "Cameras: the index in the window's camera list, from 0, or the catalogue code:\n");
-        text += cameraCodesLine();
+                               "Cameras for --camera, by index, name as the window's list shows it, code or the\n"
+                               "model its images name, in any case:\n"
+                               "   N  name                      code   image models\n");
+        text += cameraTable();
         text += QStringLiteral("\nExit status: 0 all written, 1 a document could not be written, 2 usage error.\n");
     } else {
         text += QStringLiteral("\nOne line per pano folder goes to standard error, failures included.\n"

@@ -33,6 +33,16 @@ const std::vector<PlanCase>& planCases()
         {"start-up", {}, [](MainWindow&) {}, "tarvioSpherical X3 6x3 + 1 Nadir 0 Zenith"},
         {"Mavic Pro by index", args({"--camera", "5"}), [](MainWindow& w) { form(w).comboBox_D->setCurrentIndex(5); },
             "tarvioSpherical MAV 8x4"},
+        {"Mavic Pro by its name in the list, in any case", args({"--camera", "mAVIC  pro"}),
+            [](MainWindow& w) { form(w).comboBox_D->setCurrentIndex(5); }, "tarvioSpherical MAV 8x4"},
+        {"Mavic Pro by its images' model", args({"--camera", "fc220"}),
+            [](MainWindow& w) { form(w).comboBox_D->setCurrentIndex(5); }, "tarvioSpherical MAV 8x4"},
+        {"Mavic 4 Pro 70mm by its second model, mode 4", args({"--camera", "FC4382", "--mode", "4"}),
+            [](MainWindow& w) {
+                form(w).comboBox_D->setCurrentIndex(21);
+                form(w).comboBox_P->setCurrentIndex(4);
+            },
+            "tarvioSpherical M4PT"},
         {"camera code, Litchi up-down, 5 zenith shots", args({"--zenith", "5", "--mode", "0", "--camera", "ais"}),
             [](MainWindow& w) {
                 form(w).comboBox_D->setCurrentIndex(13);
@@ -129,6 +139,40 @@ const std::vector<PlanCase>& planCases()
     return cases;
 }
 
+TEST(PlanCommand, HelpListsEveryCameraWithItsNameCodeAndImageModels)
+{
+    CliFixture f;
+    const CliResult r = f.run({QStringLiteral("plan"), QStringLiteral("--help")});
+    ASSERT_EQ(r.status, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
+    const struct {
+        const char* name;
+        const char* code;
+        const char* models;
+    } rows[] = {
+        {"Mavic Pro", "MAV", "FC220"},
+        {"Mavic Air", "AIR", ""},
+        {"Mini 4, 5 Pro", "MMI4", "FC8482, FC9313"},
+        {"Mavic 4 Pro 70mm", "M4PT", "FC9284, FC4382"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList found;
+        for (const QString& line : lines) {
+            QStringList fields = line.split(QStringLiteral("  "), Qt::SkipEmptyParts);
+            for (QString& field : fields)
+                field = field.trimmed();
+            if (fields.value(1) == QString::fromUtf8(row.name))
+                found = fields;
+        }
+        ASSERT_FALSE(found.isEmpty()) << r.out.constData();
+        QStringList expected{QString::fromUtf8(row.code)};
+        if (*row.models)
+            expected << QString::fromUtf8(row.models);
+        EXPECT_EQ(found.mid(2), expected);
+    }
+}
+
 TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
 {
     for (const PlanCase& c : planCases()) {
@@ -212,6 +256,8 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
         {args({"--camera", "22"}), "--camera: 22 lies outside"},
         {args({"--camera", "-1"}), "--camera: -1 lies outside"},
         {args({"--camera", "P4"}), "--camera: 'P4' is neither"},
+        {args({"--camera", "Mavic"}), "--camera: 'Mavic' is neither"},
+        {args({"--camera", "FC220X"}), "--camera: 'FC220X' is neither"},
         {args({"--camera", "1", "--camera", "2"}), "--camera given twice"},
         {args({"--mode", "5"}), "--mode: 5 lies outside"},
         {args({"--mode", "two"}), "--mode: 'two' is not a whole number"},
