@@ -6,6 +6,7 @@
 #include "folderscan.h"
 #include "metadata.h"
 #include "metadata_process.h"
+#include "import_findings.h"
 #include "pano_folders.h"
 #include "planner.h"
 #include "prefetch_reader.h"
@@ -340,7 +341,9 @@ private:
             say(job, image.name + QStringLiteral(": ") + image.reason);
         switch (report.outcome) {
         case ImportOutcome::Refused:
-            say(job, QStringLiteral("images only stored in the cloud, synchronise the folder first; nothing written"));
+            say(job,
+                QStringLiteral("images only stored in the cloud (%1), synchronise the folder first; nothing written")
+                    .arg(findingtext::namedFiles(planner.state().importFindings.cloudImages)));
             return false;
         case ImportOutcome::FolderUnreadable:
             say(job, QStringLiteral("the folder cannot be read, nothing written"));
@@ -349,8 +352,11 @@ private:
         case ImportOutcome::Failed:
             break;
         }
-        if (report.placeholdersLeftOut)
+        const ImportFindings& findings = planner.state().importFindings;
+        if (report.placeholdersLeftOut && findings.leftOut.isEmpty())
             say(job, QStringLiteral("images only stored in the cloud were left out"));
+        for (const QString& finding : findingtext::lines(findings))
+            say(job, finding);
         if (report.outcome == ImportOutcome::Failed) {
             say(job,
                 (tally.images == 0 ? QStringLiteral("no images")
@@ -369,7 +375,10 @@ private:
         line +=
             QStringLiteral(", ") + (tally.lastModel.isEmpty() ? QStringLiteral("no camera model") : tally.lastModel);
         say(job, line + arrowTo(d));
-        return d.failures.isEmpty() && report.unread.isEmpty() && !report.placeholdersLeftOut;
+        // An image placed at yaw 0, pitch 0 only because its angles could not be read
+        // spoils the stitch as an unreadable one would.
+        return d.failures.isEmpty() && report.unread.isEmpty() && !report.placeholdersLeftOut &&
+            findings.withoutAngles.isEmpty();
     }
 
     const CommandLine& line_;

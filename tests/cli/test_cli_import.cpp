@@ -177,7 +177,8 @@ TEST_F(ImportCommand, FailuresAreReportedOneLineEachAndTheOtherFoldersAreWritten
         QStringLiteral("notes: no images, nothing written"),
         images.path() + QStringLiteral("/empty card: ") + images.path() +
             QStringLiteral("/empty card/DCIM/PANORAMA holds no pano folders, nothing written"),
-        QStringLiteral("cloud: images only stored in the cloud, synchronise the folder first; nothing written"),
+        QStringLiteral(
+            "cloud: images only stored in the cloud (DJI_0001.JPG), synchronise the folder first; nothing written"),
         QStringLiteral("single: 2 images, FC3411 \u2192 ") + out + QStringLiteral("/single.xml"),
     };
     EXPECT_EQ(lines, expected) << r.err.toStdString();
@@ -274,6 +275,38 @@ TEST_F(ImportCommand, UsageErrorsNameTheProblemAndReadNothing)
         EXPECT_TRUE(r.err.contains(usage.named)) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(out));
     }
+}
+
+// What the window's "Import warnings" box says is told on standard error, one line per
+// kind of finding; an image placed at 0/0 for want of angles fails its folder.
+TEST_F(ImportCommand, TellsWhatTheImportFoundBesideTheDocument)
+{
+    const QString folder = writePanoFolder(make(QStringLiteral("mixed")), 3);
+    writeShot(folder, QStringLiteral("DJI_0004.JPG"), QStringLiteral("L1D-20c"), 4, 90.5, 0.0);
+    ASSERT_TRUE(fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_0005.JPG"),
+        {{QStringLiteral("Exif.Image.Model"), QStringLiteral("FC3411")},
+            {QStringLiteral("Exif.Image.DateTime"), QStringLiteral("2026:05:01 10:00:05")}}));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone.JPG"), folder + QStringLiteral("/DJI_0006.JPG")));
+
+    CliFixture window;
+    window.app.dialogs.fileAnswers.push_back(folder);
+    form(window.app.w()).actionCreate_XML_from_Exif->trigger();
+    const ImportFindings& findings = window.app.w().planner().state().importFindings;
+    ASSERT_EQ(findings.withoutAngles.size(), 1);
+    ASSERT_EQ(findings.leftOut.size(), 1);
+    ASSERT_EQ(findings.models.size(), 2);
+
+    const QString xml = f.path(QStringLiteral("mixed.xml"));
+    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--xml"), xml, folder});
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    QStringList expected;
+    for (const QString& finding : findingtext::lines(findings))
+        expected << QStringLiteral("mixed: ") + finding;
+    expected << QStringLiteral("mixed: 5 images, FC3411 \u2192 ") + xml;
+    EXPECT_EQ(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected) << r.err.toStdString();
+    for (const char* named : {"DJI_0005.JPG (", "DJI_0006.JPG (", "L1D-20c (1 image)", "FC3411 (4 images)"})
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(named))) << named;
+    EXPECT_TRUE(QFileInfo::exists(xml));
 }
 
 }  // namespace
