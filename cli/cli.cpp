@@ -4,10 +4,11 @@
 #include "clock.h"
 #include "exifimport.h"
 #include "folderscan.h"
+#include "import_findings.h"
 #include "metadata.h"
 #include "metadata_process.h"
-#include "import_findings.h"
 #include "pano_folders.h"
+#include "positions.h"
 #include "planner.h"
 #include "prefetch_reader.h"
 #include "save_file.h"
@@ -118,6 +119,29 @@ QImage previewBackgroundFor(const Targets& targets)
     return QImage();
 }
 
+bool reportsCoverage(const Targets& targets)
+{
+    for (const auto& target : targets)
+        if (target.first->reportsCoverage)
+            return true;
+    return false;
+}
+
+// The coverage as a stitch counts it, with the extra shots, only where an output
+// reports it; the comparison with the planned shots where there are some.
+CoverageFacts coverageFactsOf(const Plan& plan, const Targets& targets, const PlannedShots* against)
+{
+    CoverageFacts facts;
+    facts.plan = coveragePlanOf(plan);
+    if (reportsCoverage(targets)) {
+        facts.coverage = computeCoverage(facts.plan);
+        facts.fill = fillShots(facts.plan, facts.coverage, highestTilt(facts.plan));
+    }
+    if (against)
+        facts.comparison = comparePlanned(against->shots, facts.plan);
+    return facts;
+}
+
 std::vector<Document> documentsFor(const OutputSource& source, const Targets& targets)
 {
     std::vector<Document> documents;
@@ -171,8 +195,9 @@ int runPlan(const CommandLine& line, const CliServices& sv)
     for (const CommandLine::Output& o : line.outputs)
         targets.emplace_back(o.row, o.file);
     const QImage background = previewBackgroundFor(targets);
-    const std::vector<Document> documents =
-        documentsFor(OutputSource{planner, commandLinePreviewFrame(sv.program.facts), background}, targets);
+    const CoverageFacts coverage = coverageFactsOf(planner.state().plan, targets, nullptr);
+    const std::vector<Document> documents = documentsFor(
+        OutputSource{planner, commandLinePreviewFrame(sv.program.facts), background, sv.program, &coverage}, targets);
     // An output the plan cannot have is the user's mistake: nothing is written then.
     for (size_t i = 0; i < documents.size(); ++i)
         if (documents[i].usageError)
@@ -240,7 +265,9 @@ public:
     int run()
     {
         const std::vector<FolderJob> jobs = folderJobs(line_.folders);
-        const QString refusal = checkJobs(jobs);
+        QString refusal = checkJobs(jobs);
+        if (refusal.isEmpty())
+            refusal = readPlanned();
         if (!refusal.isEmpty())
             return usageError(sv_, kImportCommand, refusal);
         if (!line_.outputDir.isEmpty() && !QDir().mkpath(line_.outputDir)) {
@@ -301,6 +328,21 @@ private:
         }
         if (folders > 1 && line_.outputDir.isEmpty())
             return QStringLiteral("%1 pano folders to import: give --output-dir DIR for their documents").arg(folders);
+        return QString();
+    }
+
+    // The plan of --against, read before any image; a plan that cannot be read is the
+    // user's mistake.
+    QString readPlanned()
+    {
+        if (line_.against.isEmpty())
+            return QString();
+        QFile file(line_.against);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("--against %1: %2").arg(line_.against, file.errorString());
+        planned_ = readPlannedShots(QString::fromUtf8(file.readAll()));
+        if (!planned_.error.isEmpty())
+            return QStringLiteral("--against %1: %2").arg(line_.against, planned_.error);
         return QString();
     }
 
@@ -367,14 +409,24 @@ private:
         const Targets targets = targetsOf(job);
         if (background_.isNull())
             background_ = previewBackgroundFor(targets);
+        const CoverageFacts coverage =
+            coverageFactsOf(planner.state().plan, targets, line_.against.isEmpty() ? nullptr : &planned_);
         const Delivery d = deliver(targets,
-            documentsFor(OutputSource{planner, commandLinePreviewFrame(sv_.program.facts), background_}, targets), sv_);
+            documentsFor(
+                OutputSource{planner, commandLinePreviewFrame(sv_.program.facts), background_, services, &coverage},
+                targets),
+            sv_);
         QString line = imagesText(tally.images);
         if (!tally.unreadable.empty())
             line += QStringLiteral(" (%1 unreadable)").arg(tally.unreadable.size());
         line +=
             QStringLiteral(", ") + (tally.lastModel.isEmpty() ? QStringLiteral("no camera model") : tally.lastModel);
         say(job, line + arrowTo(d));
+        if (coverage.comparison) {
+            print(*sv_.err, comparisonSummary(*coverage.comparison, job.name) + QLatin1Char('\n'));
+            for (const PlannedShot& shot : coverage.comparison->missing)
+                say(job, missingShotText(shot));
+        }
         // An image placed at yaw 0, pitch 0 only because its angles could not be read
         // spoils the stitch as an unreadable one would.
         return d.failures.isEmpty() && report.unread.isEmpty() && !report.placeholdersLeftOut &&
@@ -386,6 +438,7 @@ private:
     const int jobs_;
     const Exiv2MetadataReader exiv2_;
     std::unique_ptr<PrefetchingMetadataReader> reader_;
+    PlannedShots planned_;
     QImage background_;
 };
 

@@ -20,6 +20,9 @@ struct CommandOption {
 const CommandOption kOutputDir{"--output-dir", "DIR", kImportCommand,
     "write each pano folder's documents into DIR as <folder name>.xml (and .svg with "
     "--svg, which then takes no FILE); needed when the FOLDERs hold several pano folders"};
+const CommandOption kAgainst{"--against", "PLAN.xml", kImportCommand,
+    "compare each pano folder's images with the shots of a Papywizard plan: one line per folder "
+    "and one per missing planned shot on standard error, both lists in --coverage-json"};
 const CommandOption kJobs{"--jobs", "N", kImportCommand,
     "read the images' metadata in at most N processes at a time, one per 128 images "
     "(default: one per core); the documents do not depend on it"};
@@ -179,6 +182,8 @@ private:
         }
         if (name == QLatin1String(kOutputDir.name) && (kOutputDir.commands & command_))
             return once(name) && value(name, inlineValue, line_.outputDir);
+        if (name == QLatin1String(kAgainst.name) && (kAgainst.commands & command_))
+            return once(name) && value(name, inlineValue, line_.against);
         if (name == QLatin1String(kJobs.name) && (kJobs.commands & command_)) {
             QString v;
             if (!once(name) || !value(name, inlineValue, v))
@@ -337,6 +342,7 @@ QString commandUsage(unsigned command)
             text += optionLine(row.name, row.valueName, row.help);
     if (command == kImportCommand) {
         text += optionLine(kJobs.name, kJobs.valueName, kJobs.help);
+        text += optionLine(kAgainst.name, kAgainst.valueName, kAgainst.help);
     }
     text += QStringLiteral("\nOutputs (FILE - is standard output; each file is written whole or not at all):\n");
     for (const OutputRow& row : outputRows())

@@ -6,7 +6,9 @@
 #include "estimate.h"
 #include "hugin.h"
 #include "planner.h"
+#include "services.h"
 #include "shot.h"
+#include "text_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -201,7 +203,32 @@ Document ptoDocument(const OutputSource& o, const QString& file)
 
 Document coverageDocument(const OutputSource& o, const QString&)
 {
-    return Document{coverageJson(computeCoverage(o.planner.state().plan)), QString(), false};
+    const CoverageFacts& c = *o.coverage;
+    return Document{coverageJson(c.coverage, &c.fill, c.comparison ? &*c.comparison : nullptr, c.plan), QString(),
+        false};
+}
+
+// The extra shots' documents, also when there are none: a plan without holes gets a
+// list that says so by its length.
+QString noFillReason(const FillShots& fill)
+{
+    return fill.status == CoverageStatus::Ok ? QString() : fillFigures(fill);
+}
+
+bool windowsLineEnds(const OutputSource& o) { return o.services.facts.platformName == QLatin1String("Windows"); }
+
+Document fillCsvDocument(const OutputSource& o, const QString&)
+{
+    const FillShots& fill = o.coverage->fill;
+    return Document{
+        textFileBytes(fillShotsCsv(o.planner.state(), fill), windowsLineEnds(o), false), noFillReason(fill), false};
+}
+
+Document fillXmlDocument(const OutputSource& o, const QString&)
+{
+    const FillShots& fill = o.coverage->fill;
+    return Document{textFileBytes(fillShotsXml(o.planner.state(), *o.services.clock, fill), windowsLineEnds(o), true),
+        noFillReason(fill), false};
 }
 
 }  // namespace
@@ -254,16 +281,22 @@ const std::vector<OutputRow>& outputRows()
     // The XML comes first: it is the document every import writes.
     static const std::vector<OutputRow> rows{
         {"--xml", ".xml", kPlanCommand | kImportCommand, "Papywizard XML, as \"Save XML ...\" writes it", false,
-            xmlDocument},
-        {"--csv", ".csv", kPlanCommand, "CSV shot list, as \"Save CSV ...\"", false, csvDocument},
+            false, xmlDocument},
+        {"--csv", ".csv", kPlanCommand, "CSV shot list, as \"Save CSV ...\"", false, false, csvDocument},
         {"--js", ".js", kPlanCommand, "JavaScript mission, as \"Save JS ...\"", false,
-            javaScriptDocument},
+            false, javaScriptDocument},
         {"--svg", ".svg", kPlanCommand | kImportCommand, "sphere preview, as \"Save SVG ...\"", true,
-            svgDocument},
+            false, svgDocument},
         {"--pto", ".pto", kPlanCommand | kImportCommand,
-            "Hugin project of the imported images, or template of the plan", false, ptoDocument},
+            "Hugin project of the imported images, or template of the plan", false, false, ptoDocument},
         {"--coverage-json", ".coverage.json", kPlanCommand | kImportCommand,
-            "sphere coverage: covered share, holes and shared share per shot", false, coverageDocument},
+            "sphere coverage: covered share, holes with their extent, shared share per shot, the extra shots "
+            "and the unreachable share (with --against: the missing planned shots and the unplanned images)",
+            false, true, coverageDocument},
+        {"--fill-csv", ".fill.csv", kPlanCommand | kImportCommand,
+            "the extra shots that close the coverage's holes, as a CSV shot list", false, true, fillCsvDocument},
+        {"--fill-xml", ".fill.xml", kPlanCommand | kImportCommand,
+            "the same extra shots as a Papywizard XML document", false, true, fillXmlDocument},
     };
     return rows;
 }

@@ -5,6 +5,9 @@
 #include "coverage.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,7 +29,7 @@ WindowImport importInTheWindow(const QString& folder, bool aeb = false, const QS
     form(w).actionCreate_XML_from_Exif->trigger();
     WindowImport saved{f.windowSaves(form(w).actionSave_XML, QStringLiteral("window.xml")),
         f.windowSaves(form(w).actionSave_SVG, QStringLiteral("window.svg")), QByteArray(),
-        coverageJson(computeCoverage(w.planner().state().plan))};
+        coverageDocumentsOf(w.planner().state(), *f.app.services.clock).json};
     if (!ptoPath.isEmpty()) {
         f.app.dialogs.fileAnswers.push_back(ptoPath);
         form(w).actionSave_Hugin->trigger();
@@ -249,7 +252,7 @@ TEST_F(ImportCommand, UsageErrorsNameTheProblemAndReadNothing)
     };
     const std::vector<Usage> usages{
         {{QStringLiteral("--xml"), out}, QStringLiteral("no FOLDER given")},
-        {{card}, QStringLiteral("nothing to write: give --xml, --svg, --pto, --coverage-json or --output-dir")},
+        {{card}, QStringLiteral("nothing to write: give --xml, --svg, --pto, --coverage-json, --fill-csv, --fill-xml or --output-dir")},
         {{QStringLiteral("--xml"), out, card}, QStringLiteral("2 pano folders to import: give --output-dir DIR")},
         {{QStringLiteral("--output-dir"), out, card, card}, QStringLiteral("would both be written as 100_0001")},
         {{QStringLiteral("--csv"), out, card}, QStringLiteral("unknown option '--csv'")},
@@ -307,6 +310,64 @@ TEST_F(ImportCommand, TellsWhatTheImportFoundBesideTheDocument)
     for (const char* named : {"DJI_0005.JPG (", "DJI_0006.JPG (", "L1D-20c (1 image)", "FC3411 (4 images)"})
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(named))) << named;
     EXPECT_TRUE(QFileInfo::exists(xml));
+}
+
+// The images against the plan they were shot from: what no image took, what no plan
+// asked for, before the stitch.
+TEST_F(ImportCommand, ComparesEachFolderWithThePlanItWasShotFrom)
+{
+    // Images at yaw -179.5, -134.5, -89.5 and -44.5 on the horizon.
+    const QString folder = writePanoFolder(make(QStringLiteral("100_0001")), 4);
+    const QString plan = f.path(QStringLiteral("plan.xml"));
+    fixture::writeFile(plan,
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<papywizard version=\"c\">\n<shoot>\n"
+        "<pict id=\"1\" bracket=\"1\"><position yaw=\"-180\" pitch=\"0\"/></pict>\n"
+        "<pict id=\"2\" bracket=\"1\"><position yaw=\"-135\" pitch=\"0\"/></pict>\n"
+        "<pict id=\"3\" bracket=\"1\"><position yaw=\"-90\" pitch=\"0\"/></pict>\n"
+        "<pict id=\"4\" bracket=\"1\"><position yaw=\"90\" pitch=\"-60\"/></pict>\n"
+        "<pict id=\"5\" bracket=\"1\"><position yaw=\"45\" pitch=\"30\"/></pict>\n"
+        "</shoot>\n</papywizard>\n");
+    const QString json = f.path(QStringLiteral("cov.json"));
+    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--against"), plan,
+        QStringLiteral("--coverage-json"), json, folder});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << r.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("100_0001: 4 images, FC3411 \u2192 ") + json));
+    EXPECT_EQ(lines[1], QStringLiteral("100_0001: 3 of 5 planned shots taken, 2 missing, 1 image far from every planned shot"));
+    EXPECT_EQ(lines[2], QStringLiteral("100_0001: missing planned shot 4: yaw 90 pitch -60"));
+    EXPECT_EQ(lines[3], QStringLiteral("100_0001: missing planned shot 5: yaw 45 pitch 30"));
+
+    const QJsonObject report = QJsonDocument::fromJson(CliFixture::readFile(json)).object();
+    const QJsonArray missing = report.value(QStringLiteral("missing_planned")).toArray();
+    ASSERT_EQ(missing.size(), 2);
+    EXPECT_EQ(missing[0].toObject().value(QStringLiteral("id")).toInt(), 4);
+    const QJsonArray unplanned = report.value(QStringLiteral("unplanned_images")).toArray();
+    ASSERT_EQ(unplanned.size(), 1);
+    EXPECT_TRUE(unplanned[0].toObject().value(QStringLiteral("file")).toString().endsWith(QStringLiteral("DJI_0004.JPG")));
+}
+
+TEST_F(ImportCommand, APlanThatCannotBeReadIsRefusedWithWhereBeforeAnyImage)
+{
+    const QString folder = writePanoFolder(make(QStringLiteral("100_0001")), 2);
+    const QString plan = f.path(QStringLiteral("plan.xml"));
+    fixture::writeFile(plan, "<papywizard>\n<shoot>\n<pict id=\"1\"><position yaw=\"x\" pitch=\"0\"/></pict>\n");
+    const QString xml = f.path(QStringLiteral("out.xml"));
+    const struct {
+        QString against;
+        QString named;
+    } cases[] = {
+        {plan, QStringLiteral("--against ") + plan + QStringLiteral(": line 3, column ")},
+        {f.path(QStringLiteral("none.xml")), QStringLiteral("--against ") + f.path(QStringLiteral("none.xml")) + QStringLiteral(": ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.against.toStdString());
+        const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--against"), c.against,
+            QStringLiteral("--xml"), xml, folder});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("zorvane import: ") + c.named)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(xml));
+    }
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         const QByteArray javaScript =
             js ? f.windowSaves(form(w).actionSave_JavaScript, QStringLiteral("window.js")) : QByteArray();
         const QByteArray pto = f.windowSaves(form(w).actionSave_Hugin, QStringLiteral("window.pto"));
-        const QByteArray coverage = coverageJson(computeCoverage(w.planner().state().plan));
+        const CoverageDocuments coverage = coverageDocumentsOf(w.planner().state(), *f.app.services.clock);
         ASSERT_TRUE(xml.startsWith("<?xml")) << xml.left(200).constData();
         EXPECT_TRUE(xml.contains(c.title)) << xml.left(400).constData();
 
@@ -198,7 +198,9 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         if (js)
             line << QStringLiteral("--js") << f.path(QStringLiteral("cli.js"));
         line << QStringLiteral("--pto") << f.path(QStringLiteral("cli.pto")) << QStringLiteral("--coverage-json")
-             << f.path(QStringLiteral("cli.json"));
+             << f.path(QStringLiteral("cli.json")) << QStringLiteral("--fill-csv")
+             << f.path(QStringLiteral("cli.fill.csv")) << QStringLiteral("--fill-xml")
+             << f.path(QStringLiteral("cli.fill.xml"));
         const CliResult r = f.run(QStringList{QStringLiteral("plan")} + line);
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.xml"))), xml);
@@ -208,7 +210,10 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
             EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.js"))), javaScript);
         }
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.pto"))), pto);
-        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.json"))), coverage);
+        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.json"))), coverage.json);
+        EXPECT_TRUE(coverage.json.contains("\"fill_shots\"") && coverage.json.contains("\"unreachable_percent\""));
+        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.fill.csv"))), coverage.fillCsv);
+        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.fill.xml"))), coverage.fillXml);
         EXPECT_TRUE(r.out.isEmpty());
         // One line for the plan, after a note where the overlap's Optimize undid the tilt.
         QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -285,7 +290,7 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
         {args({"--output-dir", "OUT"}), "unknown option '--output-dir'"},
         {args({"--jobs", "2"}), "unknown option '--jobs'"},
         {args({"folder"}), "unexpected argument 'folder'"},
-        {args({"--camera", "MAV"}), "nothing to write: give --xml, --csv, --js, --svg, --pto or --coverage-json\n"},
+        {args({"--camera", "MAV"}), "nothing to write: give --xml, --csv, --js, --svg, --pto, --coverage-json, --fill-csv or --fill-xml\n"},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.arguments.join(QLatin1Char(' ')).toStdString());
