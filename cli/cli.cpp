@@ -20,6 +20,10 @@
 #include <iostream>
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -251,6 +255,25 @@ QStringList imagePaths(const QString& folder, const FileFacts& facts)
     return paths;
 }
 
+// One file however it is reached, through every link: its device and inode (on
+// Windows, which has no inodes to ask, its canonical path).
+using FileIdentity = QString;
+
+std::optional<FileIdentity> fileIdentity(const QString& path)
+{
+#ifdef _WIN32
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return std::nullopt;
+    return canonical.toLower();
+#else
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return QStringLiteral("%1:%2").arg(static_cast<quint64>(st.st_dev)).arg(static_cast<quint64>(st.st_ino));
+#endif
+}
+
 QString imagesText(int n) { return n == 1 ? QStringLiteral("1 image") : QStringLiteral("%1 images").arg(n); }
 
 class ImportRun {
@@ -270,15 +293,18 @@ public:
             refusal = readPlanned();
         if (!refusal.isEmpty())
             return usageError(sv_, kImportCommand, refusal);
+        QStringList images;
+        for (const FolderJob& job : jobs)
+            if (job.problem.isEmpty())
+                images += imagePaths(job.folder, *sv_.program.fileFacts);
+        refusal = outputOverAnInput(jobs, images);
+        if (!refusal.isEmpty())
+            return usageError(sv_, kImportCommand, refusal);
         if (!line_.outputDir.isEmpty() && !QDir().mkpath(line_.outputDir)) {
             print(
                 *sv_.err, QStringLiteral("zorvane import: cannot create the output folder %1\n").arg(line_.outputDir));
             return 1;
         }
-        QStringList images;
-        for (const FolderJob& job : jobs)
-            if (job.problem.isEmpty())
-                images += imagePaths(job.folder, *sv_.program.fileFacts);
         startReading(images);
         bool failed = false;
         for (const FolderJob& job : jobs)
@@ -328,6 +354,35 @@ private:
         }
         if (folders > 1 && line_.outputDir.isEmpty())
             return QStringLiteral("%1 pano folders to import: give --output-dir DIR for their documents").arg(folders);
+        return QString();
+    }
+
+    // An output written over a file the command reads would destroy it: an image
+    // (through a link, too) or the plan it is compared with.
+    QString outputOverAnInput(const std::vector<FolderJob>& jobs, const QStringList& images) const
+    {
+        QHash<FileIdentity, QString> inputs;
+        QStringList read = images;
+        if (!line_.against.isEmpty())
+            read << line_.against;
+        for (const QString& file : read)
+            if (const std::optional<FileIdentity> id = fileIdentity(file))
+                inputs.insert(*id, file);
+        if (inputs.isEmpty())
+            return QString();
+        for (const FolderJob& job : jobs) {
+            if (!job.problem.isEmpty())
+                continue;
+            for (const auto& target : targetsOf(job)) {
+                if (target.second == QLatin1String(kStandardOutput))
+                    continue;
+                const std::optional<FileIdentity> id = fileIdentity(target.second);
+                const auto input = id ? inputs.constFind(*id) : inputs.constEnd();
+                if (input != inputs.constEnd())
+                    return QStringLiteral("%1 %2 would replace %3, which this import reads")
+                        .arg(QLatin1String(target.first->name), target.second, *input);
+            }
+        }
         return QString();
     }
 

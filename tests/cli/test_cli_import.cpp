@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 struct WindowImport {
@@ -368,6 +370,46 @@ TEST_F(ImportCommand, APlanThatCannotBeReadIsRefusedWithWhereBeforeAnyImage)
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("zorvane import: ") + c.named)) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(xml));
     }
+}
+
+// An output named like an image the import reads, directly, through a link or a
+// second name, or the plan it compares with: nothing is written, nothing replaced.
+TEST_F(ImportCommand, RefusesAnOutputThatWouldReplaceAFileItReads)
+{
+    const QString folder = writePanoFolder(make(QStringLiteral("100_0001")), 2);
+    const QString image = folder + QStringLiteral("/DJI_0001.JPG");
+    const QByteArray before = CliFixture::readFile(image);
+    const QString link = f.path(QStringLiteral("link.xml"));
+    ASSERT_TRUE(QFile::link(image, link));
+    const QString second = f.path(QStringLiteral("second.pto"));
+    ASSERT_EQ(::link(QFile::encodeName(image).constData(), QFile::encodeName(second).constData()), 0);
+    const QString plan = f.path(QStringLiteral("plan.xml"));
+    fixture::writeFile(plan, "<papywizard><shoot/></papywizard>\n");
+    const QString other = f.path(QStringLiteral("other.svg"));
+    const struct {
+        QStringList options;
+        QString output;
+        QString input;
+    } cases[] = {
+        {{QStringLiteral("--xml"), image}, QStringLiteral("--xml ") + image, image},
+        {{QStringLiteral("--svg"), other, QStringLiteral("--xml"), folder + QStringLiteral("/../100_0001/DJI_0001.JPG")},
+            QStringLiteral("--xml ") + folder + QStringLiteral("/../100_0001/DJI_0001.JPG"), image},
+        {{QStringLiteral("--xml"), link, QStringLiteral("--svg"), other}, QStringLiteral("--xml ") + link, image},
+        {{QStringLiteral("--pto"), second, QStringLiteral("--svg"), other}, QStringLiteral("--pto ") + second, image},
+        {{QStringLiteral("--against"), plan, QStringLiteral("--coverage-json"), plan, QStringLiteral("--svg"), other},
+            QStringLiteral("--coverage-json ") + plan, plan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        const CliResult r = f.run(QStringList{QStringLiteral("import")} + c.options + QStringList{folder});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("zorvane import: ") + c.output + QStringLiteral(" would replace ")
+                                     + c.input + QStringLiteral(", which this import reads\n")))
+            << r.err.toStdString();
+        EXPECT_EQ(CliFixture::readFile(image), before);
+        EXPECT_FALSE(QFileInfo::exists(other));
+    }
+    EXPECT_EQ(CliFixture::readFile(plan), QByteArray("<papywizard><shoot/></papywizard>\n"));
 }
 
 }  // namespace
