@@ -18,8 +18,11 @@ struct CommandOption {
 };
 
 const CommandOption kOutputDir{"--output-dir", "DIR", kImportCommand,
-    "write each pano folder's documents into DIR as <folder name>.xml (and .svg with "
-    "--svg, which then takes no FILE); needed when the FOLDERs hold several pano folders"};
+    "write each pano folder's documents into DIR as <folder name>.xml, and the --formats "
+    "as <folder name>.svg, .pto, ...; needed when the FOLDERs hold several pano folders"};
+const CommandOption kFormats{"--formats", "LIST", kImportCommand,
+    "with --output-dir: these documents too, by their outputs' names (svg,pto,coverage-json,"
+    "fill-csv,fill-xml); an output option followed by another option or by nothing does the same"};
 const CommandOption kAgainst{"--against", "PLAN.xml", kImportCommand,
     "compare each pano folder's images with the shots of a Papywizard plan: one line per folder "
     "and one per missing planned shot on standard error, both lists in --coverage-json"};
@@ -136,6 +139,44 @@ private:
         return true;
     }
 
+    // An output option reads a FILE wherever one follows, with --output-dir or without:
+    // there the folder names the documents, so a FILE is a mistake, never a folder.
+    bool noFileInDirMode(const QString& name)
+    {
+        if (index_ + 1 >= arguments_.size() || arguments_[index_ + 1].startsWith(QLatin1String("--")))
+            return true;
+        return fail(QStringLiteral("%1 %2: with --output-dir the documents are named after their pano folders; "
+                                   "ask for them with --formats (e.g. --formats %3)")
+                        .arg(name, arguments_[index_ + 1], name.mid(2)));
+    }
+
+    bool takeFormats(const QString& list)
+    {
+        if (!dirMode_)
+            return fail(QStringLiteral("%1 names the documents written into --output-dir; give that too").arg(kFormats.name));
+        for (const QString& format : list.split(QLatin1Char(','))) {
+            const OutputRow* found = nullptr;
+            for (const OutputRow& row : outputRows())
+                if ((row.commands & command_) && format == QLatin1String(row.name).mid(2))
+                    found = &row;
+            if (!found)
+                return fail(QStringLiteral("%1: '%2' is none of %3").arg(kFormats.name, format, formatNames()));
+            if (!once(QLatin1String(found->name)))
+                return false;
+            line_.outputs.push_back({found, QString()});
+        }
+        return true;
+    }
+
+    QString formatNames() const
+    {
+        QStringList names;
+        for (const OutputRow& row : outputRows())
+            if (row.commands & command_)
+                names << QLatin1String(row.name).mid(2);
+        return names.join(QLatin1Char(','));
+    }
+
     bool once(const QString& name)
     {
         if (seen_.contains(name))
@@ -175,10 +216,15 @@ private:
             if (!once(name))
                 return false;
             QString file;
-            if (dirMode_ ? !noValue(name, inlineValue) : !value(name, inlineValue, file))
+            if (dirMode_ ? !noValue(name, inlineValue) || !noFileInDirMode(name)
+                         : !value(name, inlineValue, file))
                 return false;
             line_.outputs.push_back({&row, file});
             return true;
+        }
+        if (name == QLatin1String(kFormats.name) && (kFormats.commands & command_)) {
+            QString list;
+            return once(name) && value(name, inlineValue, list) && takeFormats(list);
         }
         if (name == QLatin1String(kOutputDir.name) && (kOutputDir.commands & command_))
             return once(name) && value(name, inlineValue, line_.outputDir);
@@ -348,8 +394,10 @@ QString commandUsage(unsigned command)
     for (const OutputRow& row : outputRows())
         if (row.commands & command)
             text += optionLine(row.name, "FILE", row.help);
-    if (command == kImportCommand)
+    if (command == kImportCommand) {
         text += optionLine(kOutputDir.name, kOutputDir.valueName, kOutputDir.help);
+        text += optionLine(kFormats.name, kFormats.valueName, kFormats.help);
+    }
     if (command == kPlanCommand) {
         text += QStringLiteral("\nApp modes: 0 Litchi up down linear, 1 Litchi left right spherical, 2 tarvio up down\n"
                                "linear, 3 tarvio left right spherical (the window's start), 4 tarvio split spherical.\n"

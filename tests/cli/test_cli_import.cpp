@@ -125,8 +125,8 @@ TEST_F(ImportCommand, ACardStandsForItsPanoFoldersInNameOrder)
     writePanoFolder(make(QStringLiteral("copy/PANORAMA/101_0001")), 5, QStringLiteral("L1D-20c"));
 
     const QString out = f.path(QStringLiteral("out"));
-    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), out, QStringLiteral("--svg"),
-        images.path() + QStringLiteral("/card"), images.path() + QStringLiteral("/copy")});
+    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), out, QStringLiteral("--formats"),
+        QStringLiteral("svg"), images.path() + QStringLiteral("/card"), images.path() + QStringLiteral("/copy")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QString at = QStringLiteral(" \u2192 ") + out + QLatin1Char('/');
     EXPECT_EQ(r.err,
@@ -410,6 +410,61 @@ TEST_F(ImportCommand, RefusesAnOutputThatWouldReplaceAFileItReads)
         EXPECT_FALSE(QFileInfo::exists(other));
     }
     EXPECT_EQ(CliFixture::readFile(plan), QByteArray("<papywizard><shoot/></papywizard>\n"));
+}
+
+// An output option takes its FILE with --output-dir as without it, so a FILE there is
+// refused rather than read as a folder; --formats names the documents, and the old
+// switch form still works where nothing but an option or the end follows it.
+TEST_F(ImportCommand, OutputsKeepTheirArityWithAnOutputFolder)
+{
+    const QString folder = writePanoFolder(make(QStringLiteral("100_0001")), 2);
+    const QString out = f.path(QStringLiteral("out"));
+    const QString pto = f.path(QStringLiteral("x.pto"));
+    const CliResult withFile =
+        f.run({QStringLiteral("import"), QStringLiteral("--output-dir"), out, QStringLiteral("--pto"), pto, folder});
+    EXPECT_EQ(withFile.status, 2);
+    EXPECT_TRUE(withFile.err.startsWith(QStringLiteral("zorvane import: --pto ") + pto +
+                                        QStringLiteral(": with --output-dir the documents are named after their pano "
+                                                       "folders; ask for them with --formats (e.g. --formats pto)\n")))
+        << withFile.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_FALSE(QFileInfo::exists(pto));
+
+    const QStringList forms[] = {
+        {QStringLiteral("--output-dir"), out, QStringLiteral("--formats"), QStringLiteral("pto,fill-csv"), folder},
+        {QStringLiteral("--output-dir=") + out, QStringLiteral("--formats=fill-csv,pto,xml"), folder},
+        {QStringLiteral("--pto"), QStringLiteral("--fill-csv"), QStringLiteral("--output-dir"), out, folder},
+        {QStringLiteral("--output-dir"), out, folder, QStringLiteral("--pto"), QStringLiteral("--fill-csv")},
+    };
+    for (const QStringList& form : forms) {
+        SCOPED_TRACE(form.join(QLatin1Char(' ')).toStdString());
+        QDir(out).removeRecursively();
+        const CliResult r = f.run(QStringList{QStringLiteral("import")} + form);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(entriesOf(out), (QStringList{QStringLiteral("100_0001.fill.csv"), QStringLiteral("100_0001.pto"),
+                                      QStringLiteral("100_0001.xml")}));
+    }
+
+    const struct {
+        QStringList arguments;
+        QString named;
+    } refusals[] = {
+        {{QStringLiteral("--formats"), QStringLiteral("svg"), QStringLiteral("--xml"), QStringLiteral("-"), folder},
+            QStringLiteral("--formats names the documents written into --output-dir; give that too")},
+        {{QStringLiteral("--output-dir"), out, QStringLiteral("--formats"), QStringLiteral("svg,csv"), folder},
+            QStringLiteral("--formats: 'csv' is none of xml,svg,pto,coverage-json,fill-csv,fill-xml")},
+        {{QStringLiteral("--output-dir"), out, QStringLiteral("--svg"), QStringLiteral("--formats"),
+             QStringLiteral("svg"), folder},
+            QStringLiteral("--svg given twice")},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.named.toStdString());
+        QDir(out).removeRecursively();
+        const CliResult r = f.run(QStringList{QStringLiteral("import")} + refusal.arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.contains(refusal.named)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
 }
 
 }  // namespace
