@@ -3,6 +3,7 @@
 #include "cli_options.h"
 #include "clock.h"
 #include "exifimport.h"
+#include "file_names.h"
 #include "folderscan.h"
 #include "import_findings.h"
 #include "metadata.h"
@@ -56,7 +57,7 @@ const char* commandName(unsigned command) { return command == kPlanCommand ? "pl
 
 void print(std::ostream& stream, const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = shownName(text).toUtf8();
     stream.write(bytes.constData(), bytes.size());
     stream.flush();
 }
@@ -95,7 +96,9 @@ bool writeOutput(const QString& file, const QByteArray& bytes, const CliServices
         }
         return true;
     }
-    if (!writeFileAtomically(file, bytes, &error)) {
+    const bool written = hasUndecodableBytes(file) ? writeFileAtomicallyAt(fileSystemName(file), bytes, &error)
+                                                   : writeFileAtomically(file, bytes, &error);
+    if (!written) {
         error = QStringLiteral("cannot write %1: %2").arg(file, error);
         return false;
     }
@@ -226,7 +229,31 @@ struct FolderJob {
     QString folder;   // as the folder dialog would give it
     QString name;     // the pano folder's own name
     QString problem;  // why the argument gives nothing to import
+    // For a folder reached through a held descriptor: that path, and the folder as
+    // the argument named it.
+    QString heldPath;
+    QString named;
 };
+
+// The last part of a path, as a string: Qt's file functions would lose the bytes
+// a name that does not decode keeps.
+QString lastPart(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    return clean.mid(clean.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString inFolder(const QString& folder, const QString& name)
+{
+    if (!hasUndecodableBytes(folder) && !hasUndecodableBytes(name))
+        return QDir(folder).filePath(name);
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString absoluteByText(const QString& path)
+{
+    return QDir::cleanPath(QDir::isRelativePath(path) ? QDir::currentPath() + QLatin1Char('/') + path : path);
+}
 
 QString folderName(const QString& folder)
 {
@@ -234,15 +261,34 @@ QString folderName(const QString& folder)
     return name.isEmpty() ? QDir::cleanPath(folder) : name;
 }
 
-std::vector<FolderJob> folderJobs(const QStringList& arguments)
+using HeldFolders = std::vector<std::unique_ptr<HeldFolder>>;
+
+// A folder named by bytes that do not decode is read through a held descriptor; its
+// own name stays the argument's, in messages and in --output-dir.
+std::vector<FolderJob> folderJobs(const QStringList& arguments, HeldFolders& held)
 {
     std::vector<FolderJob> jobs;
     for (const QString& argument : arguments) {
-        const PanoFolders found = expandPanoFolders(argument);
+        QString reached = argument;
+        if (hasUndecodableBytes(argument)) {
+            held.push_back(std::make_unique<HeldFolder>(fileSystemName(argument)));
+            if (!held.back()->isOpen()) {
+                jobs.push_back({argument, argument, held.back()->problem(), {}, {}});
+                continue;
+            }
+            reached = held.back()->path();
+        }
+        const PanoFolders found = expandPanoFolders(reached);
         if (!found.problem.isEmpty())
-            jobs.push_back({argument, argument, found.problem});
-        for (const QString& folder : found.folders)
-            jobs.push_back({folder, folderName(folder), QString()});
+            jobs.push_back({argument, argument, QString(found.problem).replace(reached, argument), {}, {}});
+        for (const QString& folder : found.folders) {
+            if (reached == argument) {
+                jobs.push_back({folder, folderName(folder), QString(), {}, {}});
+                continue;
+            }
+            const QString named = argument + folder.mid(reached.size());
+            jobs.push_back({folder, lastPart(named), QString(), reached, named});
+        }
     }
     return jobs;
 }
@@ -268,7 +314,7 @@ std::optional<FileIdentity> fileIdentity(const QString& path)
     return canonical.toLower();
 #else
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(fileSystemName(path).constData(), &st) != 0)
         return std::nullopt;
     return QStringLiteral("%1:%2").arg(static_cast<quint64>(st.st_dev)).arg(static_cast<quint64>(st.st_ino));
 #endif
@@ -287,7 +333,7 @@ public:
 
     int run()
     {
-        const std::vector<FolderJob> jobs = folderJobs(line_.folders);
+        const std::vector<FolderJob> jobs = folderJobs(line_.folders, held_);
         QString refusal = checkJobs(jobs);
         if (refusal.isEmpty())
             refusal = readPlanned();
@@ -300,7 +346,9 @@ public:
         refusal = outputOverAnInput(jobs, images);
         if (!refusal.isEmpty())
             return usageError(sv_, kImportCommand, refusal);
-        if (!line_.outputDir.isEmpty() && !QDir().mkpath(line_.outputDir)) {
+        if (!line_.outputDir.isEmpty() &&
+            !(hasUndecodableBytes(line_.outputDir) ? makeFoldersAt(fileSystemName(line_.outputDir))
+                                                   : QDir().mkpath(line_.outputDir))) {
             print(
                 *sv_.err, QStringLiteral("zorvane import: cannot create the output folder %1\n").arg(line_.outputDir));
             return 1;
@@ -407,10 +455,34 @@ private:
         for (const CommandLine::Output& o : line_.outputs) {
             const QString file = line_.outputDir.isEmpty()
                 ? o.file
-                : QDir(line_.outputDir).filePath(job.name + QLatin1String(o.row->suffix));
+                : inFolder(line_.outputDir, job.name + QLatin1String(o.row->suffix));
             targets.emplace_back(o.row, file);
         }
         return targets;
+    }
+
+    // Where the documents are made as if written: a Hugin project names its images
+    // relative to itself, so inside a folder reached through a held descriptor it is
+    // made there too; elsewhere it would have to name them through bytes its text
+    // cannot hold (the reason then stands in `unreachable`).
+    static Targets documentTargetsOf(const FolderJob& job, const Targets& targets, std::vector<QString>& unreachable)
+    {
+        Targets made = targets;
+        unreachable.assign(targets.size(), QString());
+        if (job.heldPath.isEmpty())
+            return made;
+        const QString folder = absoluteByText(job.named) + QLatin1Char('/');
+        for (size_t i = 0; i < made.size(); ++i) {
+            if (QLatin1String(made[i].first->name) != QLatin1String("--pto"))
+                continue;
+            const QString file = absoluteByText(made[i].second);
+            if (made[i].second != QLatin1String(kStandardOutput) && file.startsWith(folder))
+                made[i].second = job.folder + QLatin1Char('/') + file.mid(folder.size());
+            else
+                unreachable[i] = QStringLiteral("the folder's name is not valid in the system's encoding, so a Hugin "
+                                                "project can only name its images from inside it; write it there");
+        }
+        return made;
     }
 
     void say(const FolderJob& job, const QString& text)
@@ -466,11 +538,14 @@ private:
             background_ = previewBackgroundFor(targets);
         const CoverageFacts coverage =
             coverageFactsOf(planner.state().plan, targets, line_.against.isEmpty() ? nullptr : &planned_);
-        const Delivery d = deliver(targets,
-            documentsFor(
-                OutputSource{planner, commandLinePreviewFrame(sv_.program.facts), background_, services, &coverage},
-                targets),
-            sv_);
+        std::vector<QString> unreachable;
+        const Targets made = documentTargetsOf(job, targets, unreachable);
+        std::vector<Document> documents = documentsFor(
+            OutputSource{planner, commandLinePreviewFrame(sv_.program.facts), background_, services, &coverage}, made);
+        for (size_t i = 0; i < documents.size(); ++i)
+            if (!unreachable[i].isEmpty())
+                documents[i] = Document{QByteArray(), unreachable[i], false};
+        const Delivery d = deliver(targets, documents, sv_);
         QString line = imagesText(tally.images);
         if (!tally.unreadable.empty())
             line += QStringLiteral(" (%1 unreadable)").arg(tally.unreadable.size());
@@ -494,6 +569,7 @@ private:
     const Exiv2MetadataReader exiv2_;
     std::unique_ptr<PrefetchingMetadataReader> reader_;
     PlannedShots planned_;
+    HeldFolders held_;
     QImage background_;
 };
 

@@ -3,6 +3,7 @@
 // write; a card's pano folders each give their own.
 #include "cli_fixture.h"
 #include "coverage.h"
+#include "file_names.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -10,6 +11,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -465,6 +468,83 @@ TEST_F(ImportCommand, OutputsKeepTheirArityWithAnOutputFolder)
         EXPECT_TRUE(r.err.contains(refusal.named)) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(out));
     }
+}
+
+// Names are the file system's bytes: a folder and outputs whose names do not decode
+// are read and written under the same bytes, and messages show them decoded.
+TEST_F(ImportCommand, NamesThatAreNotUtf8ReachTheFileSystemAsTheSameBytes)
+{
+    const QByteArray base = QFile::encodeName(images.path());
+    const QByteArray folderBytes = base + "/h\xff";
+    ASSERT_EQ(::mkdir(folderBytes.constData(), 0700), 0);
+    const QString plain = writePanoFolder(make(QStringLiteral("plain")), 3);
+    for (const char* name : {"/DJI_0001.JPG", "/DJI_0002.JPG", "/DJI_0003.JPG"})
+        ASSERT_EQ(::rename(QFile::encodeName(plain + QLatin1String(name)).constData(), (folderBytes + name).constData()), 0);
+    const QByteArray xmlBytes = base + "/out-\xff.xml";
+    const QByteArray dirBytes = base + "/docs";
+    // Qt's temporary folder cannot remove what it cannot name.
+    struct Removal {
+        std::vector<QByteArray> files, folders;
+        ~Removal()
+        {
+            for (const QByteArray& file : files)
+                ::unlink(file.constData());
+            for (const QByteArray& folder : folders)
+                ::rmdir(folder.constData());
+        }
+    } removal{{folderBytes + "/DJI_0001.JPG", folderBytes + "/DJI_0002.JPG", folderBytes + "/DJI_0003.JPG", xmlBytes,
+                  dirBytes + "/h\xff.xml"},
+        {folderBytes, dirBytes}};
+
+    const QString folder = decodeArgument(folderBytes);
+    const QString xml = decodeArgument(xmlBytes);
+    ASSERT_NE(fileSystemName(folder), QFile::encodeName(folder));  // Qt's own decoding would lose the byte
+    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--xml"), xml, folder});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("h\uFFFD: 3 images, FC3411 \u2192 ") + shownName(xml) + QLatin1Char('\n'));
+    struct stat st {};
+    ASSERT_EQ(::stat(xmlBytes.constData(), &st), 0) << "no file under the argument's own bytes";
+    EXPECT_FALSE(QFileInfo::exists(images.path() + QStringLiteral("/out-\uFFFD.xml")));
+    QFile written;
+    const int fd = ::open(xmlBytes.constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QByteArray document = written.readAll();
+    EXPECT_TRUE(document.contains("<papywizard")) << document.left(200).constData();
+    EXPECT_EQ(document.count("<pict "), 3);
+
+    // With --output-dir the document takes the folder's own bytes.
+    ASSERT_EQ(::mkdir(dirBytes.constData(), 0700), 0);
+    const CliResult inDir = f.run({QStringLiteral("import"), QStringLiteral("--output-dir"),
+        decodeArgument(dirBytes), folder});
+    EXPECT_EQ(inDir.status, 0) << inDir.err.toStdString();
+    EXPECT_EQ(::stat((dirBytes + "/h\xff.xml").constData(), &st), 0) << inDir.err.toStdString();
+
+    // A Hugin project inside the folder names its images from there, as for any folder;
+    // elsewhere it would need bytes its text cannot hold, and says so.
+    const QByteArray ptoBytes = folderBytes + "/p.pto";
+    removal.files.push_back(ptoBytes);
+    const CliResult pto = f.run({QStringLiteral("import"), QStringLiteral("--pto"), decodeArgument(ptoBytes),
+        QStringLiteral("--svg"), f.path(QStringLiteral("h.svg")), folder});
+    EXPECT_EQ(pto.status, 0) << pto.err.toStdString();
+    const int ptoFd = ::open(ptoBytes.constData(), O_RDONLY);
+    ASSERT_GE(ptoFd, 0);
+    QFile project;
+    ASSERT_TRUE(project.open(ptoFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QByteArray projectText = project.readAll();
+    EXPECT_TRUE(projectText.contains("n\"DJI_0001.JPG\"")) << projectText.constData();
+    EXPECT_FALSE(projectText.contains("proc")) << projectText.constData();
+    const CliResult ptoElsewhere = f.run(
+        {QStringLiteral("import"), QStringLiteral("--pto"), f.path(QStringLiteral("p.pto")), folder});
+    EXPECT_EQ(ptoElsewhere.status, 1);
+    EXPECT_TRUE(ptoElsewhere.err.contains(QStringLiteral("--pto: the folder's name is not valid in the system's encoding")))
+        << ptoElsewhere.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.path(QStringLiteral("p.pto"))));
+
+    const CliResult missing =
+        f.run({QStringLiteral("import"), QStringLiteral("--xml"), xml, decodeArgument(base + "/g\xff")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, images.path() + QStringLiteral("/g\uFFFD: no such folder, nothing written\n"));
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include "cli_fixture.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +76,25 @@ TEST(Program, AMistypedFirstArgumentIsAUsageErrorWithoutADisplay)
             << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("zorvane import"))) << r.err.toStdString();
     }
+}
+
+// The program's own arguments keep their bytes, from the shell to the file system.
+TEST(Program, WritesAnOutputUnderTheBytesItWasNamed)
+{
+    QTemporaryDir dir;
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+        QStringLiteral("exec \"$0\" plan --xml \"$(printf 'out-\\377.xml')\""), QStringLiteral(ZORVANE_EXECUTABLE)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_TRUE(p.readAllStandardError().endsWith(QStringLiteral("\u2192 out-\uFFFD.xml\n").toUtf8()));
+    const QByteArray name = QFile::encodeName(dir.path()) + "/out-\xff.xml";
+    struct stat st {};
+    EXPECT_EQ(::stat(name.constData(), &st), 0) << "no file under the argument's own bytes";
+    EXPECT_GT(st.st_size, 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/out-\uFFFD.xml")));
+    ::unlink(name.constData());
 }
 
 TEST(Program, PlansAsInThisProcessApartFromTheTimeStamps)
