@@ -440,10 +440,11 @@ private:
     {
         if (line_.against.isEmpty())
             return QString();
-        QFile file(line_.against);
-        if (!file.open(QIODevice::ReadOnly))
-            return QStringLiteral("--against %1: %2").arg(line_.against, file.errorString());
-        planned_ = readPlannedShots(QString::fromUtf8(file.readAll()));
+        QByteArray text;
+        QString error;
+        if (!readFileAt(fileSystemName(line_.against), text, &error))
+            return QStringLiteral("--against %1: %2").arg(line_.against, error);
+        planned_ = readPlannedShots(QString::fromUtf8(text));
         if (!planned_.error.isEmpty())
             return QStringLiteral("--against %1: %2").arg(line_.against, planned_.error);
         return QString();

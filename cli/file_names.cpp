@@ -155,6 +155,27 @@ bool writeFileAtomicallyAt(const QByteArray& path, const QByteArray& bytes, QStr
     return true;
 }
 
+bool readFileAt(const QByteArray& path, QByteArray& bytes, QString* error)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const int code = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool makeFoldersAt(const QByteArray& path)
 {
     for (int slash = path.indexOf('/', 1); ; slash = path.indexOf('/', slash + 1)) {
@@ -194,6 +215,18 @@ bool writeFileAtomicallyAt(const QByteArray&, const QByteArray&, QString* error)
     if (error)
         *error = QStringLiteral("the name is not valid in the system's encoding");
     return false;
+}
+
+bool readFileAt(const QByteArray& path, QByteArray& bytes, QString* error)
+{
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    bytes = file.readAll();
+    return true;
 }
 
 bool makeFoldersAt(const QByteArray&) { return false; }

@@ -541,10 +541,38 @@ TEST_F(ImportCommand, NamesThatAreNotUtf8ReachTheFileSystemAsTheSameBytes)
         << ptoElsewhere.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(f.path(QStringLiteral("p.pto"))));
 
+    // The plan it is compared with, so named, too.
+    const QByteArray planBytes = base + "/plan-\xff.xml";
+    removal.files.push_back(planBytes);
+    ASSERT_TRUE(writeFileAtomicallyAt(planBytes,
+        "<papywizard><shoot><pict id=\"1\"><position yaw=\"0\" pitch=\"90\"/></pict></shoot></papywizard>\n",
+        nullptr));
+    const CliResult against = f.run({QStringLiteral("import"), QStringLiteral("--against"), decodeArgument(planBytes),
+        QStringLiteral("--svg"), f.path(QStringLiteral("h.svg")), folder});
+    EXPECT_EQ(against.status, 0) << against.err.toStdString();
+    EXPECT_TRUE(against.err.contains(QStringLiteral("h\uFFFD: missing planned shot 1: yaw 0 pitch 90")))
+        << against.err.toStdString();
+
     const CliResult missing =
         f.run({QStringLiteral("import"), QStringLiteral("--xml"), xml, decodeArgument(base + "/g\xff")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, images.path() + QStringLiteral("/g\uFFFD: no such folder, nothing written\n"));
+}
+
+// The coverage counts one image per camera position, as the stitch does: a RAW file
+// beside its JPEG is no shot of its own.
+TEST_F(ImportCommand, TheCoverageCountsOneImagePerPosition)
+{
+    const QString folder = writePanoFolder(make(QStringLiteral("pairs")), 4);
+    for (const char* name : {"DJI_0001", "DJI_0002", "DJI_0003", "DJI_0004"})
+        ASSERT_TRUE(QFile::copy(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".JPG"),
+            folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".DNG")));
+    const QString json = f.path(QStringLiteral("pairs.json"));
+    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--coverage-json"), json, folder});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("pairs: 8 images"))) << r.err.toStdString();
+    const QJsonArray shots = QJsonDocument::fromJson(CliFixture::readFile(json)).object().value(QStringLiteral("shots")).toArray();
+    EXPECT_EQ(shots.size(), 4) << CliFixture::readFile(json).left(400).constData();
 }
 
 }  // namespace
