@@ -409,27 +409,27 @@ private:
     // (through a link, too) or the plan it is compared with.
     QString outputOverAnInput(const std::vector<FolderJob>& jobs, const QStringList& images) const
     {
-        QHash<FileIdentity, QString> inputs;
-        QStringList read = images;
-        if (!line_.against.isEmpty())
-            read << line_.against;
-        for (const QString& file : read)
-            if (const std::optional<FileIdentity> id = fileIdentity(file))
-                inputs.insert(*id, file);
-        if (inputs.isEmpty())
-            return QString();
+        // Only outputs that exist already can be one of the inputs: those are few.
+        QHash<FileIdentity, QString> outputs;
         for (const FolderJob& job : jobs) {
             if (!job.problem.isEmpty())
                 continue;
-            for (const auto& target : targetsOf(job)) {
-                if (target.second == QLatin1String(kStandardOutput))
-                    continue;
-                const std::optional<FileIdentity> id = fileIdentity(target.second);
-                const auto input = id ? inputs.constFind(*id) : inputs.constEnd();
-                if (input != inputs.constEnd())
-                    return QStringLiteral("%1 %2 would replace %3, which this import reads")
-                        .arg(QLatin1String(target.first->name), target.second, *input);
-            }
+            for (const auto& target : targetsOf(job))
+                if (target.second != QLatin1String(kStandardOutput))
+                    if (const std::optional<FileIdentity> id = fileIdentity(target.second))
+                        if (!outputs.contains(*id))
+                            outputs.insert(*id, QLatin1String(target.first->name) + QLatin1Char(' ') + target.second);
+        }
+        if (outputs.isEmpty())
+            return QString();
+        QStringList read = images;
+        if (!line_.against.isEmpty())
+            read << line_.against;
+        for (const QString& file : read) {
+            const std::optional<FileIdentity> id = fileIdentity(file);
+            const auto output = id ? outputs.constFind(*id) : outputs.constEnd();
+            if (output != outputs.constEnd())
+                return QStringLiteral("%1 would replace %2, which this import reads").arg(*output, file);
         }
         return QString();
     }
