@@ -481,7 +481,7 @@ TEST_F(ImportCommand, NamesThatAreNotUtf8ReachTheFileSystemAsTheSameBytes)
     for (const char* name : {"/DJI_0001.JPG", "/DJI_0002.JPG", "/DJI_0003.JPG"})
         ASSERT_EQ(::rename(QFile::encodeName(plain + QLatin1String(name)).constData(), (folderBytes + name).constData()), 0);
     const QByteArray xmlBytes = base + "/out-\xff.xml";
-    const QByteArray dirBytes = base + "/docs";
+    const QByteArray dirBytes = base + "/docs-\xfe";
     // Qt's temporary folder cannot remove what it cannot name.
     struct Removal {
         std::vector<QByteArray> files, folders;
@@ -513,8 +513,7 @@ TEST_F(ImportCommand, NamesThatAreNotUtf8ReachTheFileSystemAsTheSameBytes)
     EXPECT_TRUE(document.contains("<papywizard")) << document.left(200).constData();
     EXPECT_EQ(document.count("<pict "), 3);
 
-    // With --output-dir the document takes the folder's own bytes.
-    ASSERT_EQ(::mkdir(dirBytes.constData(), 0700), 0);
+    // With --output-dir, made where it is missing, the document takes the folder's own bytes.
     const CliResult inDir = f.run({QStringLiteral("import"), QStringLiteral("--output-dir"),
         decodeArgument(dirBytes), folder});
     EXPECT_EQ(inDir.status, 0) << inDir.err.toStdString();
