@@ -97,6 +97,27 @@ TEST(Program, WritesAnOutputUnderTheBytesItWasNamed)
     ::unlink(name.constData());
 }
 
+// The metadata helpers reach a folder whose name does not decode as the program does.
+TEST(Program, ImportsAFolderWhoseNameIsNotUtf8ThroughItsHelpers)
+{
+    QTemporaryDir dir;
+    const QString plain = writePanoFolder(dir.path() + QStringLiteral("/plain"), 3);
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/h\xff";
+    ASSERT_EQ(::rename(QFile::encodeName(plain).constData(), folder.constData()), 0);
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+        QStringLiteral("exec \"$0\" import --xml out.xml \"$(printf 'h\\377')\""), QStringLiteral(ZORVANE_EXECUTABLE)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(err, QStringLiteral("h\uFFFD: 3 images, FC3411 \u2192 out.xml\n"));
+    EXPECT_EQ(CliFixture::readFile(dir.path() + QStringLiteral("/out.xml")).count("<pict "), 3);
+    for (const char* name : {"/DJI_0001.JPG", "/DJI_0002.JPG", "/DJI_0003.JPG"})
+        ::unlink((folder + name).constData());
+    ::rmdir(folder.constData());
+}
+
 TEST(Program, PlansAsInThisProcessApartFromTheTimeStamps)
 {
     CliFixture f;
