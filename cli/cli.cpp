@@ -3,10 +3,13 @@
 #include "cli_options.h"
 #include "clock.h"
 #include "exifimport.h"
+#include "file_names.h"
 #include "folderscan.h"
+#include "import_findings.h"
 #include "metadata.h"
 #include "metadata_process.h"
 #include "pano_folders.h"
+#include "positions.h"
 #include "planner.h"
 #include "prefetch_reader.h"
 #include "save_file.h"
@@ -17,6 +20,10 @@
 
 #include <iostream>
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -50,7 +57,7 @@ const char* commandName(unsigned command) { return command == kPlanCommand ? "pl
 
 void print(std::ostream& stream, const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = shownName(text).toUtf8();
     stream.write(bytes.constData(), bytes.size());
     stream.flush();
 }
@@ -89,7 +96,9 @@ bool writeOutput(const QString& file, const QByteArray& bytes, const CliServices
         }
         return true;
     }
-    if (!writeFileAtomically(file, bytes, &error)) {
+    const bool written = hasUndecodableBytes(file) ? writeFileAtomicallyAt(fileSystemName(file), bytes, &error)
+                                                   : writeFileAtomically(file, bytes, &error);
+    if (!written) {
         error = QStringLiteral("cannot write %1: %2").arg(file, error);
         return false;
     }
@@ -115,6 +124,29 @@ QImage previewBackgroundFor(const Targets& targets)
         if (target.first->drawsPreview)
             return QImage(QStringLiteral(":/pano.jpg"));
     return QImage();
+}
+
+bool reportsCoverage(const Targets& targets)
+{
+    for (const auto& target : targets)
+        if (target.first->reportsCoverage)
+            return true;
+    return false;
+}
+
+// The coverage as a stitch counts it, with the extra shots, only where an output
+// reports it; the comparison with the planned shots where there are some.
+CoverageFacts coverageFactsOf(const Plan& plan, const Targets& targets, const PlannedShots* against)
+{
+    CoverageFacts facts;
+    facts.plan = coveragePlanOf(plan);
+    if (reportsCoverage(targets)) {
+        facts.coverage = computeCoverage(facts.plan);
+        facts.fill = fillShots(facts.plan, facts.coverage, highestTilt(facts.plan));
+    }
+    if (against)
+        facts.comparison = comparePlanned(against->shots, facts.plan);
+    return facts;
 }
 
 std::vector<Document> documentsFor(const OutputSource& source, const Targets& targets)
@@ -170,8 +202,9 @@ int runPlan(const CommandLine& line, const CliServices& sv)
     for (const CommandLine::Output& o : line.outputs)
         targets.emplace_back(o.row, o.file);
     const QImage background = previewBackgroundFor(targets);
-    const std::vector<Document> documents =
-        documentsFor(OutputSource{planner, commandLinePreviewFrame(sv.program.facts), background}, targets);
+    const CoverageFacts coverage = coverageFactsOf(planner.state().plan, targets, nullptr);
+    const std::vector<Document> documents = documentsFor(
+        OutputSource{planner, commandLinePreviewFrame(sv.program.facts), background, sv.program, &coverage}, targets);
     // An output the plan cannot have is the user's mistake: nothing is written then.
     for (size_t i = 0; i < documents.size(); ++i)
         if (documents[i].usageError)
@@ -196,7 +229,31 @@ struct FolderJob {
     QString folder;   // as the folder dialog would give it
     QString name;     // the pano folder's own name
     QString problem;  // why the argument gives nothing to import
+    // For a folder reached through a held descriptor: that path, and the folder as
+    // the argument named it.
+    QString heldPath;
+    QString named;
 };
+
+// The last part of a path, as a string: Qt's file functions would lose the bytes
+// a name that does not decode keeps.
+QString lastPart(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    return clean.mid(clean.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString inFolder(const QString& folder, const QString& name)
+{
+    if (!hasUndecodableBytes(folder) && !hasUndecodableBytes(name))
+        return QDir(folder).filePath(name);
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString absoluteByText(const QString& path)
+{
+    return QDir::cleanPath(QDir::isRelativePath(path) ? QDir::currentPath() + QLatin1Char('/') + path : path);
+}
 
 QString folderName(const QString& folder)
 {
@@ -204,15 +261,34 @@ QString folderName(const QString& folder)
     return name.isEmpty() ? QDir::cleanPath(folder) : name;
 }
 
-std::vector<FolderJob> folderJobs(const QStringList& arguments)
+using HeldFolders = std::vector<std::unique_ptr<HeldFolder>>;
+
+// A folder named by bytes that do not decode is read through a held descriptor; its
+// own name stays the argument's, in messages and in --output-dir.
+std::vector<FolderJob> folderJobs(const QStringList& arguments, HeldFolders& held)
 {
     std::vector<FolderJob> jobs;
     for (const QString& argument : arguments) {
-        const PanoFolders found = expandPanoFolders(argument);
+        QString reached = argument;
+        if (hasUndecodableBytes(argument)) {
+            held.push_back(std::make_unique<HeldFolder>(fileSystemName(argument)));
+            if (!held.back()->isOpen()) {
+                jobs.push_back({argument, argument, held.back()->problem(), {}, {}});
+                continue;
+            }
+            reached = held.back()->path();
+        }
+        const PanoFolders found = expandPanoFolders(reached);
         if (!found.problem.isEmpty())
-            jobs.push_back({argument, argument, found.problem});
-        for (const QString& folder : found.folders)
-            jobs.push_back({folder, folderName(folder), QString()});
+            jobs.push_back({argument, argument, QString(found.problem).replace(reached, argument), {}, {}});
+        for (const QString& folder : found.folders) {
+            if (reached == argument) {
+                jobs.push_back({folder, folderName(folder), QString(), {}, {}});
+                continue;
+            }
+            const QString named = argument + folder.mid(reached.size());
+            jobs.push_back({folder, lastPart(named), QString(), reached, named});
+        }
     }
     return jobs;
 }
@@ -223,6 +299,25 @@ QStringList imagePaths(const QString& folder, const FileFacts& facts)
     for (const QString& name : sortFiles(folder, facts))
         paths << joinPath(folder, name, facts.platformName());
     return paths;
+}
+
+// One file however it is reached, through every link: its device and inode (on
+// Windows, which has no inodes to ask, its canonical path).
+using FileIdentity = QString;
+
+std::optional<FileIdentity> fileIdentity(const QString& path)
+{
+#ifdef _WIN32
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return std::nullopt;
+    return canonical.toLower();
+#else
+    struct stat st {};
+    if (::stat(fileSystemName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return QStringLiteral("%1:%2").arg(static_cast<quint64>(st.st_dev)).arg(static_cast<quint64>(st.st_ino));
+#endif
 }
 
 QString imagesText(int n) { return n == 1 ? QStringLiteral("1 image") : QStringLiteral("%1 images").arg(n); }
@@ -238,19 +333,26 @@ public:
 
     int run()
     {
-        const std::vector<FolderJob> jobs = folderJobs(line_.folders);
-        const QString refusal = checkJobs(jobs);
+        const std::vector<FolderJob> jobs = folderJobs(line_.folders, held_);
+        QString refusal = checkJobs(jobs);
+        if (refusal.isEmpty())
+            refusal = readPlanned();
         if (!refusal.isEmpty())
             return usageError(sv_, kImportCommand, refusal);
-        if (!line_.outputDir.isEmpty() && !QDir().mkpath(line_.outputDir)) {
-            print(
-                *sv_.err, QStringLiteral("zorvane import: cannot create the output folder %1\n").arg(line_.outputDir));
-            return 1;
-        }
         QStringList images;
         for (const FolderJob& job : jobs)
             if (job.problem.isEmpty())
                 images += imagePaths(job.folder, *sv_.program.fileFacts);
+        refusal = outputOverAnInput(jobs, images);
+        if (!refusal.isEmpty())
+            return usageError(sv_, kImportCommand, refusal);
+        if (!line_.outputDir.isEmpty() &&
+            !(hasUndecodableBytes(line_.outputDir) ? makeFoldersAt(fileSystemName(line_.outputDir))
+                                                   : QDir().mkpath(line_.outputDir))) {
+            print(
+                *sv_.err, QStringLiteral("zorvane import: cannot create the output folder %1\n").arg(line_.outputDir));
+            return 1;
+        }
         startReading(images);
         bool failed = false;
         for (const FolderJob& job : jobs)
@@ -306,16 +408,85 @@ private:
         return QString();
     }
 
+    // An output written over a file the command reads would destroy it: an image
+    // (through a link, too) or the plan it is compared with.
+    QString outputOverAnInput(const std::vector<FolderJob>& jobs, const QStringList& images) const
+    {
+        // Only outputs that exist already can be one of the inputs: those are few.
+        QHash<FileIdentity, QString> outputs;
+        for (const FolderJob& job : jobs) {
+            if (!job.problem.isEmpty())
+                continue;
+            for (const auto& target : targetsOf(job))
+                if (target.second != QLatin1String(kStandardOutput))
+                    if (const std::optional<FileIdentity> id = fileIdentity(target.second))
+                        if (!outputs.contains(*id))
+                            outputs.insert(*id, QLatin1String(target.first->name) + QLatin1Char(' ') + target.second);
+        }
+        if (outputs.isEmpty())
+            return QString();
+        QStringList read = images;
+        if (!line_.against.isEmpty())
+            read << line_.against;
+        for (const QString& file : read) {
+            const std::optional<FileIdentity> id = fileIdentity(file);
+            const auto output = id ? outputs.constFind(*id) : outputs.constEnd();
+            if (output != outputs.constEnd())
+                return QStringLiteral("%1 would replace %2, which this import reads").arg(*output, file);
+        }
+        return QString();
+    }
+
+    // The plan of --against, read before any image; a plan that cannot be read is the
+    // user's mistake.
+    QString readPlanned()
+    {
+        if (line_.against.isEmpty())
+            return QString();
+        QByteArray text;
+        QString error;
+        if (!readFileAt(fileSystemName(line_.against), text, &error))
+            return QStringLiteral("--against %1: %2").arg(line_.against, error);
+        planned_ = readPlannedShots(QString::fromUtf8(text));
+        if (!planned_.error.isEmpty())
+            return QStringLiteral("--against %1: %2").arg(line_.against, planned_.error);
+        return QString();
+    }
+
     Targets targetsOf(const FolderJob& job) const
     {
         Targets targets;
         for (const CommandLine::Output& o : line_.outputs) {
             const QString file = line_.outputDir.isEmpty()
                 ? o.file
-                : QDir(line_.outputDir).filePath(job.name + QLatin1String(o.row->suffix));
+                : inFolder(line_.outputDir, job.name + QLatin1String(o.row->suffix));
             targets.emplace_back(o.row, file);
         }
         return targets;
+    }
+
+    // Where the documents are made as if written: a Hugin project names its images
+    // relative to itself, so inside a folder reached through a held descriptor it is
+    // made there too; elsewhere it would have to name them through bytes its text
+    // cannot hold (the reason then stands in `unreachable`).
+    static Targets documentTargetsOf(const FolderJob& job, const Targets& targets, std::vector<QString>& unreachable)
+    {
+        Targets made = targets;
+        unreachable.assign(targets.size(), QString());
+        if (job.heldPath.isEmpty())
+            return made;
+        const QString folder = absoluteByText(job.named) + QLatin1Char('/');
+        for (size_t i = 0; i < made.size(); ++i) {
+            if (QLatin1String(made[i].first->name) != QLatin1String("--pto"))
+                continue;
+            const QString file = absoluteByText(made[i].second);
+            if (made[i].second != QLatin1String(kStandardOutput) && file.startsWith(folder))
+                made[i].second = job.folder + QLatin1Char('/') + file.mid(folder.size());
+            else
+                unreachable[i] = QStringLiteral("the folder's name is not valid in the system's encoding, so a Hugin "
+                                                "project can only name its images from inside it; write it there");
+        }
+        return made;
     }
 
     void say(const FolderJob& job, const QString& text)
@@ -343,7 +514,9 @@ private:
             say(job, image.name + QStringLiteral(": ") + image.reason);
         switch (report.outcome) {
         case ImportOutcome::Refused:
-            say(job, QStringLiteral("images only stored in the cloud, synchronise the folder first; nothing written"));
+            say(job,
+                QStringLiteral("images only stored in the cloud (%1), synchronise the folder first; nothing written")
+                    .arg(findingtext::namedFiles(planner.state().importFindings.cloudImages)));
             return false;
         case ImportOutcome::FolderUnreadable:
             say(job, QStringLiteral("the folder cannot be read, nothing written"));
@@ -352,8 +525,11 @@ private:
         case ImportOutcome::Failed:
             break;
         }
-        if (report.placeholdersLeftOut)
+        const ImportFindings& findings = planner.state().importFindings;
+        if (report.placeholdersLeftOut && findings.leftOut.isEmpty())
             say(job, QStringLiteral("images only stored in the cloud were left out"));
+        for (const QString& finding : findingtext::lines(findings))
+            say(job, finding);
         if (report.outcome == ImportOutcome::Failed) {
             say(job,
                 (tally.images == 0 ? QStringLiteral("no images")
@@ -364,15 +540,31 @@ private:
         const Targets targets = targetsOf(job);
         if (background_.isNull())
             background_ = previewBackgroundFor(targets);
-        const Delivery d = deliver(targets,
-            documentsFor(OutputSource{planner, commandLinePreviewFrame(sv_.program.facts), background_}, targets), sv_);
+        const CoverageFacts coverage =
+            coverageFactsOf(planner.state().plan, targets, line_.against.isEmpty() ? nullptr : &planned_);
+        std::vector<QString> unreachable;
+        const Targets made = documentTargetsOf(job, targets, unreachable);
+        std::vector<Document> documents = documentsFor(
+            OutputSource{planner, commandLinePreviewFrame(sv_.program.facts), background_, services, &coverage}, made);
+        for (size_t i = 0; i < documents.size(); ++i)
+            if (!unreachable[i].isEmpty())
+                documents[i] = Document{QByteArray(), unreachable[i], false};
+        const Delivery d = deliver(targets, documents, sv_);
         QString line = imagesText(tally.images);
         if (!tally.unreadable.empty())
             line += QStringLiteral(" (%1 unreadable)").arg(tally.unreadable.size());
         line +=
             QStringLiteral(", ") + (tally.lastModel.isEmpty() ? QStringLiteral("no camera model") : tally.lastModel);
         say(job, line + arrowTo(d));
-        return d.failures.isEmpty() && report.unread.isEmpty() && !report.placeholdersLeftOut;
+        if (coverage.comparison) {
+            print(*sv_.err, comparisonSummary(*coverage.comparison, job.name) + QLatin1Char('\n'));
+            for (const PlannedShot& shot : coverage.comparison->missing)
+                say(job, missingShotText(shot));
+        }
+        // An image placed at yaw 0, pitch 0 only because its angles could not be read
+        // spoils the stitch as an unreadable one would.
+        return d.failures.isEmpty() && report.unread.isEmpty() && !report.placeholdersLeftOut &&
+            findings.withoutAngles.isEmpty();
     }
 
     const CommandLine& line_;
@@ -381,6 +573,8 @@ private:
     const Exiv2MetadataReader exiv2_;
     std::unique_ptr<ForkedHelpers> forked_;  // outlives the threads that take its helpers
     std::unique_ptr<PrefetchingMetadataReader> reader_;
+    PlannedShots planned_;
+    HeldFolders held_;
     QImage background_;
 };
 

@@ -1,6 +1,8 @@
 #include "cli_options.h"
 
 #include "camera.h"
+#include "planner.h"
+#include "shot.h"
 
 #include <QHash>
 #include <QSet>
@@ -16,8 +18,14 @@ struct CommandOption {
 };
 
 const CommandOption kOutputDir{"--output-dir", "DIR", kImportCommand,
-    "write each pano folder's documents into DIR as <folder name>.xml (and .svg with "
-    "--svg, which then takes no FILE); needed when the FOLDERs hold several pano folders"};
+    "write each pano folder's documents into DIR as <folder name>.xml, and the --formats "
+    "as <folder name>.svg, .pto, ...; needed when the FOLDERs hold several pano folders"};
+const CommandOption kFormats{"--formats", "LIST", kImportCommand,
+    "with --output-dir: these documents too, by their outputs' names (svg,pto,coverage-json,"
+    "fill-csv,fill-xml); an output option followed by another option or by nothing does the same"};
+const CommandOption kAgainst{"--against", "PLAN.xml", kImportCommand,
+    "compare each pano folder's images with the shots of a Papywizard plan: one line per folder "
+    "and one per missing planned shot on standard error, both lists in --coverage-json"};
 const CommandOption kJobs{"--jobs", "N", kImportCommand,
     "read the images' metadata in at most N processes at a time, one per 128 images "
     "(default: one per core); the documents do not depend on it"};
@@ -131,6 +139,44 @@ private:
         return true;
     }
 
+    // An output option reads a FILE wherever one follows, with --output-dir or without:
+    // there the folder names the documents, so a FILE is a mistake, never a folder.
+    bool noFileInDirMode(const QString& name)
+    {
+        if (index_ + 1 >= arguments_.size() || arguments_[index_ + 1].startsWith(QLatin1String("--")))
+            return true;
+        return fail(QStringLiteral("%1 %2: with --output-dir the documents are named after their pano folders; "
+                                   "ask for them with --formats (e.g. --formats %3)")
+                        .arg(name, arguments_[index_ + 1], name.mid(2)));
+    }
+
+    bool takeFormats(const QString& list)
+    {
+        if (!dirMode_)
+            return fail(QStringLiteral("%1 names the documents written into --output-dir; give that too").arg(kFormats.name));
+        for (const QString& format : list.split(QLatin1Char(','))) {
+            const OutputRow* found = nullptr;
+            for (const OutputRow& row : outputRows())
+                if ((row.commands & command_) && format == QLatin1String(row.name).mid(2))
+                    found = &row;
+            if (!found)
+                return fail(QStringLiteral("%1: '%2' is none of %3").arg(kFormats.name, format, formatNames()));
+            if (!once(QLatin1String(found->name)))
+                return false;
+            line_.outputs.push_back({found, QString()});
+        }
+        return true;
+    }
+
+    QString formatNames() const
+    {
+        QStringList names;
+        for (const OutputRow& row : outputRows())
+            if (row.commands & command_)
+                names << QLatin1String(row.name).mid(2);
+        return names.join(QLatin1Char(','));
+    }
+
     bool once(const QString& name)
     {
         if (seen_.contains(name))
@@ -170,13 +216,20 @@ private:
             if (!once(name))
                 return false;
             QString file;
-            if (dirMode_ ? !noValue(name, inlineValue) : !value(name, inlineValue, file))
+            if (dirMode_ ? !noValue(name, inlineValue) || !noFileInDirMode(name)
+                         : !value(name, inlineValue, file))
                 return false;
             line_.outputs.push_back({&row, file});
             return true;
         }
+        if (name == QLatin1String(kFormats.name) && (kFormats.commands & command_)) {
+            QString list;
+            return once(name) && value(name, inlineValue, list) && takeFormats(list);
+        }
         if (name == QLatin1String(kOutputDir.name) && (kOutputDir.commands & command_))
             return once(name) && value(name, inlineValue, line_.outputDir);
+        if (name == QLatin1String(kAgainst.name) && (kAgainst.commands & command_))
+            return once(name) && value(name, inlineValue, line_.against);
         if (name == QLatin1String(kJobs.name) && (kJobs.commands & command_)) {
             QString v;
             if (!once(name) || !value(name, inlineValue, v))
@@ -262,21 +315,25 @@ QString optionLine(const char* name, const char* valueName, const char* help)
     return head + QStringLiteral("\n") + QString(22, QLatin1Char(' ')) + QLatin1String(help) + QLatin1Char('\n');
 }
 
-// "  0 X3, 1 X4S, ..." wrapped at about 90 columns.
-QString cameraCodesLine()
+// One camera a line: its index, its name as the list shows it, its code and the
+// models its images name.
+QString cameraTable()
 {
+    const QStringList names = cameraListNames();
     QString text;
-    QString line = QStringLiteral(" ");
     for (size_t i = 0; i < CAM.size(); ++i) {
-        const QString item = QStringLiteral(" %1 %2").arg(i).arg(QLatin1String(CAM[i].code)) +
-            (i + 1 < CAM.size() ? QStringLiteral(",") : QString());
-        if (line.size() + item.size() > 88) {
-            text += line + QLatin1Char('\n');
-            line = QStringLiteral(" ");
-        }
-        line += item;
+        const QString code = QLatin1String(CAM[i].code);
+        const QString models = modelCodesOf(code).join(QStringLiteral(", "));
+        QString line = QStringLiteral("  %1  %2 %3 %4")
+                           .arg(i, 2)
+                           .arg(names.value(static_cast<int>(i)), -25)
+                           .arg(code, -6)
+                           .arg(models);
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        text += line + QLatin1Char('\n');
     }
-    return text + line + QLatin1Char('\n');
+    return text;
 }
 
 }  // namespace
@@ -291,17 +348,20 @@ QString programUsage()
     return QStringLiteral("Usage: zorvane                          the window\n"
                           "       zorvane plan [settings] [outputs]\n"
                           "       zorvane import [--aeb] [--jobs N] [outputs] FOLDER...\n"
+                          "       zorvane stitch --output-dir DIR [options] CARD|FOLDER...\n"
                           "       zorvane --help | --version\n"
                           "\n"
-                          "Plans the shooting grid of a spherical panorama, or turns folders of DJI images into\n"
-                          "Papywizard XML documents, without opening the window. 'zorvane plan --help' and\n"
-                          "'zorvane import --help' describe the commands.\n"
+                          "Plans the shooting grid of a spherical panorama, turns folders of DJI images into\n"
+                          "Papywizard XML documents, or stitches them with Hugin's tools, without opening the\n"
+                          "window. 'zorvane plan --help', 'zorvane import --help' and 'zorvane stitch --help'\n"
+                          "describe the commands.\n"
                           "\n"
                           "Options:\n"
                           "  -h, --help     show this text and exit\n"
                           "  -v, --version  print the version and exit\n"
                           "\n"
-                          "Any other argument is handed to Qt (for example -platform, -style).\n");
+                          "A first argument of Qt's own (for example -platform, -style) opens the window and is\n"
+                          "handed to Qt; any other is a usage error.\n");
 }
 
 QString commandUsage(unsigned command)
@@ -328,18 +388,23 @@ QString commandUsage(unsigned command)
             text += optionLine(row.name, row.valueName, row.help);
     if (command == kImportCommand) {
         text += optionLine(kJobs.name, kJobs.valueName, kJobs.help);
+        text += optionLine(kAgainst.name, kAgainst.valueName, kAgainst.help);
     }
     text += QStringLiteral("\nOutputs (FILE - is standard output; each file is written whole or not at all):\n");
     for (const OutputRow& row : outputRows())
         if (row.commands & command)
             text += optionLine(row.name, "FILE", row.help);
-    if (command == kImportCommand)
+    if (command == kImportCommand) {
         text += optionLine(kOutputDir.name, kOutputDir.valueName, kOutputDir.help);
+        text += optionLine(kFormats.name, kFormats.valueName, kFormats.help);
+    }
     if (command == kPlanCommand) {
         text += QStringLiteral("\nApp modes: 0 Litchi up down linear, 1 Litchi left right spherical, 2 tarvio up down\n"
                                "linear, 3 tarvio left right spherical (the window's start), 4 tarvio split spherical.\n"
-                               "Cameras: the index in the window's camera list, from 0, or the catalogue code:\n");
-        text += cameraCodesLine();
+                               "Cameras for --camera, by index, name as the window's list shows it, code or the\n"
+                               "model its images name, in any case:\n"
+                               "   N  name                      code   image models\n");
+        text += cameraTable();
         text += QStringLiteral("\nExit status: 0 all written, 1 a document could not be written, 2 usage error.\n");
     } else {
         text += QStringLiteral("\nOne line per pano folder goes to standard error, failures included.\n"

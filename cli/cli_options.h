@@ -2,6 +2,9 @@
 // The options of `zorvane plan` and `zorvane import` as tables: a setting is the
 // planner's choice of the same meaning, an output one of the documents the window's
 // save commands write. A new setting or output is one row of its table.
+#include "coverage.h"
+#include "coverage_compare.h"
+#include "coverage_fill.h"
 #include "preview.h"
 
 #include <QByteArray>
@@ -13,6 +16,7 @@
 #include <vector>
 
 class Planner;
+struct Services;
 
 // Which commands a row belongs to.
 enum CommandBit : unsigned { kPlanCommand = 1u, kImportCommand = 2u };
@@ -35,6 +39,16 @@ struct Document {
     bool usageError = false;
 };
 
+// The coverage as the outputs that report it count it, worked out once per plan or
+// folder: one image per position, with the images' own lens.
+struct CoverageFacts {
+    Plan plan;  // coveragePlanOf the planner's plan
+    Coverage coverage;
+    FillShots fill;
+    // With --against: the planned shots paired with `plan`'s images.
+    std::optional<PlanComparison> comparison;
+};
+
 // What an output is made from: the planner after the plan or import, and the preview
 // as the window draws it.
 struct OutputSource {
@@ -42,6 +56,10 @@ struct OutputSource {
     PreviewFrame frame;
     // The preview's background; only read when an output draws the preview.
     const QImage& background;
+    // The clock and the platform the documents are written for.
+    const Services& services;
+    // Only there when an output reports the coverage.
+    const CoverageFacts* coverage = nullptr;
 };
 
 struct OutputRow {
@@ -50,6 +68,7 @@ struct OutputRow {
     unsigned commands;
     const char* help;
     bool drawsPreview;
+    bool reportsCoverage;
     // `file` is where the document goes ("-": standard output), for documents that
     // name other files relative to their own.
     Document (*document)(const OutputSource& source, const QString& file);
@@ -73,6 +92,7 @@ struct CommandLine {
     // In outputRows() order.
     std::vector<Output> outputs;
     QString outputDir;
+    QString against;  // a plan the images are compared with
     int jobs = 0;  // 0: one per core
     QStringList folders;
 };

@@ -6,6 +6,9 @@
 #include "estimate.h"
 #include "hugin.h"
 #include "planner.h"
+#include "services.h"
+#include "shot.h"
+#include "text_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,20 +47,35 @@ int itemCount(const Planner& p, Control c) { return p.control(c).items.size(); }
 
 QString selectIndex(Planner& p, Control c, int index, const QString& typed) { return p.change(c, index, typed); }
 
+bool sameName(const QString& a, const QString& b) { return a.simplified().compare(b.simplified(), Qt::CaseInsensitive) == 0; }
+
+// The camera list's row a user's text names: its index, its name as the list shows it,
+// its catalogue code, or a model code its images carry in their EXIF; nothing for none.
+std::optional<int> cameraRowNamed(const Planner& p, const QString& value)
+{
+    if (const std::optional<int> n = wholeNumber(value))
+        return *n;
+    const QStringList names = p.control(Control::Camera).items;
+    for (int i = 0; i < names.size(); ++i)
+        if (sameName(value, names[i]))
+            return i;
+    for (size_t i = 0; i < CAM.size(); ++i)
+        if (sameName(value, QLatin1String(CAM[i].code)))
+            return static_cast<int>(i);
+    for (size_t i = 0; i < CAM.size(); ++i)
+        for (const QString& model : modelCodesOf(QLatin1String(CAM[i].code)))
+            if (sameName(value, model))
+                return static_cast<int>(i);
+    return std::nullopt;
+}
+
 QString applyCamera(Planner& p, const QString& value)
 {
-    int row = -1;
-    if (const std::optional<int> n = wholeNumber(value)) {
-        row = *n;
-    } else {
-        for (size_t i = 0; i < CAM.size() && row < 0; ++i)
-            if (value.compare(QLatin1String(CAM[i].code), Qt::CaseInsensitive) == 0)
-                row = static_cast<int>(i);
-        if (row < 0)
-            return QStringLiteral("'%1' is neither an index of the camera list nor a camera code such as X3 or MAV")
-                .arg(value);
-    }
-    return selectIndex(p, Control::Camera, row, value);
+    const std::optional<int> row = cameraRowNamed(p, value);
+    if (!row)
+        return QStringLiteral("'%1' is neither an index of the camera list nor a camera's name, code or image model (see --help)")
+            .arg(value);
+    return selectIndex(p, Control::Camera, *row, value);
 }
 
 QString applyMode(Planner& p, const QString& value)
@@ -185,7 +203,32 @@ Document ptoDocument(const OutputSource& o, const QString& file)
 
 Document coverageDocument(const OutputSource& o, const QString&)
 {
-    return Document{coverageJson(computeCoverage(o.planner.state().plan)), QString(), false};
+    const CoverageFacts& c = *o.coverage;
+    return Document{coverageJson(c.coverage, &c.fill, c.comparison ? &*c.comparison : nullptr, c.plan), QString(),
+        false};
+}
+
+// The extra shots' documents, also when there are none: a plan without holes gets a
+// list that says so by its length.
+QString noFillReason(const FillShots& fill)
+{
+    return fill.status == CoverageStatus::Ok ? QString() : fillFigures(fill);
+}
+
+bool windowsLineEnds(const OutputSource& o) { return o.services.facts.platformName == QLatin1String("Windows"); }
+
+Document fillCsvDocument(const OutputSource& o, const QString&)
+{
+    const FillShots& fill = o.coverage->fill;
+    return Document{
+        textFileBytes(fillShotsCsv(o.planner.state(), fill), windowsLineEnds(o), false), noFillReason(fill), false};
+}
+
+Document fillXmlDocument(const OutputSource& o, const QString&)
+{
+    const FillShots& fill = o.coverage->fill;
+    return Document{textFileBytes(fillShotsXml(o.planner.state(), *o.services.clock, fill), windowsLineEnds(o), true),
+        noFillReason(fill), false};
 }
 
 }  // namespace
@@ -212,7 +255,8 @@ const std::vector<SettingRow>& settingRows()
     // first; the Optimize of --overlap sets the tilt back to the camera's own, as
     // in the window, and the command line says so when it undoes --max-tilt.
     static const std::vector<SettingRow> rows{
-        {"--camera", "N|CODE", kPlanCommand, "camera: index in the camera list, or its code (MAV, AIS, ...)",
+        {"--camera", "CAMERA", kPlanCommand,
+            "camera: its index, name, code or image model in the list below (any case)",
             applyCamera},
         {"--mode", "N", kPlanCommand, "app mode: index in the app list (below)", applyMode},
         {"--zenith", "0|2|5|9", kPlanCommand, "number of zenith shots", applyZenith},
@@ -237,16 +281,22 @@ const std::vector<OutputRow>& outputRows()
     // The XML comes first: it is the document every import writes.
     static const std::vector<OutputRow> rows{
         {"--xml", ".xml", kPlanCommand | kImportCommand, "Papywizard XML, as \"Save XML ...\" writes it", false,
-            xmlDocument},
-        {"--csv", ".csv", kPlanCommand, "CSV shot list, as \"Save CSV ...\"", false, csvDocument},
+            false, xmlDocument},
+        {"--csv", ".csv", kPlanCommand, "CSV shot list, as \"Save CSV ...\"", false, false, csvDocument},
         {"--js", ".js", kPlanCommand, "JavaScript mission, as \"Save JS ...\"", false,
-            javaScriptDocument},
+            false, javaScriptDocument},
         {"--svg", ".svg", kPlanCommand | kImportCommand, "sphere preview, as \"Save SVG ...\"", true,
-            svgDocument},
+            false, svgDocument},
         {"--pto", ".pto", kPlanCommand | kImportCommand,
-            "Hugin project of the imported images, or template of the plan", false, ptoDocument},
+            "Hugin project of the imported images, or template of the plan", false, false, ptoDocument},
         {"--coverage-json", ".coverage.json", kPlanCommand | kImportCommand,
-            "sphere coverage: covered share, holes and shared share per shot", false, coverageDocument},
+            "sphere coverage: covered share, holes with their extent, shared share per shot, the extra shots "
+            "and the unreachable share (with --against: the missing planned shots and the unplanned images)",
+            false, true, coverageDocument},
+        {"--fill-csv", ".fill.csv", kPlanCommand | kImportCommand,
+            "the extra shots that close the coverage's holes, as a CSV shot list", false, true, fillCsvDocument},
+        {"--fill-xml", ".fill.xml", kPlanCommand | kImportCommand,
+            "the same extra shots as a Papywizard XML document", false, true, fillXmlDocument},
     };
     return rows;
 }

@@ -52,9 +52,31 @@ const std::array<Command, 6> kCommands{{
     {kMetadataHelperArgument, kMetadataHelperArgument, serveMetadata},
 }};
 
+// The options QGuiApplication, QApplication and the X11 platform take out of the
+// line for themselves; Qt reads each with one dash or two, a value after '=' or in
+// the next argument.
+const std::array<const char*, 32> kToolkitOptions{{
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "qmljsdebugger", "reverse", "session", "testability", "style", "stylesheet",
+    "widgetcount", "display", "geometry", "title", "icon", "name", "visual", "ncols", "cmap", "nograb",
+    "dograb", "sync", "fn", "font", "bg", "fg", "btn", "im", "s",
+}};
+
+bool isToolkitOption(const QString& argument)
+{
+    if (!argument.startsWith(QLatin1Char('-')))
+        return false;
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    name = name.left(name.indexOf(QLatin1Char('=')));
+    for (const char* option : kToolkitOptions)
+        if (name == QLatin1String(option))
+            return true;
+    return false;
+}
+
 }  // namespace
 
-std::optional<int> runCommandLine(const QStringList& arguments, std::ostream& out)
+std::optional<int> runCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err)
 {
     if (arguments.size() < 2)
         return std::nullopt;
@@ -63,5 +85,12 @@ std::optional<int> runCommandLine(const QStringList& arguments, std::ostream& ou
         if (first == QLatin1String(command.shortName) || first == QLatin1String(command.longName))
             return command.run(arguments, out);
     }
-    return std::nullopt;
+    if (isToolkitOption(first))
+        return std::nullopt;
+    // A mistyped command must not open the window, nor abort where there is no display.
+    const QByteArray message =
+        QStringLiteral("zorvane: unknown command or option '%1'\n").arg(first).toUtf8() + programUsage().toUtf8();
+    err.write(message.constData(), message.size());
+    err.flush();
+    return 2;
 }

@@ -26,6 +26,20 @@ const std::array<ModelEntry, 35> MODELS = {{
     {"FC9284", "M4PT"},  {"FC4382", "M4PT"},   {"FC8282", "AI3"},   {"FC8284", "AI3T"},  {"FC9313", "MMI4"},
 }};
 
+}  // namespace
+
+QStringList modelCodesOf(const QString& code)
+{
+    QStringList codes;
+    for (const ModelEntry& e : MODELS)
+        if (code == QLatin1String(e.camera) && !codes.contains(QLatin1String(e.model)) &&
+            modelName(QLatin1String(e.model)) == code)
+            codes << QLatin1String(e.model);
+    return codes;
+}
+
+namespace {
+
 QString firstExactMatch(const QString& model)
 {
     for (const ModelEntry& e : MODELS)

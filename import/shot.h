@@ -6,9 +6,13 @@
 #include "planstate.h"
 
 #include <QString>
+#include <QStringList>
 
 // Camera code of a DJI model code ("FC3411" -> "AIS"), or the empty text.
 QString modelName(const QString& model);
+
+// The DJI model codes the import recognises as the camera `code`, in lookup order.
+QStringList modelCodesOf(const QString& code);
 
 // The model text as the camera recognition looks at it: a text longer than 6
 // characters is cut before its first NUL; a shorter one is kept as it is.

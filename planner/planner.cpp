@@ -23,7 +23,9 @@ struct ControlRow {
     const char* refusalName;
 };
 
-QStringList cameraItems()
+}  // namespace
+
+QStringList cameraListNames()
 {
     return {QStringLiteral("Phantom 3 Pro, X3"), QStringLiteral("Phantom 4 Pro, X4S"), QStringLiteral("Inspire 1 X5"),
             QStringLiteral("Inspire 2 / Matrice X5S"), QStringLiteral("Inpire 2 X7"), QStringLiteral("Mavic Pro"),
@@ -34,6 +36,10 @@ QStringList cameraItems()
             QStringLiteral("Air 3, 3S 24mm"), QStringLiteral("Air 3, 3S  70mm"), QStringLiteral("Mavic 4 Pro 28mm"),
             QStringLiteral("Mavic 4 Pro 70mm")};
 }
+
+namespace {
+
+QStringList cameraItems() { return cameraListNames(); }
 
 QStringList appItems()
 {

@@ -112,6 +112,9 @@ struct Question {
 enum class SavedText { Xml, Csv, JavaScript };
 
 // What an import of a folder gave, as data.
+// The camera list's items as the window shows them, one per catalogue row.
+QStringList cameraListNames();
+
 struct ImportReport {
     ImportOutcome outcome = ImportOutcome::Failed;
     // The images the document does not list, with the reason, in the folder's order.

@@ -18,7 +18,7 @@ packages=(
   hugin-tools enblend enfuse
   fonts-dejavu-core
   # checking the installed program and its Debian package
-  dpkg-dev desktop-file-utils appstream lintian
+  dpkg-dev desktop-file-utils appstream lintian groff-base
   # the commands that the README's run command builds; the icons rendered from their sources
   ninja-build librsvg2-bin
   # a private session bus for the desktop-portal tests

@@ -3,7 +3,11 @@
 // both, so that a document made through either path has the same bytes.
 #include "app/app_fixture.h"
 #include "cli.h"
+#include "coverage_compare.h"
+#include "coverage_fill.h"
 #include "import/dji_fixture.h"
+#include "positions.h"
+#include "text_file.h"
 
 #include <QRegularExpression>
 
@@ -62,6 +66,28 @@ public:
     AppFixture app;
     CliServices services;
 };
+
+// The documents of the coverage as the window's View menu shows and saves it: one image
+// per position with the images' lens, the extra shots for the plan's highest tilt.
+struct CoverageDocuments {
+    QByteArray json;
+    QByteArray fillCsv;
+    QByteArray fillXml;
+    FillShots fill;
+};
+
+inline CoverageDocuments coverageDocumentsOf(
+    const PlanState& s, const Clock& clock, const PlanComparison* comparison = nullptr)
+{
+    const Plan counted = coveragePlanOf(s.plan);
+    const Coverage coverage = computeCoverage(counted);
+    CoverageDocuments d;
+    d.fill = fillShots(counted, coverage, highestTilt(counted));
+    d.json = coverageJson(coverage, &d.fill, comparison, counted);
+    d.fillCsv = textFileBytes(fillShotsCsv(s, d.fill), false, false);
+    d.fillXml = textFileBytes(fillShotsXml(s, clock, d.fill), false, true);
+    return d;
+}
 
 // The time stamps a run writes, each replaced by a mark, so that runs at different
 // moments compare equal.

@@ -33,6 +33,16 @@ const std::vector<PlanCase>& planCases()
         {"start-up", {}, [](MainWindow&) {}, "tarvioSpherical X3 6x3 + 1 Nadir 0 Zenith"},
         {"Mavic Pro by index", args({"--camera", "5"}), [](MainWindow& w) { form(w).comboBox_D->setCurrentIndex(5); },
             "tarvioSpherical MAV 8x4"},
+        {"Mavic Pro by its name in the list, in any case", args({"--camera", "mAVIC  pro"}),
+            [](MainWindow& w) { form(w).comboBox_D->setCurrentIndex(5); }, "tarvioSpherical MAV 8x4"},
+        {"Mavic Pro by its images' model", args({"--camera", "fc220"}),
+            [](MainWindow& w) { form(w).comboBox_D->setCurrentIndex(5); }, "tarvioSpherical MAV 8x4"},
+        {"Mavic 4 Pro 70mm by its second model, mode 4", args({"--camera", "FC4382", "--mode", "4"}),
+            [](MainWindow& w) {
+                form(w).comboBox_D->setCurrentIndex(21);
+                form(w).comboBox_P->setCurrentIndex(4);
+            },
+            "tarvioSpherical M4PT"},
         {"camera code, Litchi up-down, 5 zenith shots", args({"--zenith", "5", "--mode", "0", "--camera", "ais"}),
             [](MainWindow& w) {
                 form(w).comboBox_D->setCurrentIndex(13);
@@ -129,6 +139,40 @@ const std::vector<PlanCase>& planCases()
     return cases;
 }
 
+TEST(PlanCommand, HelpListsEveryCameraWithItsNameCodeAndImageModels)
+{
+    CliFixture f;
+    const CliResult r = f.run({QStringLiteral("plan"), QStringLiteral("--help")});
+    ASSERT_EQ(r.status, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
+    const struct {
+        const char* name;
+        const char* code;
+        const char* models;
+    } rows[] = {
+        {"Mavic Pro", "MAV", "FC220"},
+        {"Mavic Air", "AIR", ""},
+        {"Mini 4, 5 Pro", "MMI4", "FC8482, FC9313"},
+        {"Mavic 4 Pro 70mm", "M4PT", "FC9284, FC4382"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList found;
+        for (const QString& line : lines) {
+            QStringList fields = line.split(QStringLiteral("  "), Qt::SkipEmptyParts);
+            for (QString& field : fields)
+                field = field.trimmed();
+            if (fields.value(1) == QString::fromUtf8(row.name))
+                found = fields;
+        }
+        ASSERT_FALSE(found.isEmpty()) << r.out.constData();
+        QStringList expected{QString::fromUtf8(row.code)};
+        if (*row.models)
+            expected << QString::fromUtf8(row.models);
+        EXPECT_EQ(found.mid(2), expected);
+    }
+}
+
 TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
 {
     for (const PlanCase& c : planCases()) {
@@ -144,7 +188,7 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         const QByteArray javaScript =
             js ? f.windowSaves(form(w).actionSave_JavaScript, QStringLiteral("window.js")) : QByteArray();
         const QByteArray pto = f.windowSaves(form(w).actionSave_Hugin, QStringLiteral("window.pto"));
-        const QByteArray coverage = coverageJson(computeCoverage(w.planner().state().plan));
+        const CoverageDocuments coverage = coverageDocumentsOf(w.planner().state(), *f.app.services.clock);
         ASSERT_TRUE(xml.startsWith("<?xml")) << xml.left(200).constData();
         EXPECT_TRUE(xml.contains(c.title)) << xml.left(400).constData();
 
@@ -154,7 +198,9 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         if (js)
             line << QStringLiteral("--js") << f.path(QStringLiteral("cli.js"));
         line << QStringLiteral("--pto") << f.path(QStringLiteral("cli.pto")) << QStringLiteral("--coverage-json")
-             << f.path(QStringLiteral("cli.json"));
+             << f.path(QStringLiteral("cli.json")) << QStringLiteral("--fill-csv")
+             << f.path(QStringLiteral("cli.fill.csv")) << QStringLiteral("--fill-xml")
+             << f.path(QStringLiteral("cli.fill.xml"));
         const CliResult r = f.run(QStringList{QStringLiteral("plan")} + line);
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.xml"))), xml);
@@ -164,7 +210,10 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
             EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.js"))), javaScript);
         }
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.pto"))), pto);
-        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.json"))), coverage);
+        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.json"))), coverage.json);
+        EXPECT_TRUE(coverage.json.contains("\"fill_shots\"") && coverage.json.contains("\"unreachable_percent\""));
+        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.fill.csv"))), coverage.fillCsv);
+        EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.fill.xml"))), coverage.fillXml);
         EXPECT_TRUE(r.out.isEmpty());
         // One line for the plan, after a note where the overlap's Optimize undid the tilt.
         QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -212,6 +261,8 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
         {args({"--camera", "22"}), "--camera: 22 lies outside"},
         {args({"--camera", "-1"}), "--camera: -1 lies outside"},
         {args({"--camera", "P4"}), "--camera: 'P4' is neither"},
+        {args({"--camera", "Mavic"}), "--camera: 'Mavic' is neither"},
+        {args({"--camera", "FC220X"}), "--camera: 'FC220X' is neither"},
         {args({"--camera", "1", "--camera", "2"}), "--camera given twice"},
         {args({"--mode", "5"}), "--mode: 5 lies outside"},
         {args({"--mode", "two"}), "--mode: 'two' is not a whole number"},
@@ -239,7 +290,7 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
         {args({"--output-dir", "OUT"}), "unknown option '--output-dir'"},
         {args({"--jobs", "2"}), "unknown option '--jobs'"},
         {args({"folder"}), "unexpected argument 'folder'"},
-        {args({"--camera", "MAV"}), "nothing to write: give --xml, --csv, --js, --svg, --pto or --coverage-json\n"},
+        {args({"--camera", "MAV"}), "nothing to write: give --xml, --csv, --js, --svg, --pto, --coverage-json, --fill-csv or --fill-xml\n"},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.arguments.join(QLatin1Char(' ')).toStdString());

@@ -3,7 +3,11 @@
 #include "cli_fixture.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +62,60 @@ TEST(Program, VersionAndHelpWithoutADisplay)
         EXPECT_TRUE(r.out.startsWith(help.start)) << r.out.constData();
         EXPECT_EQ(r.err, QString());
     }
+}
+
+// Without a display the window would abort: a mistyped command must never get there.
+TEST(Program, AMistypedFirstArgumentIsAUsageErrorWithoutADisplay)
+{
+    for (const char* first : {"--verison", "improt"}) {
+        SCOPED_TRACE(first);
+        const ProcessResult r = zorvane({QString::fromLatin1(first)});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("zorvane: unknown command or option '%1'\n").arg(first)))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("zorvane import"))) << r.err.toStdString();
+    }
+}
+
+// The program's own arguments keep their bytes, from the shell to the file system.
+TEST(Program, WritesAnOutputUnderTheBytesItWasNamed)
+{
+    QTemporaryDir dir;
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+        QStringLiteral("exec \"$0\" plan --xml \"$(printf 'out-\\377.xml')\""), QStringLiteral(ZORVANE_EXECUTABLE)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_TRUE(p.readAllStandardError().endsWith(QStringLiteral("\u2192 out-\uFFFD.xml\n").toUtf8()));
+    const QByteArray name = QFile::encodeName(dir.path()) + "/out-\xff.xml";
+    struct stat st {};
+    EXPECT_EQ(::stat(name.constData(), &st), 0) << "no file under the argument's own bytes";
+    EXPECT_GT(st.st_size, 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/out-\uFFFD.xml")));
+    ::unlink(name.constData());
+}
+
+// The metadata helpers reach a folder whose name does not decode as the program does.
+TEST(Program, ImportsAFolderWhoseNameIsNotUtf8ThroughItsHelpers)
+{
+    QTemporaryDir dir;
+    const QString plain = writePanoFolder(dir.path() + QStringLiteral("/plain"), 3);
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/h\xff";
+    ASSERT_EQ(::rename(QFile::encodeName(plain).constData(), folder.constData()), 0);
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+        QStringLiteral("exec \"$0\" import --xml out.xml \"$(printf 'h\\377')\""), QStringLiteral(ZORVANE_EXECUTABLE)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(err, QStringLiteral("h\uFFFD: 3 images, FC3411 \u2192 out.xml\n"));
+    EXPECT_EQ(CliFixture::readFile(dir.path() + QStringLiteral("/out.xml")).count("<pict "), 3);
+    for (const char* name : {"/DJI_0001.JPG", "/DJI_0002.JPG", "/DJI_0003.JPG"})
+        ::unlink((folder + name).constData());
+    ::rmdir(folder.constData());
 }
 
 TEST(Program, PlansAsInThisProcessApartFromTheTimeStamps)

@@ -42,22 +42,39 @@ TEST(CommandLine, HelpNamesTheOptions)
     }
 }
 
-TEST(CommandLine, AnythingElseStartsTheWindowAndPrintsNothing)
+TEST(CommandLine, NoArgumentsOrQtsOwnOptionsStartTheWindowAndPrintNothing)
 {
     const QStringList cases[] = {
         {QStringLiteral("zorvane")},
         commandLine({"-platform", "offscreen"}),
+        commandLine({"--platform", "offscreen"}),
         commandLine({"-style", "Fusion", "--version"}),  // only the first argument is ours
-        commandLine({"--versions"}),
-        commandLine({"version"}),
-        commandLine({""}),
+        commandLine({"-style=Fusion"}),
+        commandLine({"-qwindowgeometry", "800x600+0+0"}),
+        commandLine({"-display", ":1"}),
+        commandLine({"-reverse"}),
         {},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
-        std::ostringstream out;
-        EXPECT_EQ(runCommandLine(arguments, out), std::nullopt);
+        std::ostringstream out, err;
+        EXPECT_EQ(runCommandLine(arguments, out, err), std::nullopt);
         EXPECT_TRUE(out.str().empty());
+        EXPECT_TRUE(err.str().empty());
+    }
+}
+
+TEST(CommandLine, AnyOtherFirstArgumentIsAUsageErrorThatListsTheCommands)
+{
+    for (const char* first : {"--verison", "--versions", "version", "", "-x", "plans", "-stylee", "DJI_0001.JPG"}) {
+        SCOPED_TRACE(first);
+        std::ostringstream out, err;
+        EXPECT_EQ(runCommandLine(commandLine({first, "--xml", "x.xml"}), out, err), 2);
+        EXPECT_TRUE(out.str().empty());
+        const std::string text = err.str();
+        EXPECT_EQ(text.rfind(std::string("zorvane: unknown command or option '") + first + "'\n", 0), 0u) << text;
+        for (const char* command : {"zorvane plan", "zorvane import", "zorvane stitch"})
+            EXPECT_NE(text.find(command), std::string::npos) << command;
     }
 }
 

@@ -81,7 +81,7 @@ TEST_F(Headless, AnImportBuildsNoWidget)
         ASSERT_TRUE(fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_000%1.JPG").arg(i + 1), tags));
     }
     const Ran r = run({QStringLiteral("import"), QStringLiteral("--output-dir"), path(QStringLiteral("out")),
-                       QStringLiteral("--svg"), QStringLiteral("--pto"), home.path()});
+                       QStringLiteral("--formats"), QStringLiteral("svg,pto"), home.path()});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* name : {"out/100_0001.xml", "out/100_0001.svg", "out/100_0001.pto"})
         EXPECT_GT(QFile(path(QString::fromLatin1(name))).size(), 0) << name;
