@@ -39,26 +39,32 @@ void QtDialogs::warning(QWidget* parent, const QString& title, const QString& te
 
 void QtDialogs::about(QWidget* parent, const QString& title, const QString& text) { QMessageBox::about(parent, title, text); }
 
-bool QtDialogs::question(QWidget* parent, const QString& title, const QString& text, const QString& acceptText)
+namespace {
+
+// A box with one button that accepts and one standard button that declines, the
+// declining one being the default: true when the user accepted.
+bool acceptedInBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                   const QString& acceptText, QMessageBox::StandardButton decline)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     const QAbstractButton* accept = box.addButton(acceptText, QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
+    QPushButton* declineButton = box.addButton(decline);
+    box.setDefaultButton(declineButton);
+    box.setEscapeButton(declineButton);
     box.exec();
     return box.clickedButton() == accept;
 }
 
+}  // namespace
+
+bool QtDialogs::question(QWidget* parent, const QString& title, const QString& text, const QString& acceptText)
+{
+    return acceptedInBox(parent, QMessageBox::Question, title, text, acceptText, QMessageBox::Cancel);
+}
+
 bool QtDialogs::offer(QWidget* parent, const QString& title, const QString& text, const QString& acceptText)
 {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, parent);
-    const QAbstractButton* accept = box.addButton(acceptText, QMessageBox::AcceptRole);
-    QPushButton* close = box.addButton(QMessageBox::Close);
-    box.setDefaultButton(close);
-    box.setEscapeButton(close);
-    box.exec();
-    return box.clickedButton() == accept;
+    return acceptedInBox(parent, QMessageBox::Information, title, text, acceptText, QMessageBox::Close);
 }
 
 void QtDialogs::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
