@@ -1,5 +1,6 @@
 #include "stitch_command.h"
 
+#include "card_overview.h"
 #include "clock.h"
 #include "folderscan.h"
 #include "metadata.h"
@@ -63,7 +64,10 @@ std::optional<StitchLine> parseLine(const QStringList& arguments, QString& error
     const QCommandLineOption keep(QStringLiteral("keep-project"));
     const QCommandLineOption force(QStringLiteral("force"));
     const QCommandLineOption aeb(QStringLiteral("aeb"));
-    parser.addOptions({help, outputDir, format, width, jobs, keep, force, aeb});
+    const QCommandLineOption html(QStringLiteral("html"));
+    const QCommandLineOption noHtml(QStringLiteral("no-html"));
+    const QCommandLineOption fullSphere(QStringLiteral("full-sphere"));
+    parser.addOptions({help, outputDir, format, width, jobs, keep, force, aeb, html, noHtml, fullSphere});
     if (!parser.parse(QStringList{QStringLiteral("zorvane stitch")} + arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -111,6 +115,12 @@ std::optional<StitchLine> parseLine(const QStringList& arguments, QString& error
     line.options.keepProject = parser.isSet(keep);
     line.options.force = parser.isSet(force);
     line.options.aeb = parser.isSet(aeb);
+    if (parser.isSet(html) && parser.isSet(noHtml)) {
+        error = QStringLiteral("--html and --no-html cannot be given together");
+        return std::nullopt;
+    }
+    line.options.html = !parser.isSet(noHtml);
+    line.options.fullSphere = parser.isSet(fullSphere);
     return line;
 }
 
@@ -220,6 +230,17 @@ int runLine(const StitchLine& line, const StitchServices& sv)
         print(*sv.err, QStringLiteral("zorvane stitch: cannot write %1: %2\n").arg(reportPath, error));
         failed = true;
     }
+    if (line.options.html && !reports.empty()) {
+        const QString overviewError = writeCardOverview(line.options.outputDir, reports);
+        if (!overviewError.isEmpty()) {
+            print(*sv.err, QStringLiteral("zorvane stitch: ") + overviewError + QLatin1Char('\n'));
+            failed = true;
+        }
+        // A panorama without the page that was asked for is not the whole result.
+        for (const FolderReport& r : reports)
+            failed = failed || ((r.outcome == FolderOutcome::Stitched || r.outcome == FolderOutcome::Skipped)
+                                && r.viewerPage.isEmpty());
+    }
     if (cancelled)
         return 130;
     return failed ? 1 : 0;
@@ -277,9 +298,17 @@ QString stitchUsage()
         "  --keep-project      keep the optimised Hugin project as DIR/<folder name>.pto\n"
         "  --force             stitch again a panorama that is newer than its folder's pictures\n"
         "                      (without it, such a folder is skipped)\n"
+        "  --html              (the default) a viewer page DIR/<folder name>.html beside each panorama,\n"
+        "                      which shows it as a 360° photo in a browser without a network, and\n"
+        "                      DIR/index.html with a thumbnail and the figures of every folder\n"
+        "  --no-html           no viewer pages and no index.html\n"
+        "  --full-sphere       keep the whole 2:1 canvas also where the pictures do not reach (without\n"
+        "                      it, rows that no picture reaches, an unreachable sky or a missing nadir,\n"
+        "                      are cropped off and the photo sphere tags give the crop)\n"
         "\n"
-        "Each panorama is 2:1 and carries the photo sphere XMP that viewers need to show it as a\n"
-        "360° photo, the pictures' mean GPS position and the first picture's date. A folder\n"
+        "Each panorama carries the photo sphere XMP that viewers need to show it as a 360° photo\n"
+        "(with the compass heading of its centre where the pictures give their yaw, so viewers\n"
+        "open facing north), the pictures' mean GPS position and the first picture's date. A folder\n"
         "that fails leaves nothing behind. Needs the Debian packages hugin-tools and enblend\n"
         "(and enfuse for --aeb).\n"
         "\n"

@@ -5,12 +5,15 @@
 #include "exifimport.h"
 #include "hugin.h"
 #include "orientation_error.h"
+#include "panorama_crop.h"
 #include "panorama_tags.h"
 #include "planstate.h"
 #include "positions.h"
 #include "pto_text.h"
+#include "shot.h"
 #include "save_file.h"
 #include "stitch_tools.h"
+#include "viewer_page.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -201,6 +204,8 @@ public:
         timer.start();
         if (!options_.force && upToDate(report_.output, report_.folder, *shared_.facts)) {
             report_.outcome = FolderOutcome::Skipped;
+            if (options_.html)
+                keepViewerPage();
             return report_;
         }
         const bool done = stitch();
@@ -460,11 +465,49 @@ private:
         return tool("verdandi", fallback + layers);
     }
 
+    // The metadata's yaw is a compass heading only where the pictures carry the tag the
+    // import took it from, and not where a firmware fault wrote 0 into every picture.
+    bool picturesHaveHeading() const
+    {
+        const bool gimbal = isGimbalCamera(state_.KAMERA);
+        bool tagged = false, turned = false;
+        for (const Shot& shot : sources_) {
+            const TagMap& tags = reader_.reads().value(shot.file).tags;
+            for (const tagkey::DjiBlock& block : {tagkey::DJI_FIRST, tagkey::DJI_SECOND})
+                tagged = tagged
+                    || !check_key(tags, QLatin1String(gimbal ? block.gimbalYaw : block.flightYaw)).isEmpty();
+            turned = turned || shot.yaw != 0.0;
+        }
+        return tagged && turned;
+    }
+
+    // The panorama cut to the rows its pictures reach, unless the whole sphere is asked for.
+    bool cropToCoverage(PanoramaTags& tags)
+    {
+        if (options_.fullSphere)
+            return true;
+        const RowSpan rows = coveredRows(readWork(QStringLiteral("final.pto")), report_.size);
+        if (rows.top == 0 && rows.bottom == report_.size.height())
+            return true;
+        const CropResult crop = cropPanorama(work_->path(), blendedName(), report_.size, rows, *shared_.cancel);
+        if (!crop.error.isEmpty())
+            return fail(crop.cancelled ? QStringLiteral("cancelled") : crop.error);
+        if (crop.rows.top == 0 && crop.rows.bottom == report_.size.height())
+            return true;
+        tags.croppedTop = crop.rows.top;
+        tags.croppedHeight = crop.rows.height();
+        return true;
+    }
+
     bool tagAndPlace()
     {
         stage(StitchStage::Tagging);
         PanoramaTags tags;
         tags.size = report_.size;
+        if (!cropToCoverage(tags))
+            return false;
+        if (picturesHaveHeading())
+            tags.heading = panoramaHeading(metaProject_, readWork(QStringLiteral("final.pto")));
         tags.position = meanPosition(sources_, reader_.reads());
         tags.dateTime = check_key(reader_.reads().value(sources_.front().file).tags, QLatin1String(tagkey::DATE_TIME));
         {
@@ -481,7 +524,32 @@ private:
                         QFile::encodeName(report_.output).constData())
             != 0)
             return fail(QStringLiteral("cannot write ") + report_.output);
+        if (tags.croppedHeight > 0)
+            report_.size.setHeight(tags.croppedHeight);
+        if (options_.html)
+            writePage();
         return true;
+    }
+
+    // The panorama is there whatever happens to its page: a page that cannot be
+    // written is a warning of the folder, and the command's status says it.
+    void writePage()
+    {
+        const QString error = writeViewerPage(report_.output, report_.name);
+        if (error.isEmpty())
+            report_.viewerPage = viewerPagePath(report_.output);
+        else
+            report_.warnings << QStringLiteral("no viewer page: ") + error;
+    }
+
+    // A kept panorama gets its page where it has none or an older one.
+    void keepViewerPage()
+    {
+        const QFileInfo page(viewerPagePath(report_.output));
+        if (page.isFile() && page.lastModified() >= QFileInfo(report_.output).lastModified())
+            report_.viewerPage = page.filePath();
+        else
+            writePage();
     }
 
     // The optimised project as it reads from the output folder; fused brackets move

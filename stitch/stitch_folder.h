@@ -25,6 +25,8 @@ struct StitchOptions {
     bool force = false;        // stitch again what is newer than its pictures
     bool aeb = false;          // the pictures are brackets of three, fused per position
     int toolThreads = 0;       // threads of each tool; 0: the blenders one, the others as many as they take
+    bool html = true;          // a viewer page beside each panorama
+    bool fullSphere = false;   // the whole 2:1 canvas, also where the pictures do not reach
 };
 
 // The widest panorama the lens's resolution may ask for.
@@ -52,6 +54,7 @@ struct FolderReport {
     double coveredPercent = 0.0;
     QSize size;
     double seconds = 0.0;
+    QString viewerPage;  // the panorama's viewer page, when one was written or is up to date
 };
 
 // What the folders stitched at the same time share.

@@ -98,6 +98,7 @@ struct FolderSpec {
     bool brackets = false;  // three exposures per position, as AEB takes them
     std::array<int, 3> stops{{-1, 0, 1}};  // the brackets' exposure values
     int positions = 0;      // the first this many positions only; 0: all
+    bool gps = true;        // the pictures carry the aircraft's position
 };
 
 // A picture taken brighter or darker by `stops` exposure values (clipped as a sensor clips).
@@ -148,12 +149,14 @@ inline QVector<View> writeFolder(const QImage& pano, const FolderSpec& spec)
                 djiAngle(v.yaw + e.yaw), djiAngle(v.pitch + e.pitch), djiAngle(v.yaw + e.yaw), QStringLiteral("+0.00"),
                 QStringLiteral("+30.00"));
             tags.append({QStringLiteral("Xmp.drone-dji.GimbalRollDegree"), djiAngle(v.roll + e.roll)});
-            tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitude"), gpsText(spec.latitude + i * 1e-6)});
-            tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"),
-                spec.latitude < 0 ? QStringLiteral("S") : QStringLiteral("N")});
-            tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitude"), gpsText(spec.longitude)});
-            tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"),
-                spec.longitude < 0 ? QStringLiteral("W") : QStringLiteral("E")});
+            if (spec.gps) {
+                tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitude"), gpsText(spec.latitude + i * 1e-6)});
+                tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"),
+                    spec.latitude < 0 ? QStringLiteral("S") : QStringLiteral("N")});
+                tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitude"), gpsText(spec.longitude)});
+                tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"),
+                    spec.longitude < 0 ? QStringLiteral("W") : QStringLiteral("E")});
+            }
             if (spec.brackets)
                 tags.append({QStringLiteral("Exif.Photo.ExposureBiasValue"), QStringLiteral("%1/1").arg(stops)});
             const QString name = QStringLiteral("DJI_%1.JPG").arg(file, 4, 10, QLatin1Char('0'));
