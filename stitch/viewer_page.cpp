@@ -139,10 +139,11 @@ QString factLines(const ViewerPage& page)
         html += QStringLiteral("<p id=\"cropped\">Covers %1 % of the sphere's height: what the pictures do not reach is "
                                "left out</p>\n")
                     .arg(100.0 * f.imageSize.height() / f.fullSize.height(), 0, 'f', 0);
-    html += QStringLiteral("<p><a id=\"full\" href=\"%1\">Full-size panorama</a> (%2 × %3 pixels)</p>\n")
-                .arg(escaped(link(page.panoramaFile)))
-                .arg(f.imageSize.width())
-                .arg(f.imageSize.height());
+    // The link is put in last: its percent signs are no place markers.
+    html += QStringLiteral("<p><a id=\"full\" href=\"") + escaped(link(page.panoramaFile))
+        + QStringLiteral("\">Full-size panorama</a> (%1 × %2 pixels)</p>\n")
+              .arg(f.imageSize.width())
+              .arg(f.imageSize.height());
     return html;
 }
 
