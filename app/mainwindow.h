@@ -77,6 +77,9 @@ private:
     void stitchImport();
     void showStitchStage(int stage);
     void finishStitch(const struct FolderReport& report);
+    // The stitched panorama behind the shots, and its viewer page for "Open 360° view".
+    void showStitchedPanorama(const struct FolderReport& report);
+    void openViewerPage();
 
     // Help, About, the mission dialog and the links.
     void showAbout();
@@ -96,6 +99,8 @@ private:
     std::unique_ptr<CoverageView> coverage_;
     // The stitch under way, if one is.
     std::unique_ptr<struct StitchJob> stitch_;
+    // The viewer page of the last panorama stitched, if it has one.
+    QString viewerPage_;
     // The planned shots the images shown lack, after "Compare with plan"; the coverage
     // marks them while it is shown.
     QVector<PlannedShot> missing_;

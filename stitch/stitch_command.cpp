@@ -230,7 +230,8 @@ int runLine(const StitchLine& line, const StitchServices& sv)
         print(*sv.err, QStringLiteral("zorvane stitch: cannot write %1: %2\n").arg(reportPath, error));
         failed = true;
     }
-    if (line.options.html && !reports.empty()) {
+    // Stopped: the report says what happened, and nothing more is made.
+    if (line.options.html && !reports.empty() && !cancelled) {
         const QString overviewError = writeCardOverview(line.options.outputDir, reports);
         if (!overviewError.isEmpty()) {
             print(*sv.err, QStringLiteral("zorvane stitch: ") + overviewError + QLatin1Char('\n'));

@@ -251,6 +251,7 @@ const ActionRow kActions[] = {
     {"actionQuit", "Quit", nullptr, nullptr},
     {"actionSave_Hugin", "Save Hugin project ...", nullptr, nullptr},
     {"actionStitch", "Stitch with Hugin ...", nullptr, nullptr},
+    {"actionOpen_360_view", "Open 360° view", nullptr, nullptr},
     {"actionShow_coverage", "Show coverage", nullptr, nullptr},
     {"actionSave_fill_shots", "Save extra shots ...", nullptr, nullptr},
     {"actionCompare_plan", "Compare with plan ...", nullptr, nullptr},
@@ -267,7 +268,7 @@ const std::vector<MenuRow>& menus()
     static const std::vector<MenuRow> rows = {
         {"menuAbout", "File",
          toList({"actionVersion", "-", "actionCreate_XML", "actionCreate_XML_from_Exif", "actionSave_XML",
-                 "actionSave_SVG", "actionSave_CSV", "actionSave_Hugin", "actionStitch", "-", "actionLoad_Pano", "-",
+                 "actionSave_SVG", "actionSave_CSV", "actionSave_Hugin", "actionStitch", "actionOpen_360_view", "-", "actionLoad_Pano", "-",
                  "actionQuit"})},
         {"menuDroneBlocks", "DroneBlocks", toList({"actionMission", "-", "actionTarvio"})},
         {"menuKorvelo", "JavaScript", toList({"actionSave_JavaScript"})},
