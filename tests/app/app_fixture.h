@@ -118,6 +118,7 @@ struct FakeStitcher : Stitcher {
     QString missing;
     FolderOutcome outcome = FolderOutcome::Stitched;
     QString error;
+    QString viewerPage;  // the result's page, if it has one
     std::atomic<bool> release{false};
     mutable std::atomic<int> started{0};
     mutable std::atomic<bool> sawCancel{false};
@@ -145,6 +146,7 @@ struct FakeStitcher : Stitcher {
         r.outcome = outcome;
         r.error = error;
         r.output = request.outputDir + QStringLiteral("/") + r.name + QStringLiteral(".jpg");
+        r.viewerPage = viewerPage;
         return r;
     }
 };

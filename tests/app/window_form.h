@@ -50,6 +50,7 @@
     X(QAction, actionQuit) \
     X(QAction, actionSave_Hugin) \
     X(QAction, actionStitch) \
+    X(QAction, actionOpen_360_view) \
     X(QAction, actionShow_coverage) \
     X(QAction, actionSave_fill_shots) \
     X(QAction, actionCompare_plan) \
