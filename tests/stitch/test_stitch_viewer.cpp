@@ -617,3 +617,36 @@ TEST_F(StitchViewer, APageThatCannotBeWrittenIsNamedAndTheStatusSaysSo)
     EXPECT_EQ(again.status, 0) << str(again.err);
     EXPECT_EQ(QFileInfo(page(0)).lastModified(), written);
 }
+
+TEST(StitchViewerTiff, ASixteenBitPanoramaIsCroppedLosslesslyAndItsPageCarriesAJpegCopy)
+{
+    if (!huginfix::toolsInstalled() || QStandardPaths::findExecutable(QStringLiteral("enblend")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("tiffcrop")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+        GTEST_SKIP() << "hugin-tools, enblend, tiffcrop (libtiff-tools) or exiftool are not installed";
+    QTemporaryDir dir;
+    cardfix::FolderSpec spec;
+    spec.path = dir.path() + QStringLiteral("/100_0001");
+    cardfix::writeFolder(cardfix::texturedPanorama(), spec);
+    const QString out = dir.path() + QStringLiteral("/out");
+    const Result r = stitch({spec.path, QStringLiteral("--format"), QStringLiteral("tif"), QStringLiteral("--width"),
+        QStringLiteral("512"), QStringLiteral("--output-dir"), out});
+    ASSERT_EQ(r.status, 0) << str(r.err);
+    const QString tif = out + QStringLiteral("/100_0001.tif");
+    const QJsonObject tags = exiftoolTags(tif);
+    const int height = tags.value("ImageHeight").toInt();
+    EXPECT_EQ(tags.value("ImageWidth").toInt(), 512);
+    EXPECT_EQ(tags.value("CroppedAreaImageHeightPixels").toInt(), height);
+    EXPECT_EQ(tags.value("CroppedAreaTopPixels").toInt() + height, 256);
+    EXPECT_LT(height, 200);
+    EXPECT_GT(height, 150);
+    QProcess info;
+    info.start(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-BitsPerSample"), tif});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_TRUE(info.readAllStandardOutput().startsWith("16 16 16"));
+
+    const QByteArray html = readAll(out + QStringLiteral("/100_0001.html"));
+    const QImage copy = QImage::fromData(pageJpeg(html), "JPG");
+    EXPECT_EQ(copy.size(), QSize(512, height));
+    EXPECT_NEAR(pageConfig(html).value("vaov").toDouble(), 180.0 * height / 256, 1e-9);
+}
