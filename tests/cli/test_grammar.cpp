@@ -105,6 +105,7 @@ TEST_F(Grammar, LinesEveryCommandTakes)
         {{"stitch", "--output-dir", "T/o", "--", "F"}, 1, kTaken},
         {{"stitch", "--help"}, 0, "Usage: "},
         {{"stitch", "F", "-h"}, 0, "Usage: "},
+        {{"stitch", "F", "--output-dir", "T/o", "--bogus", "--help"}, 0, "Usage: "},
     };
     check(lines);
 }
@@ -156,15 +157,14 @@ TEST_F(Grammar, RefusalsNameTheOptionAndPointToTheHelp)
             "zorvane stitch: --jobs takes a number above 0, not 'many'\n"},
         {{"stitch", "F", "--output-dir", "T/o", "--jobs", "0"}, 2,
             "zorvane stitch: --jobs takes a number above 0, not '0'\n"},
-        {{"stitch", "F", "--output-dir", "T/o", "--speed"}, 2, "zorvane stitch: Unknown option 'speed'.\n"},
-        {{"stitch", "F", "--output-dir", "T/o", "-speed"}, 2, "zorvane stitch: Unknown option 'speed'.\n"},
-        {{"stitch", "F", "--output-dir", "T/o", "--force=1"}, 2, "zorvane stitch: Unexpected value after '--force'.\n"},
-        {{"stitch", "F", "--output-dir"}, 2, "zorvane stitch: Missing value after '--output-dir'.\n"},
-        {{"stitch", "F", "--output-dir="}, 2, "zorvane stitch: --output-dir DIR is needed\n"},
-        {{"stitch", "F", "--output-dir", "T/o", "--jobs", "2", "--jobs", "3"}, 1, kTaken},
-        {{"stitch", "F", "-output-dir", "T/o", "-jobs", "2"}, 1, kTaken},
-        {{"stitch", "F", "--output-dir", "--force"}, 1, kTaken},
-        {{"stitch", "F", "--output-dir", "T/o", "--bogus", "--help"}, 2, "zorvane stitch: Unknown option 'bogus'.\n"},
+        {{"stitch", "F", "--output-dir", "T/o", "--speed"}, 2, "zorvane stitch: unknown option '--speed'\n"},
+        {{"stitch", "F", "--output-dir", "T/o", "-speed"}, 2, "zorvane stitch: unknown option '-speed'\n"},
+        {{"stitch", "F", "--output-dir", "T/o", "--force=1"}, 2, "zorvane stitch: --force takes no value\n"},
+        {{"stitch", "F", "--output-dir"}, 2, "zorvane stitch: --output-dir: missing value\n"},
+        {{"stitch", "F", "--output-dir="}, 2, "zorvane stitch: --output-dir: empty value\n"},
+        {{"stitch", "F", "--output-dir", "T/o", "--jobs", "2", "--jobs", "3"}, 2, "zorvane stitch: --jobs given twice\n"},
+        {{"stitch", "F", "-output-dir", "T/o", "-jobs", "2"}, 2, "zorvane stitch: unknown option '-output-dir'\n"},
+        {{"stitch", "F", "--output-dir", "--force"}, 2, "zorvane stitch: --output-dir: missing value\n"},
     };
     check(lines);
 }
