@@ -504,8 +504,12 @@ private:
         stage(StitchStage::Tagging);
         PanoramaTags tags;
         tags.size = report_.size;
-        if (!cropToCoverage(tags))
-            return false;
+        {
+            // The crop reads the cropped file's size through exiv2.
+            std::lock_guard<std::mutex> one(*shared_.tagging);
+            if (!cropToCoverage(tags))
+                return false;
+        }
         if (picturesHaveHeading())
             tags.heading = panoramaHeading(metaProject_, readWork(QStringLiteral("final.pto")));
         tags.position = meanPosition(sources_, reader_.reads());
@@ -535,7 +539,7 @@ private:
     // written is a warning of the folder, and the command's status says it.
     void writePage()
     {
-        const QString error = writeViewerPage(report_.output, report_.name);
+        const QString error = writeViewerPage(report_.output, report_.name, shared_.tagging);
         if (error.isEmpty())
             report_.viewerPage = viewerPagePath(report_.output);
         else

@@ -188,10 +188,16 @@ QString viewerPagePath(const QString& panoramaPath)
     return QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral(".html"));
 }
 
-QString writeViewerPage(const QString& panoramaPath, const QString& name)
+QString writeViewerPage(const QString& panoramaPath, const QString& name, std::mutex* exiv2)
 {
     QString error;
-    const std::optional<PanoramaFacts> facts = readPanoramaFacts(panoramaPath, &error);
+    std::optional<PanoramaFacts> facts;
+    {
+        std::unique_lock<std::mutex> one;
+        if (exiv2)
+            one = std::unique_lock<std::mutex>(*exiv2);
+        facts = readPanoramaFacts(panoramaPath, &error);
+    }
     if (!facts)
         return error;
     const ScaledPicture copy = scaledJpeg(panoramaPath, QSize(kViewerMaxWidth, kViewerMaxHeight));

@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+#include <mutex>
+
 // The largest copy a page carries: the texture size that browsers give WebGL almost
 // everywhere, software renderers included.
 constexpr int kViewerMaxWidth = 8192;
@@ -29,8 +31,9 @@ QString viewerPagePath(const QString& panoramaPath);
 
 // Writes the viewer page of the panorama at `panoramaPath` (read back with its
 // tags) for the pano folder `name`; gives the reason when that fails, else an
-// empty text.
-QString writeViewerPage(const QString& panoramaPath, const QString& name);
+// empty text. `exiv2`, when given, is held while the tags are read: the folders
+// stitched side by side share exiv2 one file at a time.
+QString writeViewerPage(const QString& panoramaPath, const QString& name, std::mutex* exiv2 = nullptr);
 
 // Texts for a page, used by the viewer page and the overview alike.
 namespace pagetext {
