@@ -273,7 +273,7 @@ QString stitchUsage()
         "  --output-dir DIR    write DIR/<folder name>.jpg and DIR/stitch-report.json\n"
         "  --format jpg|tif    JPEG (default) or 16-bit TIFF\n"
         "  --width N           panorama width in pixels (default: the full resolution of the pictures, at\n"
-        "                      most 16384); the height is half of it\n"
+        "                      most 16384); the whole sphere's height is half of it\n"
         "  --aeb               three exposure brackets per position, fused with enfuse before stitching\n"
         "  --jobs N            stitch at most N folders at a time (default: one per four cores, at most 4);\n"
         "                      each blender runs on one core; the panoramas do not depend on it\n"
@@ -291,14 +291,15 @@ QString stitchUsage()
         "Each panorama carries the photo sphere XMP that viewers need to show it as a 360° photo\n"
         "(with the compass heading of its centre where the pictures give their yaw, so viewers\n"
         "open facing north), the pictures' mean GPS position and the first picture's date. A folder\n"
-        "that fails leaves nothing behind. Needs the Debian packages hugin-tools and enblend\n"
-        "(and enfuse for --aeb).\n"
+        "that fails leaves nothing behind. Needs the Debian packages hugin-tools, enblend,\n"
+        "libjpeg-turbo-progs and libtiff-tools (and enfuse for --aeb).\n"
         "\n"
         "Progress goes to standard error, one line per folder and stage, with a progress bar\n"
         "on a terminal; then one line per panorama: pictures, control points, how far the\n"
         "metadata was off once the panorama's overall rotation is taken out, coverage, time.\n"
         "Exit status: 0 every panorama stitched or up to date, 1 a folder failed (the others\n"
-        "are still stitched) or a tool is missing, 2 usage error, 130 stopped by Ctrl-C.\n");
+        "are still stitched), a page could not be written or a tool is missing, 2 usage error,\n"
+        "130 stopped by Ctrl-C.\n");
 }
 
 int runStitch(const QStringList& arguments, const StitchServices& sv)
