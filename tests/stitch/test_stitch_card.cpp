@@ -202,7 +202,10 @@ TEST_F(StitchCard, TheReportGivesEveryFolderWithItsFigures)
         const QJsonObject o = panoramas[i].toObject();
         EXPECT_EQ(str(o.value("outcome").toString()), outcomes[i]);
         EXPECT_EQ(str(o.value("folder").toString()), str(folder(i)));
+        // Kept (--keep-project) only where a tool had started.
+        EXPECT_EQ(o.contains("kept"), i == 2);
     }
+    EXPECT_EQ(str(panoramas[2].toObject().value("kept").toString()), str(out() + QStringLiteral("/100_0003-failed")));
     for (int i : {0, 1}) {
         SCOPED_TRACE(kFolders[i]);
         const QJsonObject o = panoramas[i].toObject();
@@ -217,6 +220,17 @@ TEST_F(StitchCard, TheReportGivesEveryFolderWithItsFigures)
         EXPECT_LT(metadata.value("median").toDouble(), metadata.value("largest").toDouble());
         EXPECT_GT(o.value("covered_percent").toDouble(), 60.0);
         EXPECT_LT(o.value("covered_percent").toDouble(), 90.0);
+        // The sky above the run is open: listed as the import's coverage lists it, with
+        // the extra shots that close what the camera reaches.
+        const QJsonArray holes = o.value("holes").toArray();
+        ASSERT_FALSE(holes.isEmpty());
+        double open = 0.0;
+        for (const QJsonValue& hole : holes)
+            open += hole.toObject().value("area_percent").toDouble();
+        EXPECT_NEAR(open, 100.0 - o.value("covered_percent").toDouble(), 0.5);
+        EXPECT_GT(holes[0].toObject().value("pitch_min").toDouble(), 0.0) << "the largest hole is the sky";
+        EXPECT_FALSE(o.value("fill_shots").toArray().isEmpty());
+        EXPECT_TRUE(o.value("unreachable_percent").isDouble());
         EXPECT_TRUE(first_->err.contains(QStringLiteral("%1: 21 images, ").arg(kFolders[i])));
     }
 }
@@ -225,9 +239,24 @@ TEST_F(StitchCard, AFailingFolderIsNamedWithItsReasonAndLeavesNothing)
 {
     EXPECT_TRUE(first_->err.contains(QStringLiteral("100_0003: cpfind found no control points"))) << str(first_->err);
     EXPECT_TRUE(first_->err.contains(QStringLiteral("100_0004: unreadable image DJI_0007.JPG: "))) << str(first_->err);
-    // Nothing but the two panoramas, their projects and the report; no work folder.
-    EXPECT_EQ(entries(out()),
-        QStringList({"100_0001.jpg", "100_0001.pto", "100_0002.jpg", "100_0002.pto", "stitch-report.json"}));
+    // Nothing but the two panoramas, their projects and the report, and (--keep-project)
+    // the work of the folder whose tools failed; no work folder.
+    EXPECT_EQ(entries(out()), QStringList({"100_0001.jpg", "100_0001.pto", "100_0002.jpg", "100_0002.pto",
+                                  "100_0003-failed", "stitch-report.json"}));
+    const QString kept = out() + QStringLiteral("/100_0003-failed");
+    EXPECT_TRUE(first_->err.contains(QStringLiteral("100_0003: cpfind found no control points between the pictures, "
+                                                    "no panorama; its project and the tools' log kept in ")
+                                     + kept))
+        << str(first_->err);
+    EXPECT_EQ(entries(kept), QStringList({"cp.pto", "meta.pto", "tools.log"}));
+    QFile log(kept + QStringLiteral("/tools.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.startsWith("$ cpfind --prealigned -o cp.pto meta.pto\n")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("[exit status 0]")) << logged.toStdString();
+    // The kept project still finds its pictures from there.
+    const huginfix::Check check = huginfix::checkpto(kept + QStringLiteral("/meta.pto"));
+    EXPECT_EQ(check.images, 21) << check.output;
     // One line per folder and stage on standard error.
     for (const char* stage : {"reading", "matching", "cleaning", "optimising", "remapping", "blending", "tagging"})
         EXPECT_TRUE(first_->err.contains(QStringLiteral("100_0001: ") + QLatin1String(stage))) << stage;
