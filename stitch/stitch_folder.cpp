@@ -319,7 +319,7 @@ private:
             return true;
         if (r.cancelled)
             return fail(QStringLiteral("cancelled"));
-        return fail(r.failureText(QLatin1String(program), doing()));
+        return fail(r.failureText(QLatin1String(program), doing()) + diskFullNote());
     }
 
     void log(const QString& program, const QStringList& arguments, const ToolRun& r) const
@@ -344,16 +344,22 @@ private:
             problem = QStringLiteral("wrote no %1").arg(name);
         else if (text.isEmpty())
             problem = QStringLiteral("wrote an empty %1").arg(name);
-        else if (ptoLines(text, 'i') != pictures_.size() || !text.endsWith('\n'))
+        else if (ptoLines(text, 'i') != pictures_.size())
             problem = QStringLiteral("wrote an incomplete %1 (%2 of %3 pictures)")
                           .arg(name)
                           .arg(ptoLines(text, 'i'))
                           .arg(pictures_.size());
+        else if (!text.endsWith('\n'))
+            problem = QStringLiteral("wrote a %1 that is cut short").arg(name);
         if (problem.isEmpty())
             return true;
-        return fail(QStringLiteral("%1 %2 while %3%4")
-                        .arg(QLatin1String(program), problem, doing(),
-                             diskFull(work_->path()) ? QStringLiteral(": the disk is full") : QString()));
+        return fail(QStringLiteral("%1 %2 while %3").arg(QLatin1String(program), problem, doing()) + diskFullNote());
+    }
+
+    // ": the disk is full" where the work folder's file system has no room left.
+    QString diskFullNote() const
+    {
+        return work_ && diskFull(work_->path()) ? QStringLiteral(": the disk is full") : QString();
     }
 
     // The blenders run on one thread: their OpenMP threads took longer than one
@@ -476,7 +482,7 @@ private:
             return fail(project.error);
         QString error;
         if (!writeFileAtomically(inWork(QStringLiteral("meta.pto")), project.text, &error))
-            return fail(error);
+            return fail(QStringLiteral("cannot write the project meta.pto while %1: %2").arg(doing(), error));
         metaProject_ = project.text;
         return true;
     }
@@ -597,8 +603,7 @@ private:
         const QString damage = imageDamage(inWork(blendedName()), report_.size);
         if (damage.isEmpty())
             return true;
-        return fail(QStringLiteral("%1 wrote an unusable panorama: %2%3")
-                        .arg(lastTool_, damage, diskFull(work_->path()) ? QStringLiteral("; the disk is full") : QString()));
+        return fail(QStringLiteral("%1 wrote an unusable panorama: %2").arg(lastTool_, damage) + diskFullNote());
     }
 
     bool tagAndPlace()
