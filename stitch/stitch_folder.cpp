@@ -527,6 +527,8 @@ private:
             return false;
         ToolRun check;
         const bool connected = tool("checkpto", {QStringLiteral("opt.pto")}, &check);
+        if (check.crashed || check.timedOut)
+            return false;  // named by tool() as it is
         if (!connected && !check.cancelled)
             return fail(QStringLiteral("the control points do not connect all pictures (checkpto: ")
                         + check.failure() + QStringLiteral(")"));

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <csignal>
 
+#ifdef __linux__
 #include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 const std::vector<StitchTool>& stitchTools()
@@ -56,7 +58,9 @@ constexpr int kKeptOutputBytes = 1 << 20;
 // gone by then is caught by the parent's pid having changed.
 void dieWithParent(pid_t parent)
 {
+#ifdef __linux__
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
     if (::getppid() != parent)
         ::_exit(127);
 }

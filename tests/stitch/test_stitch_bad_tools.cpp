@@ -113,6 +113,8 @@ TEST_F(BadTools, AFailingToolIsNamedAndTheOtherFoldersGoOn)
         {"a blender on a full disk", {"enblend", "verdandi"},
             "head -c 600 WHOLE > \"$out\"; echo \"error writing $out: No space left on device\"; exit 1", {},
             "No space left on device"},
+        {"a checker that crashes", {"checkpto"}, "ulimit -c 0; kill -SEGV $$", {},
+            "checkpto crashed (SIGSEGV) while optimising 100_0001"},
         {"a cleaner that leaves an empty project", {"cpclean"}, ": > \"$out\"", {},
             "cpclean wrote an empty clean.pto while cleaning 100_0001"},
         {"a matcher that leaves half a project", {"cpfind"},
