@@ -37,6 +37,7 @@ const CommandOption kStitchOptions[] = {
     {"--keep-project", nullptr, kStitchCommand, nullptr},
     {"--force", nullptr, kStitchCommand, nullptr},
     {"--aeb", nullptr, kStitchCommand, nullptr},
+    {"--time-limit", "S", kStitchCommand, nullptr},
 };
 
 bool isHelp(const QString& arg) { return arg == QLatin1String("-h") || arg == QLatin1String("--help"); }
