@@ -445,8 +445,10 @@ private:
             return QString();
         QByteArray text;
         QString error;
-        if (!readFileAt(fileSystemName(line_.against), text, &error))
+        if (!readFileAt(fileSystemName(line_.against), text, &error, kLargestPlanBytes))
             return QStringLiteral("--against %1: %2").arg(line_.against, error);
+        if (text.size() > kLargestPlanBytes)
+            return QStringLiteral("--against %1: %2").arg(line_.against, planTooLargeText());
         planned_ = readPlannedShots(QString::fromUtf8(text));
         if (!planned_.error.isEmpty())
             return QStringLiteral("--against %1: %2").arg(line_.against, planned_.error);
