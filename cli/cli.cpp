@@ -183,6 +183,9 @@ QString arrowTo(const Delivery& d)
     return text;
 }
 
+// Two outputs that would be one file, named by both options; empty when there are none.
+QString outputsOntoOneFile(const CommandLine& line);
+
 // ---- zorvane plan -------------------------------------------------------------
 
 int runPlan(const CommandLine& line, const CliServices& sv)
@@ -190,7 +193,9 @@ int runPlan(const CommandLine& line, const CliServices& sv)
     Planner planner(sv.program);
     planner.start();
 
-    const QString refusal = applySettings(planner, line);
+    QString refusal = applySettings(planner, line);
+    if (refusal.isEmpty())
+        refusal = outputsOntoOneFile(line);
     if (!refusal.isEmpty())
         return usageError(sv, kPlanCommand, refusal);
     const QString tiltNote = tiltUndoneNote(planner, line);
@@ -320,6 +325,41 @@ std::optional<FileIdentity> fileIdentity(const QString& path)
 #endif
 }
 
+// Where an output goes, so that two names of one file compare equal: a file that exists
+// by its identity, through every link; a new one (or a link to a new one, which the
+// write follows) by its folder's canonical path and its name.
+QString outputPlace(const QString& file)
+{
+    if (const std::optional<FileIdentity> id = fileIdentity(file))
+        return QStringLiteral("existing ") + *id;
+    QString absolute = absoluteByText(file);
+    if (!hasUndecodableBytes(absolute)) {
+        for (int links = 0; links < 16 && QFileInfo(absolute).isSymLink(); ++links)
+            absolute = QDir::cleanPath(QFileInfo(absolute).symLinkTarget());
+        const int slash = absolute.lastIndexOf(QLatin1Char('/'));
+        const QString folder = QFileInfo(slash > 0 ? absolute.left(slash) : QStringLiteral("/")).canonicalFilePath();
+        if (!folder.isEmpty())
+            return QStringLiteral("new ") + QDir::cleanPath(folder + QLatin1Char('/') + absolute.mid(slash + 1));
+    }
+    return QStringLiteral("new ") + absolute;
+}
+
+QString outputsOntoOneFile(const CommandLine& line)
+{
+    QHash<QString, const CommandLine::Output*> places;
+    for (const CommandLine::Output& o : line.outputs) {
+        if (o.file.isEmpty() || o.file == QLatin1String(kStandardOutput))
+            continue;
+        const QString place = outputPlace(o.file);
+        const auto earlier = places.constFind(place);
+        if (earlier != places.constEnd())
+            return QStringLiteral("%1 %2 and %3 %4 name the same file")
+                .arg(QLatin1String((*earlier)->row->name), (*earlier)->file, QLatin1String(o.row->name), o.file);
+        places.insert(place, &o);
+    }
+    return QString();
+}
+
 QString imagesText(int n) { return n == 1 ? QStringLiteral("1 image") : QStringLiteral("%1 images").arg(n); }
 
 class ImportRun {
@@ -337,6 +377,8 @@ public:
         QString refusal = checkJobs(jobs);
         if (refusal.isEmpty())
             refusal = readPlanned();
+        if (refusal.isEmpty())
+            refusal = outputsOntoOneFile(line_);
         if (!refusal.isEmpty())
             return usageError(sv_, kImportCommand, refusal);
         QStringList images;

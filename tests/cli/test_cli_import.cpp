@@ -415,6 +415,21 @@ TEST_F(ImportCommand, RefusesAnOutputThatWouldReplaceAFileItReads)
     EXPECT_EQ(CliFixture::readFile(plan), QByteArray("<papywizard><shoot/></papywizard>\n"));
 }
 
+TEST_F(ImportCommand, TwoOutputsOntoOneFileAreRefusedBeforeAnyImage)
+{
+    const QString folder = writePanoFolder(make(QStringLiteral("100_0001")), 2);
+    const QString same = f.path(QStringLiteral("same.csv"));
+    const QString again = f.path(QStringLiteral("./same.csv"));
+    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--fill-csv"), same,
+        QStringLiteral("--coverage-json"), again, folder});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.toStdString(), QStringLiteral("zorvane import: --coverage-json %1 and --fill-csv %2 name the "
+                                                  "same file\nTry 'zorvane import --help'.\n")
+                                       .arg(again, same)
+                                       .toStdString());
+    EXPECT_FALSE(QFileInfo::exists(same));
+}
+
 // An output option takes its FILE with --output-dir as without it, so a FILE there is
 // refused rather than read as a folder; --formats names the documents, and the old
 // switch form still works where nothing but an option or the end follows it.

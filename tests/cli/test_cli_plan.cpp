@@ -311,6 +311,53 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
     }
 }
 
+// Two outputs that are one file under two names: one document would be lost, so the
+// line is refused before anything is written, whichever names them.
+TEST(PlanCommand, TwoOutputsOntoOneFileAreRefusedByBothNames)
+{
+    CliFixture f;
+    const QString kept = f.path(QStringLiteral("kept.xml"));
+    fixture::writeFile(kept, "a document of its own\n");
+    ASSERT_TRUE(QFile::link(kept, f.path(QStringLiteral("link.svg"))));
+    ASSERT_TRUE(QFile::link(f.path(QStringLiteral("new.xml")), f.path(QStringLiteral("dangling.csv"))));
+    ASSERT_TRUE(QFile::link(f.app.home.path(), f.path(QStringLiteral("here"))));
+    ASSERT_TRUE(QDir().mkpath(f.path(QStringLiteral("sub"))));
+    const struct {
+        QStringList options;  // NEW stands for the home folder
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {args({"--xml", "a.xml", "--svg", "./a.xml"}), "--xml a.xml", "--svg ./a.xml"},
+        {args({"--xml", "NEW/a.xml", "--csv", "NEW/sub/../a.xml"}), "--xml NEW/a.xml", "--csv NEW/sub/../a.xml"},
+        {args({"--xml", "NEW/kept.xml", "--svg", "NEW/link.svg"}), "--xml NEW/kept.xml", "--svg NEW/link.svg"},
+        {args({"--xml", "NEW/new.xml", "--csv", "NEW/dangling.csv"}), "--xml NEW/new.xml", "--csv NEW/dangling.csv"},
+        {args({"--csv", "NEW/here/b.csv", "--fill-csv", "NEW/b.csv"}), "--csv NEW/here/b.csv", "--fill-csv NEW/b.csv"},
+    };
+    const QString home = f.app.home.path();
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home));
+    for (const auto& c : cases) {
+        QStringList line = QStringList{QStringLiteral("plan")} + c.options;
+        line.replaceInStrings(QStringLiteral("NEW"), home);
+        SCOPED_TRACE(line.join(QLatin1Char(' ')).toStdString());
+        const CliResult r = f.run(line);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.toStdString(),
+            QStringLiteral("zorvane plan: %1 and %2 name the same file\nTry 'zorvane plan --help'.\n")
+                .arg(QString::fromUtf8(c.first).replace(QStringLiteral("NEW"), home),
+                    QString::fromUtf8(c.second).replace(QStringLiteral("NEW"), home))
+                .toStdString());
+        EXPECT_EQ(CliFixture::readFile(kept), QByteArray("a document of its own\n"));
+        for (const char* name : {"a.xml", "new.xml", "b.csv"})
+            EXPECT_FALSE(QFileInfo::exists(f.path(QString::fromUtf8(name)))) << name;
+    }
+    QDir::setCurrent(before);
+    // Two names of two files are written as before.
+    const CliResult r = f.run({QStringLiteral("plan"), QStringLiteral("--xml"), f.path(QStringLiteral("a.xml")),
+        QStringLiteral("--svg"), f.path(QStringLiteral("sub/a.xml"))});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+}
+
 TEST(PlanCommand, AnOutputThatCannotBeWrittenFailsAloneAndLeavesNoPartOfIt)
 {
     CliFixture f;
