@@ -195,6 +195,8 @@ int runPlan(const CommandLine& line, const CliServices& sv)
 
     QString refusal = applySettings(planner, line);
     if (refusal.isEmpty())
+        refusal = line.nothingToWrite;
+    if (refusal.isEmpty())
         refusal = outputsOntoOneFile(line);
     if (!refusal.isEmpty())
         return usageError(sv, kPlanCommand, refusal);
@@ -373,6 +375,8 @@ public:
 
     int run()
     {
+        if (!line_.nothingToWrite.isEmpty())
+            return usageError(sv_, kImportCommand, line_.nothingToWrite);
         const std::vector<FolderJob> jobs = folderJobs(line_.folders, held_);
         QString refusal = checkJobs(jobs);
         if (refusal.isEmpty())
@@ -445,7 +449,8 @@ private:
                     .arg(*earlier, job.folder, job.name, line_.outputDir);
             names.insert(job.name, job.folder);
         }
-        if (folders > 1 && line_.outputDir.isEmpty())
+        // Only documents need a folder of their own each; the comparison's lines do not.
+        if (folders > 1 && line_.outputDir.isEmpty() && !line_.outputs.empty())
             return QStringLiteral("%1 pano folders to import: give --output-dir DIR for their documents").arg(folders);
         return QString();
     }

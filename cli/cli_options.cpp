@@ -25,7 +25,8 @@ const CommandOption kFormats{"--formats", "LIST", kImportCommand,
     "fill-csv,fill-xml); an output option followed by another option or by nothing does the same"};
 const CommandOption kAgainst{"--against", "PLAN.xml", kImportCommand,
     "compare each pano folder's images with the shots of a Papywizard plan: one line per folder "
-    "and one per missing planned shot on standard error, both lists in --coverage-json"};
+    "and one per missing planned shot on standard error, both lists in --coverage-json; the "
+    "comparison is a result of its own, so no output needs to be given with it"};
 const CommandOption kJobs{"--jobs", "N", kImportCommand,
     "read the images' metadata in at most N processes at a time, one per 128 images "
     "(default: one per core); the documents do not depend on it"};
@@ -279,8 +280,10 @@ private:
         putOutputsInTableOrder();
         if (command_ == kImportCommand && line_.folders.isEmpty())
             return fail(QStringLiteral("no FOLDER given"));
-        if (line_.outputs.empty())
-            return fail(QStringLiteral("nothing to write: give ") + outputChoices());
+        // The comparison with a plan is a result of its own. Without any, the refusal
+        // waits until the values are checked: a wrong one is the first thing to mend.
+        if (line_.outputs.empty() && line_.against.isEmpty())
+            line_.nothingToWrite = QStringLiteral("nothing to write: give ") + outputChoices();
         QHash<QString, QString> files;
         for (const CommandLine::Output& o : line_.outputs) {
             if (o.file.isEmpty())

@@ -93,6 +93,8 @@ struct CommandLine {
     std::vector<Output> outputs;
     QString outputDir;
     QString against;  // a plan the images are compared with
+    // The refusal of a line that asks for no result, told once its values are checked.
+    QString nothingToWrite;
     int jobs = 0;  // 0: one per core
     QStringList folders;
 };

@@ -352,6 +352,33 @@ TEST_F(ImportCommand, ComparesEachFolderWithThePlanItWasShotFrom)
     EXPECT_TRUE(unplanned[0].toObject().value(QStringLiteral("file")).toString().endsWith(QStringLiteral("DJI_0004.JPG")));
 }
 
+// The comparison's lines are what `--against` asks for: with no document beside them
+// they are the result, for each pano folder of a card.
+TEST_F(ImportCommand, TheComparisonAloneIsAResult)
+{
+    writePanoFolder(make(QStringLiteral("card/PANORAMA/100_0001")), 4);
+    writePanoFolder(make(QStringLiteral("card/PANORAMA/100_0002")), 2);
+    const QString plan = f.path(QStringLiteral("plan.xml"));
+    fixture::writeFile(plan,
+        "<papywizard><shoot><pict id=\"1\"><position yaw=\"-180\" pitch=\"0\"/></pict>"
+        "<pict id=\"2\"><position yaw=\"90\" pitch=\"-60\"/></pict></shoot></papywizard>\n");
+    const QStringList before = entriesOf(f.app.home.path());
+    const CliResult r = f.run(
+        {QStringLiteral("import"), QStringLiteral("--against"), plan, images.path() + QStringLiteral("/card")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines,
+        (QStringList{QStringLiteral("100_0001: 4 images, FC3411"),
+            QStringLiteral("100_0001: 1 of 2 planned shots taken, 1 missing, 3 images far from every planned shot"),
+            QStringLiteral("100_0001: missing planned shot 2: yaw 90 pitch -60"),
+            QStringLiteral("100_0002: 2 images, FC3411"),
+            QStringLiteral("100_0002: 1 of 2 planned shots taken, 1 missing, 1 image far from every planned shot"),
+            QStringLiteral("100_0002: missing planned shot 2: yaw 90 pitch -60")}))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(entriesOf(f.app.home.path()), before) << "nothing written";
+}
+
 TEST_F(ImportCommand, APlanThatCannotBeReadIsRefusedWithWhereBeforeAnyImage)
 {
     const QString folder = writePanoFolder(make(QStringLiteral("100_0001")), 2);

@@ -311,6 +311,28 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
     }
 }
 
+// A line without an output that also holds a wrong value: the value is what to mend
+// first, so it is the one told.
+TEST(PlanCommand, ValuesAreCheckedBeforeTheLackOfAnOutput)
+{
+    const struct {
+        QStringList arguments;
+        const char* told;
+    } cases[] = {
+        {args({"--camera", "Mavic"}), "zorvane plan: --camera: 'Mavic' is neither"},
+        {args({"--zenith", "3"}), "zorvane plan: --zenith: '3' is not one of"},
+        {args({"--camera", "MAV", "--max-tilt", "71"}), "zorvane plan: --max-tilt: 71 lies outside"},
+        {args({"--camera", "MAV"}), "zorvane plan: nothing to write: give --xml,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        CliFixture f;
+        const CliResult r = f.run(QStringList{QStringLiteral("plan")} + c.arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.told))) << r.err.toStdString();
+    }
+}
+
 // Two outputs that are one file under two names: one document would be lost, so the
 // line is refused before anything is written, whichever names them.
 TEST(PlanCommand, TwoOutputsOntoOneFileAreRefusedByBothNames)
