@@ -72,6 +72,8 @@ struct OutputRow {
     // `file` is where the document goes ("-": standard output), for documents that
     // name other files relative to their own.
     Document (*document)(const OutputSource& source, const QString& file);
+    // The help in `zorvane import --help` where it differs from the plan's.
+    const char* importHelp = nullptr;
 };
 
 // The settings in the order they are applied, whatever their order on the line.
@@ -107,6 +109,6 @@ std::optional<CommandLine> parseCommandLine(unsigned command, const QStringList&
 QString programUsage();
 QString commandUsage(unsigned command);
 
-// Why the tilt of --max-tilt is not the plan's, when the Optimize of --overlap reset it;
-// empty otherwise.
-QString tiltUndoneNote(const Planner& planner, const CommandLine& line);
+// Why two settings of the line cannot both hold (the Optimize of --overlap sets back the
+// tilt of --max-tilt); empty when they can.
+QString settingsThatUndoEachOther(const CommandLine& line);

@@ -84,13 +84,6 @@ const std::vector<PlanCase>& planCases()
             "tarvioSpherical HAS"},
         {"tilt over the camera's own", args({"--max-tilt", "50"}),
             [](MainWindow& w) { form(w).verticalSlider_MG->setValue(50); }, "tarvioSpherical X3"},
-        {"the Optimize of the overlap sets the tilt back", args({"--overlap", "35", "--max-tilt", "50"}),
-            [](MainWindow& w) {
-                form(w).verticalSlider_MG->setValue(50);
-                form(w).spinBoxCut->setValue(35);
-                form(w).pushButtonOpt->click();
-            },
-            "tarvioSpherical X3"},
         {"columns and rows in the split mode", args({"--rows", "7", "--columns", "12", "--mode", "4"}),
             [](MainWindow& w) {
                 form(w).comboBox_P->setCurrentIndex(4);
@@ -121,14 +114,13 @@ const std::vector<PlanCase>& planCases()
             "tarvioLinear X3"},
         {"everything at once",
             args({"--camera", "M4PT", "--mode", "4", "--zenith", "9", "--aeb", "--no-nadir", "--overlap", "22",
-                "--max-tilt", "10", "--columns", "20", "--rows", "11"}),
+                "--columns", "20", "--rows", "11"}),
             [](MainWindow& w) {
                 form(w).comboBox_D->setCurrentIndex(21);
                 form(w).comboBox_P->setCurrentIndex(4);
                 form(w).comboBox_Z->setCurrentIndex(3);
                 form(w).checkBox_AEB->setChecked(true);
                 form(w).checkBox_nadir->setChecked(false);
-                form(w).verticalSlider_MG->setValue(10);
                 form(w).spinBoxCut->setValue(22);
                 form(w).pushButtonOpt->click();
                 form(w).horizontalSlider_H->setValue(20);
@@ -215,14 +207,9 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.fill.csv"))), coverage.fillCsv);
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.fill.xml"))), coverage.fillXml);
         EXPECT_TRUE(r.out.isEmpty());
-        // One line for the plan, after a note where the overlap's Optimize undid the tilt.
-        QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const bool tiltUndone = c.arguments.contains(QStringLiteral("--max-tilt"))
-            && c.arguments.contains(QStringLiteral("--overlap"));
-        ASSERT_EQ(lines.size(), tiltUndone ? 2 : 1) << r.err.toStdString();
-        if (tiltUndone) {
-            EXPECT_TRUE(lines.takeFirst().startsWith(QStringLiteral("plan: note: --max-tilt ")));
-        }
+        // One line for the plan.
+        const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
         EXPECT_TRUE(lines.first().startsWith(QStringLiteral("plan: ") + w.planner().state().KAMERA + QLatin1Char(' ')))
             << r.err.toStdString();
     }
@@ -280,6 +267,11 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
         {args({"--max-tilt", "2.5"}), "--max-tilt: '2.5' is not a whole number"},
         {args({"--overlap", "19"}), "--overlap: 19 lies outside the overlap's range, 20 to 40"},
         {args({"--overlap", "41"}), "--overlap: 41"},
+        // The Optimize of the overlap sets the tilt back to the camera's own.
+        {args({"--overlap", "35", "--max-tilt", "50"}),
+            "--max-tilt and --overlap: the Optimize of --overlap sets the tilt back to the camera's own, so "
+            "--max-tilt would be lost; give one of them\n"},
+        {args({"--max-tilt", "71", "--overlap", "35"}), "--max-tilt: 71 lies outside"},
         {args({"--columns", "5"}), "--columns: 5 lies outside the column slider's range, 6 to 25"},
         {args({"--rows", "13"}), "--rows: 13 lies outside the row slider's range, 3 to 12"},
         {args({"--mode", "0", "--js", "OUT"}), "--js: only the tarvio spherical modes"},
