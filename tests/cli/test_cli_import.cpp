@@ -385,12 +385,25 @@ TEST_F(ImportCommand, APlanThatCannotBeReadIsRefusedWithWhereBeforeAnyImage)
     const QString plan = f.path(QStringLiteral("plan.xml"));
     fixture::writeFile(plan, "<papywizard>\n<shoot>\n<pict id=\"1\"><position yaw=\"x\" pitch=\"0\"/></pict>\n");
     const QString xml = f.path(QStringLiteral("out.xml"));
+    const QString far = f.path(QStringLiteral("far.xml"));
+    fixture::writeFile(far, "<papywizard><shoot>\n<pict id=\"1\"><position yaw=\"3e9\" pitch=\"0\"/></pict>\n");
+    const QString id = f.path(QStringLiteral("id.xml"));
+    fixture::writeFile(id, "<papywizard><shoot>\n<pict id=\"4294967297\"><position yaw=\"0\" pitch=\"0\"/></pict>\n");
+    // Larger than any plan, and sparse: only the part up to the limit is read.
+    const QString huge = f.path(QStringLiteral("huge.xml"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(kLargestPlanBytes + 1));
+    }
     const struct {
         QString against;
         QString named;
     } cases[] = {
         {plan, QStringLiteral("--against ") + plan + QStringLiteral(": line 3, column ")},
         {f.path(QStringLiteral("none.xml")), QStringLiteral("--against ") + f.path(QStringLiteral("none.xml")) + QStringLiteral(": ")},
+        {far, QStringLiteral("--against ") + far + QStringLiteral(": line 2, column 44: the position's yaw 3e9 lies outside -360 to 360\n")},
+        {id, QStringLiteral("--against ") + id + QStringLiteral(": line 2, column 22: the pict's id '4294967297' is no whole number up to 2147483647\n")},
+        {huge, QStringLiteral("--against ") + huge + QStringLiteral(": the file is larger than 256 MB\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.against.toStdString());
