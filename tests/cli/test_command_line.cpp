@@ -53,14 +53,17 @@ TEST(CommandLine, CommandHelpFitsEightyColumnsAndKeepsEveryWord)
         for (const QString& line : usage.split(QLatin1Char('\n')))
             EXPECT_LE(line.size(), 80) << line.toStdString();
         const QString flowing = usage.simplified();
-        for (const SettingRow& row : settingRows())
-            if (row.commands & command)
+        for (const SettingRow& row : settingRows()) {
+            if (row.commands & command) {
                 EXPECT_TRUE(flowing.contains(QString::fromUtf8(row.help).simplified())) << row.help;
-        for (const OutputRow& row : outputRows())
-            if (row.commands & command)
-                EXPECT_TRUE(flowing.contains(
-                    QString::fromUtf8(command == kImportCommand && row.importHelp ? row.importHelp : row.help)))
-                    << row.name;
+            }
+        }
+        for (const OutputRow& row : outputRows()) {
+            if (row.commands & command) {
+                const char* help = command == kImportCommand && row.importHelp ? row.importHelp : row.help;
+                EXPECT_TRUE(flowing.contains(QString::fromUtf8(help))) << row.name;
+            }
+        }
     }
     EXPECT_TRUE(commandUsage(kImportCommand).contains(QStringLiteral("  --pto FILE          Hugin project of the imported images, as \"Save Hugin\n")));
     EXPECT_FALSE(commandUsage(kImportCommand).contains(QStringLiteral("template")));
