@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "folderscan.h"
 #include "metadata.h"
+#include "output_check.h"
 #include "pano_folders.h"
 #include "save_file.h"
 #include "stitch_card.h"
@@ -93,6 +94,14 @@ std::optional<StitchLine> stitchLineOf(const CommandLine& parsed, QString& error
         }
         line.jobs = *n;
     }
+    if (given("--time-limit")) {
+        const std::optional<int> n = positiveNumber(valueOf("--time-limit"));
+        if (!n) {
+            error = QStringLiteral("--time-limit takes a number of seconds above 0, not '%1'").arg(valueOf("--time-limit"));
+            return std::nullopt;
+        }
+        line.options.timeLimitSeconds = *n;
+    }
     line.options.keepProject = given("--keep-project");
     line.options.force = given("--force");
     line.options.aeb = given("--aeb");
@@ -148,6 +157,19 @@ private:
     std::mutex lock_;
 };
 
+// Every output of the run against every picture it stitches, before anything is
+// written.
+QString outputsOverPictures(const QStringList& folders, const StitchOptions& options, const FileFacts& facts)
+{
+    QStringList outputs{stitchReportPath(options.outputDir)};
+    std::vector<PictureFolder> pictures;
+    for (const QString& folder : folders) {
+        outputs += folderOutputs(folder, options);
+        pictures.push_back({folder, sortFiles(folder, facts)});
+    }
+    return outputOverPicture(outputs, pictures);
+}
+
 struct FolderArgument {
     QStringList folders;
     QString problem;
@@ -178,12 +200,15 @@ int runLine(const StitchLine& line, const StitchServices& sv)
             folders << folder;
         }
     }
+    const SystemFileFacts facts;
+    const QString over = outputsOverPictures(folders, line.options, facts);
+    if (!over.isEmpty())
+        return usageError(sv, over);
     if (!QDir().mkpath(line.options.outputDir)) {
         printAsIs(*sv.err, QStringLiteral("zorvane stitch: cannot create the output folder %1\n").arg(line.options.outputDir));
         return 1;
     }
     const Exiv2MetadataReader reader;
-    const SystemFileFacts facts;
     const SystemClock clock;
     ProgressPrinter printer(*sv.err, sv.terminal, folders.size());
     CardEvents events;
@@ -206,8 +231,8 @@ int runLine(const StitchLine& line, const StitchServices& sv)
         cancelled = cancelled || r.outcome == FolderOutcome::Cancelled;
     }
     QString error;
-    const QString reportPath = QDir(line.options.outputDir).filePath(QStringLiteral("stitch-report.json"));
-    if (!reports.empty() && !writeFileAtomically(reportPath, stitchReportJson(reports), &error)) {
+    const QString reportPath = stitchReportPath(line.options.outputDir);
+    if (!reports.empty() && !writeStitchReport(line.options.outputDir, reports, &error)) {
         printAsIs(*sv.err, QStringLiteral("zorvane stitch: cannot write %1: %2\n").arg(reportPath, error));
         failed = true;
     }
@@ -277,7 +302,8 @@ QString stitchUsage()
         "  --aeb               three exposure brackets per position, fused with enfuse before stitching\n"
         "  --jobs N            stitch at most N folders at a time (default: one per four cores, at most 4);\n"
         "                      each blender runs on one core; the panoramas do not depend on it\n"
-        "  --keep-project      keep the optimised Hugin project as DIR/<folder name>.pto\n"
+        "  --keep-project      keep the optimised Hugin project as DIR/<folder name>.pto; of a folder\n"
+        "                      that fails, its projects and the tools' log in DIR/<folder name>-failed\n"
         "  --force             stitch again a panorama that is newer than its folder's pictures\n"
         "                      (without it, such a folder is skipped)\n"
         "  --html              (the default) a viewer page DIR/<folder name>.html beside each panorama,\n"
@@ -287,12 +313,13 @@ QString stitchUsage()
         "  --full-sphere       keep the whole 2:1 canvas also where the pictures do not reach (without\n"
         "                      it, rows that no picture reaches, an unreachable sky or a missing nadir,\n"
         "                      are cropped off and the photo sphere tags give the crop)\n"
+        "  --time-limit S      stop a folder whose tools take more than S seconds in all (default: 3600)\n"
         "\n"
         "Each panorama carries the photo sphere XMP that viewers need to show it as a 360° photo\n"
         "(with the compass heading of its centre where the pictures give their yaw, so viewers\n"
-        "open facing north), the pictures' mean GPS position and the first picture's date. A folder\n"
-        "that fails leaves nothing behind. Needs the Debian packages hugin-tools, enblend,\n"
-        "libjpeg-turbo-progs and libtiff-tools (and enfuse for --aeb).\n"
+        "open facing north), the pictures' mean GPS position and altitude and the first picture's\n"
+        "date. A folder that fails leaves nothing behind. Needs the Debian packages hugin-tools,\n"
+        "enblend, libjpeg-turbo-progs and libtiff-tools (and enfuse for --aeb).\n"
         "\n"
         "Progress goes to standard error, one line per folder and stage, with a progress bar\n"
         "on a terminal; then one line per panorama: pictures, control points, how far the\n"

@@ -19,6 +19,7 @@ struct PanoramaTags {
     // Compass heading of the image's centre, degrees; left out when unknown.
     std::optional<double> heading;
     std::optional<GeoPosition> position;
+    std::optional<double> altitude;  // metres above sea level, negative below
     QString dateTime;  // EXIF form "YYYY:MM:DD HH:MM:SS", or empty
 };
 
