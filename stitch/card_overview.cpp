@@ -3,10 +3,15 @@
 #include "panorama_facts.h"
 #include "panorama_images.h"
 #include "save_file.h"
+#include "stitch_card.h"
 #include "viewer_page.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cmath>
 
@@ -49,6 +54,24 @@ QString outcomeText(FolderOutcome outcome)
     return QStringLiteral("failed");
 }
 
+bool hasPanorama(const FolderReport& r)
+{
+    return r.outcome == FolderOutcome::Stitched || r.outcome == FolderOutcome::Skipped;
+}
+
+FolderOutcome outcomeNamed(const QString& name)
+{
+    for (FolderOutcome o : {FolderOutcome::Stitched, FolderOutcome::Skipped, FolderOutcome::Cancelled})
+        if (name == outcomeText(o))
+            return o;
+    return FolderOutcome::Failed;
+}
+
+double number(const QJsonValue& value)
+{
+    return value.isDouble() ? value.toDouble() : std::nan("");
+}
+
 QString figure(double value, int places)
 {
     return std::isfinite(value) ? QString::number(value, 'f', places) : QStringLiteral("?");
@@ -77,11 +100,12 @@ QString sphere(const OverviewEntry& e, const QString& pageLink)
 
 QString figures(const FolderReport& r)
 {
-    if (r.outcome != FolderOutcome::Stitched || r.images == 0)
-        return r.outcome == FolderOutcome::Skipped
-            ? QStringLiteral("<p class=\"figures\">Up to date: kept from an earlier stitch</p>")
-            : QString();
-    return QStringLiteral("<p class=\"figures\">%1 pictures, %2 control points (mean %3 px)<br>"
+    const QString kept = r.outcome == FolderOutcome::Skipped
+        ? QStringLiteral("<p class=\"figures\">Up to date: kept from an earlier stitch</p>")
+        : QString();
+    if (!hasPanorama(r) || r.images == 0)
+        return kept;
+    return kept + QStringLiteral("<p class=\"figures\">%1 pictures, %2 control points (mean %3 px)<br>"
                           "metadata off by %4° (largest %5°)<br>covered %6 % of the sphere, %7 s</p>")
         .arg(r.images)
         .arg(r.controlPoints)
@@ -109,11 +133,6 @@ QString card(const OverviewEntry& e)
     return html + QStringLiteral("</div></div>\n");
 }
 
-bool hasPanorama(const FolderReport& r)
-{
-    return r.outcome == FolderOutcome::Stitched || r.outcome == FolderOutcome::Skipped;
-}
-
 }  // namespace
 
 QByteArray cardOverviewHtml(const std::vector<OverviewEntry>& entries)
@@ -134,10 +153,44 @@ QByteArray cardOverviewHtml(const std::vector<OverviewEntry>& entries)
     return html.toUtf8();
 }
 
+std::vector<FolderReport> reportedFolders(const QByteArray& reportJson)
+{
+    std::vector<FolderReport> folders;
+    for (const QJsonValue& v : QJsonDocument::fromJson(reportJson).object().value(QStringLiteral("panoramas")).toArray()) {
+        const QJsonObject o = v.toObject();
+        FolderReport r;
+        r.folder = o.value(QStringLiteral("folder")).toString();
+        r.output = o.value(QStringLiteral("panorama")).toString();
+        if (r.folder.isEmpty() || r.output.isEmpty())
+            continue;
+        r.name = panoFolderName(r.folder);
+        r.outcome = outcomeNamed(o.value(QStringLiteral("outcome")).toString());
+        r.error = o.value(QStringLiteral("error")).toString();
+        for (const QJsonValue& w : o.value(QStringLiteral("warnings")).toArray())
+            r.warnings << w.toString();
+        r.images = o.value(QStringLiteral("images")).toInt();
+        r.controlPoints = o.value(QStringLiteral("control_points")).toInt();
+        r.meanControlPointError = number(o.value(QStringLiteral("mean_control_point_error_px")));
+        const QJsonObject metadata = o.value(QStringLiteral("metadata_error_deg")).toObject();
+        r.medianMetadataError = number(metadata.value(QStringLiteral("median")));
+        r.largestMetadataError = number(metadata.value(QStringLiteral("largest")));
+        r.coveredPercent = number(o.value(QStringLiteral("covered_percent")));
+        r.seconds = number(o.value(QStringLiteral("seconds")));
+        folders.push_back(r);
+    }
+    return folders;
+}
+
 QString writeCardOverview(const QString& outputDir, const std::vector<FolderReport>& reports)
 {
+    QFile reportFile(stitchReportPath(outputDir));
+    std::vector<FolderReport> listed;
+    if (reportFile.open(QIODevice::ReadOnly))
+        listed = reportedFolders(reportFile.readAll());
+    if (listed.empty())
+        listed = reports;
     std::vector<OverviewEntry> entries;
-    for (const FolderReport& r : reports) {
+    for (const FolderReport& r : listed) {
         OverviewEntry e;
         e.report = r;
         if (hasPanorama(r)) {

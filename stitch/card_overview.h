@@ -24,6 +24,12 @@ struct OverviewEntry {
 
 QByteArray cardOverviewHtml(const std::vector<OverviewEntry>& entries);
 
-// OUT/index.html for the card's reports, with the thumbnails of the panoramas
-// stitched or kept; gives the reason when it cannot be written, else an empty text.
+// The folders of a stitch report (OUT/stitch-report.json) with their figures; empty
+// for a text that is no such report.
+std::vector<FolderReport> reportedFolders(const QByteArray& reportJson);
+
+// OUT/index.html for the card, with the thumbnails of the panoramas stitched or
+// kept: every folder the output folder's report lists (so a rerun of some folders
+// shows the others too), or this run's `reports` where there is no report to read.
+// Gives the reason when it cannot be written, else an empty text.
 QString writeCardOverview(const QString& outputDir, const std::vector<FolderReport>& reports);

@@ -3,6 +3,7 @@
 // picture reaches, and the pages opened in a real browser from the disk.
 #include "card_fixture.h"
 #include "card_overview.h"
+#include "stitch_card.h"
 #include "exiv2_compat.h"
 #include "pannellum_files.h"
 #include "panorama_crop.h"
@@ -347,6 +348,44 @@ TEST(CardOverview, EveryFolderWithItsThumbnailFiguresAndWarnings)
     EXPECT_EQ(html.count(QStringLiteral("<img")), 1);
 }
 
+TEST(CardOverview, TheFoldersAreReadBackFromTheStitchReport)
+{
+    std::vector<FolderReport> reports(3);
+    const FolderOutcome outcomes[] = {FolderOutcome::Stitched, FolderOutcome::Skipped, FolderOutcome::Failed};
+    for (int i = 0; i < 3; ++i) {
+        reports[i].folder = QStringLiteral("/card/DCIM/PANORAMA/100_000%1").arg(i + 1);
+        reports[i].name = QStringLiteral("100_000%1").arg(i + 1);
+        reports[i].output = QStringLiteral("/out/100_000%1.jpg").arg(i + 1);
+        reports[i].outcome = outcomes[i];
+    }
+    reports[0].images = 21;
+    reports[0].controlPoints = 412;
+    reports[0].meanControlPointError = 0.26;
+    reports[0].medianMetadataError = 0.41;
+    reports[0].largestMetadataError = 1.2;
+    reports[0].coveredPercent = 71.3;
+    reports[0].seconds = 38.2;
+    reports[0].warnings = QStringList{QStringLiteral("a warning")};
+    reports[2].error = QStringLiteral("cpfind found no control points between the pictures");
+    const std::vector<FolderReport> read = reportedFolders(stitchReportJson(reports));
+    ASSERT_EQ(read.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].folder, reports[i].folder);
+        EXPECT_EQ(read[i].name, reports[i].name);
+        EXPECT_EQ(read[i].output, reports[i].output);
+        EXPECT_EQ(read[i].outcome, reports[i].outcome);
+        EXPECT_EQ(read[i].error, reports[i].error);
+        EXPECT_EQ(read[i].warnings, reports[i].warnings);
+        EXPECT_EQ(read[i].images, reports[i].images);
+    }
+    EXPECT_EQ(read[0].controlPoints, 412);
+    EXPECT_DOUBLE_EQ(read[0].meanControlPointError, 0.26);
+    EXPECT_DOUBLE_EQ(read[0].largestMetadataError, 1.2);
+    EXPECT_DOUBLE_EQ(read[0].coveredPercent, 71.3);
+    EXPECT_TRUE(reportedFolders("not a report").empty());
+}
+
 namespace {
 
 // The GPano fields and the image's size as exiftool reads them, numbers as numbers.
@@ -616,6 +655,12 @@ TEST_F(StitchViewer, APageThatCannotBeWrittenIsNamedAndTheStatusSaysSo)
     const Result again = stitch({folder(0), QStringLiteral("--output-dir"), out()});
     EXPECT_EQ(again.status, 0) << str(again.err);
     EXPECT_EQ(QFileInfo(page(0)).lastModified(), written);
+    // The overview still shows the whole card as the report lists it: the folder not
+    // given this time, and the figures of the one kept.
+    const QString index = QString::fromUtf8(readAll(out() + QStringLiteral("/index.html")));
+    EXPECT_TRUE(index.contains(QStringLiteral("<h1>Panoramas: 2 of 2 folders</h1>"))) << str(index.left(2000));
+    EXPECT_EQ(index.count(QStringLiteral("21 pictures, ")), 2);
+    EXPECT_EQ(index.count(QStringLiteral("Up to date: kept from an earlier stitch")), 1);
 }
 
 TEST(StitchViewerTiff, ASixteenBitPanoramaIsCroppedLosslesslyAndItsPageCarriesAJpegCopy)
