@@ -189,6 +189,10 @@ QString writeCardOverview(const QString& outputDir, const std::vector<FolderRepo
         listed = reportedFolders(reportFile.readAll());
     if (listed.empty())
         listed = reports;
+    // Every panorama lies in the output folder, whichever folder an earlier run was
+    // started from.
+    for (FolderReport& r : listed)
+        r.output = QDir(outputDir).filePath(QFileInfo(r.output).fileName());
     std::vector<OverviewEntry> entries;
     for (const FolderReport& r : listed) {
         OverviewEntry e;
