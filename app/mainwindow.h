@@ -63,7 +63,8 @@ private:
     void saveHugin();
     void loadPanorama();
     void showCoverage(bool on);
-    void showCoverageCommands();
+    // The view of the coverage the planner keeps while it is shown.
+    void showCoverageView();
     void saveExtraShots();
     void compareWithPlan();
     void importFolder();
@@ -96,9 +97,6 @@ private:
     std::unique_ptr<CoverageView> coverage_;
     // The stitch under way, if one is.
     std::unique_ptr<struct StitchJob> stitch_;
-    // The planned shots the images shown lack, after "Compare with plan"; the coverage
-    // marks them while it is shown.
-    QVector<PlannedShot> missing_;
     QImage background_;
     // Menu bar height on Windows, else 0.
     int menuHeight_ = 0;

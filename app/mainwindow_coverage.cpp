@@ -3,38 +3,34 @@
 #include "coverage_overlay.h"
 #include "dialogs.h"
 #include "mainwindow.h"
-#include "positions.h"
 #include "ui_uixml.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
 const QString kCsvFilter = QStringLiteral("CSV shot list (*.csv)");
 const QString kXmlFilter = QStringLiteral("Papywizard XML (*.xml)");
-// A message box lists this many missing shots, then how many more.
-constexpr int kListedMissingShots = 10;
 
 }  // namespace
 
 void MainWindow::showCoverage(bool on)
 {
-    coverage_ = on ? std::make_unique<CoverageView>(coverageViewOf(planner_.state().plan)) : nullptr;
-    if (coverage_)
-        coverage_->missing = missing_;
-    showCoverageCommands();
+    planner_.showCoverage(on);
+    showCoverageView();
     ui_->widget->update();
 }
 
-void MainWindow::showCoverageCommands()
+void MainWindow::showCoverageView()
 {
-    ui_->actionSave_fill_shots->setEnabled(coverage_ && !coverage_->fill.shots.isEmpty());
+    const PlanCoverage* shown = planner_.shownCoverage();
+    coverage_ = shown ? std::make_unique<CoverageView>(coverageViewOf(planner_.state().plan, *shown)) : nullptr;
+    if (coverage_)
+        coverage_->missing = planner_.missingShots();
 }
 
 void MainWindow::saveExtraShots()
 {
-    if (!coverage_ || coverage_->fill.shots.isEmpty())
+    if (!planner_.isEnabled(Control::SaveExtraShots))
         return;
     QString chosen;
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save extra shots"),
@@ -43,46 +39,28 @@ void MainWindow::saveExtraShots()
     if (path.isEmpty())
         return;
     const auto format = chosen == kXmlFilter ? Planner::ExtraShotsFormat::Xml : Planner::ExtraShotsFormat::Csv;
-    if (writeTextFile(path, planner_.extraShotsBytes(coverage_->fill, format)))
+    if (writeTextFile(path, planner_.shownExtraShotsBytes(format)))
         planner_.fileSaved(path);
 }
 
 void MainWindow::compareWithPlan()
 {
-    const QString folder = planner_.importedFolder();
-    if (folder.isEmpty())
+    if (!planner_.offersComparison())
         return;
     const QString path =
         services_.dialogs->openFileName(this, QStringLiteral("Compare with plan"), planner_.startFolder());
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Could not read the plan ") + path + QStringLiteral(": ")
-                                       + file.errorString());
+    const ComparisonReport report = planner_.compareWithPlan(path);
+    if (!report.made) {
+        services_.dialogs->warning(this, report.box.title, report.box.text);
         return;
     }
-    const PlannedShots planned = readPlannedShots(QString::fromUtf8(file.readAll()));
-    if (!planned.error.isEmpty()) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Not a plan to compare with: ") + path + QStringLiteral(", ")
-                                       + planned.error);
-        return;
-    }
-    const PlanComparison comparison = comparePlanned(planned.shots, coveragePlanOf(planner_.state().plan));
-    QStringList lines{comparisonSummary(comparison, QFileInfo(folder).fileName())};
-    for (int i = 0; i < comparison.missing.size() && i < kListedMissingShots; ++i)
-        lines << missingShotText(comparison.missing[i]);
-    if (comparison.missing.size() > kListedMissingShots)
-        lines << QStringLiteral("and %1 more").arg(comparison.missing.size() - kListedMissingShots);
-
-    missing_ = comparison.missing;
     // The marks are the coverage view's: it opens to show them.
     if (!ui_->actionShow_coverage->isChecked())
         ui_->actionShow_coverage->setChecked(true);
     else if (coverage_)
-        coverage_->missing = missing_;
+        coverage_->missing = planner_.missingShots();
     ui_->widget->update();
-    services_.dialogs->information(this, QStringLiteral("Compare with plan"), lines.join(QLatin1Char('\n')));
+    services_.dialogs->information(this, report.box.title, report.box.text);
 }

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// The choices' semantics where only the planner reaches them.
+struct PlannerInternals {
+    static void setRange(Planner& p, Control c, int minimum, int maximum) { p.setRange(c, minimum, maximum); }
+};
+
 namespace {
 
 struct PlannerFixture {
@@ -41,6 +46,8 @@ struct PlannerFixture {
             return QStringLiteral("plan");
         case PlannerEvent::Kind::Repaint:
             return QStringLiteral("repaint");
+        case PlannerEvent::Kind::PreviewMarkChanged:
+            return QStringLiteral("preview");
         case PlannerEvent::Kind::Status:
             return QStringLiteral("status ") + e.text;
         case PlannerEvent::Kind::Information:
@@ -68,7 +75,9 @@ TEST(Planner, StartsAsTheWindowDoes)
 {
     PlannerFixture f;
     f.p().start();
+    // The overlap re-plans nothing; its change only marks the preview.
     EXPECT_EQ(f.take(), lines(QStringList{QStringLiteral("document"), QStringLiteral("spinBoxCut"),
+                                          QStringLiteral("preview"),
                                           // the read-out: the lens list, the portrait box and the
                                           // zoom's label go off, the rows' label says 3
                                           QStringLiteral("comboBox_F"), QStringLiteral("checkBox_MavP"),
@@ -116,9 +125,9 @@ TEST(Planner, ChoicesBehaveAsTheirControls)
 
     // A range that leaves the value inside only says so; one that moves it runs the
     // change of the value too.
-    f.p().setRange(Control::Columns, 6, 30);
+    PlannerInternals::setRange(f.p(), Control::Columns, 6, 30);
     EXPECT_EQ(f.take(), "horizontalSlider_H");
-    f.p().setRange(Control::Columns, 6, 20);
+    PlannerInternals::setRange(f.p(), Control::Columns, 6, 20);
     EXPECT_EQ(f.p().value(Control::Columns), 20);
     EXPECT_EQ(f.p().control(Control::Columns).maximum, 20);
     EXPECT_EQ(f.take(), lines(QStringList{QStringLiteral("horizontalSlider_H"), QStringLiteral("label_H"),
@@ -179,7 +188,7 @@ TEST(Planner, ACameraChangeNestsTheReadOutsOfTheSlidersItMovesThenTheTilt)
                            QStringLiteral("verticalSlider_V"), QStringLiteral("label_V"), QStringLiteral("repaint"),
                            kCamMav,
                            // then the tilt, whose override reports no status
-                           QStringLiteral("verticalSlider_MG"), QStringLiteral("label_MG"), QStringLiteral("repaint"),
+                           QStringLiteral("verticalSlider_MG"), QStringLiteral("preview"), QStringLiteral("label_MG"), QStringLiteral("repaint"),
                            QStringLiteral("status Optimize camera MAV, estimated size 21994x10644, FOH 65.47° "
                                           "FOV 50.73°")}));
     EXPECT_TRUE(f.p().state().plan.shots.isEmpty());
