@@ -1,70 +1,12 @@
 // The planner without a window: its choices behave as the controls did, its handlers
 // nest in the order the window's signals ran them, and it reports as data.
-#include "clock.h"
 #include "help.h"
 #include "import/fakes.h"
-#include "planner.h"
+#include "planner_fixture.h"
 
 #include <gtest/gtest.h>
 
-// The choices' semantics where only the planner reaches them.
-struct PlannerInternals {
-    static void setRange(Planner& p, Control c, int minimum, int maximum) { p.setRange(c, minimum, maximum); }
-};
-
 namespace {
-
-struct PlannerFixture {
-    PlannerFixture() : clock(QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9)))
-    {
-        services.clock = &clock;
-        services.facts.platformName = QStringLiteral("Linux");
-        services.facts.homeDir = QStringLiteral("/home/pilot");
-        services.mydocs = QStringLiteral("/home/pilot/Documents/zorvane");
-        planner = std::make_unique<Planner>(services);
-        planner->addListener([this](const PlannerEvent& e) { events.push_back(e); });
-    }
-
-    // The events since the last call, one short text a line.
-    std::string take()
-    {
-        QStringList out;
-        for (const PlannerEvent& e : events)
-            out << shortText(e);
-        events.clear();
-        return out.join(QLatin1Char('\n')).toStdString();
-    }
-
-    QString shortText(const PlannerEvent& e) const
-    {
-        switch (e.kind) {
-        case PlannerEvent::Kind::ControlChanged:
-            return QString::fromLatin1(controlObjectName(e.control));
-        case PlannerEvent::Kind::DocumentShown:
-            return QStringLiteral("document");
-        case PlannerEvent::Kind::PlanChanged:
-            return QStringLiteral("plan");
-        case PlannerEvent::Kind::Repaint:
-            return QStringLiteral("repaint");
-        case PlannerEvent::Kind::PreviewMarkChanged:
-            return QStringLiteral("preview");
-        case PlannerEvent::Kind::Status:
-            return QStringLiteral("status ") + e.text;
-        case PlannerEvent::Kind::Information:
-            return QStringLiteral("information ") + e.title;
-        case PlannerEvent::Kind::Warning:
-            return QStringLiteral("warning ") + e.title;
-        }
-        return QString();
-    }
-
-    Planner& p() { return *planner; }
-
-    FixedClock clock;
-    Services services;
-    std::unique_ptr<Planner> planner;
-    std::vector<PlannerEvent> events;
-};
 
 const QString kCamX3 = QStringLiteral("status CAM X3 APP tarvioSpherical GIMBAL drone ZENITH 0");
 const QString kCamMav = QStringLiteral("status CAM MAV APP tarvioSpherical GIMBAL drone ZENITH 0");
