@@ -239,8 +239,8 @@ public:
     QString proposedStitchFolder() const { return services_.mydocs; }
 
     // ---- what it holds -----------------------------------------------------------
-    // The planning state the writers, the import and the painter work on.
-    PlanState& state() { return state_; }
+    // The planning state the writers, the import and the painter work on; it changes
+    // only through the planner's choices and handlers.
     const PlanState& state() const { return state_; }
     const ShownDocument& document() const { return document_; }
     // The document as the text area gives it back: its own line breaks and spaces.
@@ -291,7 +291,7 @@ public:
     void saveFailed(const QString& path, const QString& reason);
 
 private:
-    friend struct PlannerInternals;  // the tests of the choices' semantics
+    friend struct PlannerInternals;  // the tests that set up a state no choice leads to
 
     static int index(Control c) { return static_cast<int>(c); }
     ControlState& mutableControl(Control c) { return controls_[index(c)]; }

@@ -12,10 +12,7 @@
 #include <string>
 #include <vector>
 
-// The choices' semantics where only the planner reaches them.
-struct PlannerInternals {
-    static void setRange(Planner& p, Control c, int minimum, int maximum) { p.setRange(c, minimum, maximum); }
-};
+#include "planner_internals.h"
 
 struct PlannerFixture {
     PlannerFixture() : clock(QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9)))
@@ -62,7 +59,8 @@ struct PlannerFixture {
     }
 
     Planner& p() { return *planner; }
-    PlanState& s() { return planner->state(); }
+    // The state, to read it or to set up one no choice leads to.
+    PlanState& s() { return PlannerInternals::state(*planner); }
 
     // As the window leaves it after its start-up, the events of the start dropped.
     PlannerFixture& started()
