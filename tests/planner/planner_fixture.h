@@ -70,6 +70,25 @@ struct PlannerFixture {
         return *this;
     }
 
+    // The status texts reported so far, repeats included.
+    QStringList statuses() const
+    {
+        QStringList out;
+        for (const PlannerEvent& e : events)
+            if (e.kind == PlannerEvent::Kind::Status)
+                out << e.text;
+        return out;
+    }
+
+    // How often the control changed so far.
+    int changesOf(Control c) const
+    {
+        int n = 0;
+        for (const PlannerEvent& e : events)
+            n += e.kind == PlannerEvent::Kind::ControlChanged && e.control == c;
+        return n;
+    }
+
     // The message boxes reported so far: information and warnings.
     std::vector<PlannerEvent> boxes() const
     {

@@ -207,8 +207,9 @@ TEST(PlannerRules, ABackgroundIsTwiceAsWideAsHigh)
         SCOPED_TRACE(c.size.width());
         const std::optional<MessageText> refusal = Planner::backgroundRefusal(c.size);
         ASSERT_EQ(refusal.has_value(), c.refused);
-        if (refusal)
+        if (refusal) {
             EXPECT_EQ(refusal->text, QStringLiteral("Picture ratio is not 2:1 <p> this is not a panorama </p>"));
+        }
     }
     EXPECT_EQ(Planner::unreadableBackground(QStringLiteral("/a/<b>.jpg")).text,
               QStringLiteral("Picture could not be read! <p> /a/&lt;b&gt;.jpg is not an image this program can decode </p>"));
