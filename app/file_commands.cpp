@@ -17,14 +17,7 @@ void MainWindow::warnSaveFailed(const QString& path, const QString& reason)
     planner_.saveFailed(path, reason);
 }
 
-bool MainWindow::refuseImportedImage(const QString& path)
-{
-    const QString image = planner_.importedImageAt(path);
-    if (image.isEmpty())
-        return false;
-    warnSaveFailed(path, QStringLiteral("it is the imported image ") + image + QStringLiteral(", which it would replace"));
-    return true;
-}
+bool MainWindow::refuseImportedImage(const QString& path) { return planner_.refusesSaveOverAnImage(path); }
 
 bool MainWindow::writeTextFile(const QString& path, const QByteArray& bytes)
 {

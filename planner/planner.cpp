@@ -896,6 +896,15 @@ QString Planner::importedImageAt(const QString& path) const
     return QString();
 }
 
+bool Planner::refusesSaveOverAnImage(const QString& path)
+{
+    const QString image = importedImageAt(path);
+    if (image.isEmpty())
+        return false;
+    saveFailed(path, QStringLiteral("it is the imported image ") + image + QStringLiteral(", which it would replace"));
+    return true;
+}
+
 void Planner::saveFailed(const QString& path, const QString& reason)
 {
     message(PlannerEvent::Kind::Warning, QStringLiteral("Warning"),

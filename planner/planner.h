@@ -287,6 +287,9 @@ public:
     // The image of the import shown that a save to `path` would replace (the same file,
     // through links too); empty when it names none.
     QString importedImageAt(const QString& path) const;
+    // A save over an image of the import shown is refused: reported as the save's
+    // warning, and true.
+    bool refusesSaveOverAnImage(const QString& path);
     // A save of `path` failed: reported as a warning.
     void saveFailed(const QString& path, const QString& reason);
 
