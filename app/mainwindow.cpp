@@ -77,6 +77,8 @@ MainWindow::~MainWindow()
         stitch_->cancel = true;
         stitch_->thread->wait();
     }
+    if (comparing_)
+        comparing_->wait();
 }
 
 void MainWindow::connectCommands()

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPen>
+#include <QThread>
 
 #include <memory>
 
@@ -38,6 +39,8 @@ public:
     const QImage& previewBackground() const { return background_; }
     // The coverage drawn over the plan while "Show coverage" is on; none otherwise.
     const CoverageView* coverageShown() const { return coverage_.get(); }
+    // While "Compare with plan" reads and pairs a plan.
+    bool comparingWithPlan() const { return comparing_ != nullptr; }
     // The mission dialog, once opened.
     Mission* missionDialog() const { return mission_.get(); }
 
@@ -67,6 +70,7 @@ private:
     void showCoverageView();
     void saveExtraShots();
     void compareWithPlan();
+    void showComparison(unsigned plan, const PlanCompared& compared);
     void importFolder();
     bool ask(const Question& question);
     void warnSaveFailed(const QString& path, const QString& reason);
@@ -97,6 +101,8 @@ private:
     std::unique_ptr<CoverageView> coverage_;
     // The stitch under way, if one is.
     std::unique_ptr<struct StitchJob> stitch_;
+    // The plan being read and compared with the images, if one is.
+    std::unique_ptr<QThread> comparing_;
     QImage background_;
     // Menu bar height on Windows, else 0.
     int menuHeight_ = 0;

@@ -5,11 +5,14 @@
 #include "mainwindow.h"
 #include "ui_uixml.h"
 
+#include <QThread>
 
 namespace {
 
 const QString kCsvFilter = QStringLiteral("CSV shot list (*.csv)");
 const QString kXmlFilter = QStringLiteral("Papywizard XML (*.xml)");
+const QString kPlanFilter = QStringLiteral("Papywizard plan (*.xml)");
+const QString kAllFilesFilter = QStringLiteral("All Files (*)");
 
 }  // namespace
 
@@ -45,15 +48,33 @@ void MainWindow::saveExtraShots()
 
 void MainWindow::compareWithPlan()
 {
-    if (!planner_.offersComparison())
+    if (!planner_.offersComparison() || comparing_)
         return;
-    const QString path =
-        services_.dialogs->openFileName(this, QStringLiteral("Compare with plan"), planner_.startFolder());
+    const QString path = services_.dialogs->openFileName(this, QStringLiteral("Compare with plan"),
+                                                         planner_.startFolder(),
+                                                         kPlanFilter + QStringLiteral(";;") + kAllFilesFilter);
     if (path.isEmpty())
         return;
-    const ComparisonReport report = planner_.compareWithPlan(path);
-    if (!report.made) {
-        services_.dialogs->warning(this, report.box.title, report.box.text);
+    const Plan images = planner_.comparedImages();
+    const unsigned plan = planner_.planNumber();
+    // The window goes on answering while the plan is read and paired.
+    comparing_.reset(QThread::create([this, path, images, plan] {
+        const PlanCompared compared = Planner::comparedWith(path, images);
+        QMetaObject::invokeMethod(this, [this, plan, compared] { showComparison(plan, compared); },
+                                  Qt::QueuedConnection);
+    }));
+    comparing_->start();
+}
+
+void MainWindow::showComparison(unsigned plan, const PlanCompared& compared)
+{
+    comparing_->wait();
+    comparing_.reset();
+    const std::optional<ComparisonReport> report = planner_.comparisonMade(plan, compared);
+    if (!report)
+        return;
+    if (!report->made) {
+        services_.dialogs->warning(this, report->box.title, report->box.text);
         return;
     }
     // The marks are the coverage view's: it opens to show them.
@@ -62,5 +83,5 @@ void MainWindow::compareWithPlan()
     else if (coverage_)
         coverage_->missing = planner_.missingShots();
     ui_->widget->update();
-    services_.dialogs->information(this, report.box.title, report.box.text);
+    services_.dialogs->information(this, report->box.title, report->box.text);
 }

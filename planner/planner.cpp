@@ -609,6 +609,7 @@ void Planner::planChanged()
     setEnabled(Control::Stitch, !importedFolder().isEmpty());
     // A comparison was made with the images it marked.
     missingShots_.clear();
+    ++planNumber_;
     if (shownCoverage_)
         shownCoverage_ = coverage();
     setEnabled(Control::SaveExtraShots, shownCoverage_ && !shownCoverage_->fill.shots.isEmpty());
@@ -633,24 +634,34 @@ PlanComparison Planner::comparisonWith(const QVector<PlannedShot>& planned) cons
     return comparePlanned(planned, coveragePlanOf(state_.plan));
 }
 
-ComparisonReport Planner::compareWithPlan(const QString& path)
+Plan Planner::comparedImages() const { return coveragePlanOf(state_.plan); }
+
+PlanCompared Planner::comparedWith(const QString& path, const Plan& images)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("Could not read the plan ") + path + QStringLiteral(": ") + file.errorString(), {}};
+    // At most one byte past the limit: a pipe tells no size.
+    const QByteArray bytes = file.read(kLargestPlanBytes + 1);
+    const PlannedShots planned = bytes.size() > kLargestPlanBytes ? PlannedShots{{}, planTooLargeText()}
+                                                                  : readPlannedShots(QString::fromUtf8(bytes));
+    if (!planned.error.isEmpty())
+        return {QStringLiteral("Not a plan to compare with: ") + path + QStringLiteral(", ") + planned.error, {}};
+    return {QString(), comparePlanned(planned.shots, images)};
+}
+
+std::optional<ComparisonReport> Planner::comparisonMade(unsigned planNumber, const PlanCompared& compared)
+{
+    if (planNumber != planNumber_)
+        return std::nullopt;
+    ComparisonReport r;
+    if (!compared.warning.isEmpty()) {
+        r.box = {QStringLiteral("Warning"), compared.warning};
+        return r;
+    }
     // A message box lists this many missing shots, then how many more.
     constexpr int kListedMissingShots = 10;
-    ComparisonReport r;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        r.box = {QStringLiteral("Warning"),
-                 QStringLiteral("Could not read the plan ") + path + QStringLiteral(": ") + file.errorString()};
-        return r;
-    }
-    const PlannedShots planned = readPlannedShots(QString::fromUtf8(file.readAll()));
-    if (!planned.error.isEmpty()) {
-        r.box = {QStringLiteral("Warning"),
-                 QStringLiteral("Not a plan to compare with: ") + path + QStringLiteral(", ") + planned.error};
-        return r;
-    }
-    const PlanComparison comparison = comparisonWith(planned.shots);
+    const PlanComparison& comparison = compared.comparison;
     QStringList lines{comparisonSummary(comparison, QFileInfo(importedFolder()).fileName())};
     for (int i = 0; i < comparison.missing.size() && i < kListedMissingShots; ++i)
         lines << missingShotText(comparison.missing[i]);

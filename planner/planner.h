@@ -136,6 +136,12 @@ struct AppMode {
 // The mode at an index of the app list; nullptr for none.
 const AppMode* appModeAt(int index);
 
+// A plan read and paired with the images, or the warning that says why not.
+struct PlanCompared {
+    QString warning;
+    PlanComparison comparison;
+};
+
 // What "Compare with plan" gave: the box to show; when the comparison was made, its
 // missing shots are kept (missingShots()) until the plan changes.
 struct ComparisonReport {
@@ -214,8 +220,16 @@ public:
     const PlanCoverage* shownCoverage() const { return shownCoverage_ ? &*shownCoverage_ : nullptr; }
     // Only imported images can be compared with the plan they were shot for.
     bool offersComparison() const { return !importedFolder().isEmpty(); }
-    // "Compare with plan": the images shown against the plan in the file at `path`.
-    ComparisonReport compareWithPlan(const QString& path);
+    // "Compare with plan" in three steps, the middle one away from the planner's thread
+    // (a plan of many thousands of shots takes a while): the images as they are
+    // compared and the plan they belong to; the plan in the file at `path` read and
+    // paired with them; what the comparison gives while the images are still the ones
+    // shown (nothing once another plan came in: the marks would fall on shots they are
+    // not about).
+    Plan comparedImages() const;
+    unsigned planNumber() const { return planNumber_; }
+    static PlanCompared comparedWith(const QString& path, const Plan& images);
+    std::optional<ComparisonReport> comparisonMade(unsigned planNumber, const PlanCompared& compared);
     // The images shown against planned shots.
     PlanComparison comparisonWith(const QVector<PlannedShot>& planned) const;
     // The planned shots the images shown lack, after "Compare with plan"; a new plan
@@ -342,6 +356,8 @@ private:
     // While the coverage is shown: the plan's.
     std::optional<PlanCoverage> shownCoverage_;
     QVector<PlannedShot> missingShots_;
+    // Counts the plans shown.
+    unsigned planNumber_ = 0;
     std::vector<std::pair<int, Listener>> listeners_;
     int nextListener_ = 0;
 };

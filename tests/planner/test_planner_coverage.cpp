@@ -32,6 +32,15 @@ Plan importedRow()
     return plan;
 }
 
+// "Compare with plan" as the window runs it, its middle step in this thread.
+ComparisonReport compare(Planner& p, const QString& path)
+{
+    const std::optional<ComparisonReport> report =
+        p.comparisonMade(p.planNumber(), Planner::comparedWith(path, p.comparedImages()));
+    EXPECT_TRUE(report.has_value());
+    return report.value_or(ComparisonReport{});
+}
+
 bool writeText(const QString& path, const QByteArray& text)
 {
     QFile f(path);
@@ -98,7 +107,7 @@ TEST(PlannerComparison, TheBoxListsTenMissingShotsKeepsThemAllAndANewPlanDropsTh
     const QString path = home.filePath(QStringLiteral("plan.xml"));
     ASSERT_TRUE(writeText(path, papywizard(planned)));
 
-    const ComparisonReport report = f.p().compareWithPlan(path);
+    const ComparisonReport report = compare(f.p(), path);
     EXPECT_TRUE(report.made);
     EXPECT_EQ(report.box.title, QStringLiteral("Compare with plan"));
     EXPECT_EQ(report.box.text.toStdString(),
@@ -126,6 +135,24 @@ TEST(PlannerComparison, TheBoxListsTenMissingShotsKeepsThemAllAndANewPlanDropsTh
     EXPECT_FALSE(f.p().offersComparison()) << "a plan's shots are no images to compare";
 }
 
+TEST(PlannerComparison, APlanThatCameInWhileTheComparisonRanTakesNoMarks)
+{
+    QTemporaryDir home;
+    PlannerFixture f;
+    f.started();
+    f.s().plan = importedRow();
+    const QString path = home.filePath(QStringLiteral("plan.xml"));
+    ASSERT_TRUE(writeText(path, papywizard({{1, 0, -10}, {2, 180, -10}})));
+    const unsigned before = f.p().planNumber();
+    const PlanCompared compared = Planner::comparedWith(path, f.p().comparedImages());
+    ASSERT_EQ(compared.comparison.missing.size(), 1);
+    f.p().loadGo4(Go4Entry::MavicPro);
+    f.events.clear();
+    EXPECT_FALSE(f.p().comparisonMade(before, compared).has_value());
+    EXPECT_TRUE(f.p().missingShots().isEmpty());
+    EXPECT_TRUE(f.events.empty());
+}
+
 TEST(PlannerComparison, APlanThatCannotBeReadIsAWarningAndKeepsTheEarlierMarks)
 {
     QTemporaryDir home;
@@ -134,7 +161,7 @@ TEST(PlannerComparison, APlanThatCannotBeReadIsAWarningAndKeepsTheEarlierMarks)
     f.s().plan = importedRow();
     const QString good = home.filePath(QStringLiteral("good.xml"));
     ASSERT_TRUE(writeText(good, papywizard({{1, 0, -10}, {2, 180, -10}})));
-    ASSERT_TRUE(f.p().compareWithPlan(good).made);
+    ASSERT_TRUE(compare(f.p(), good).made);
     ASSERT_EQ(f.p().missingShots().size(), 1);
 
     const QString bad = home.filePath(QStringLiteral("bad.xml"));
@@ -150,7 +177,7 @@ TEST(PlannerComparison, APlanThatCannotBeReadIsAWarningAndKeepsTheEarlierMarks)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        const ComparisonReport report = f.p().compareWithPlan(c.path);
+        const ComparisonReport report = compare(f.p(), c.path);
         EXPECT_FALSE(report.made);
         EXPECT_EQ(report.box.title, QStringLiteral("Warning"));
         EXPECT_TRUE(report.box.text.startsWith(c.starts)) << report.box.text.toStdString();
