@@ -74,6 +74,11 @@ struct FakeDialogs : Dialogs {
         return answer(title, proposal);
     }
     QString openFileName(QWidget*, const QString& title, const QString& proposal) override { return answer(title, proposal); }
+    QString openFileName(QWidget*, const QString& title, const QString& proposal, const QString& filters) override
+    {
+        fileFilters << filters;
+        return answer(title, proposal);
+    }
     QString existingDirectory(QWidget*, const QString& title, const QString& start) override { return answer(title, start); }
     void information(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"information", title, text, {}}); }
     void warning(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"warning", title, text, {}}); }
