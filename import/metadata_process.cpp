@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <thread>
 
@@ -603,6 +604,8 @@ bool ProcessMetadataReader::ensureRunning() const
     return startable_;
 }
 
+bool ProcessMetadataReader::idle() const { return !helper_ || !helper_->running(); }
+
 QString ProcessMetadataReader::end() const
 {
     if (!helper_)
@@ -704,22 +707,48 @@ HelperMetadataReader::HelperMetadataReader(const QString& program, const QString
 
 HelperMetadataReader::~HelperMetadataReader() = default;
 
-const ProcessMetadataReader& HelperMetadataReader::ofThisThread() const
+HelperMetadataReader::Entry& HelperMetadataReader::take() const
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    // A thread that ended may leave its reader to a new thread of the same id; its
-    // helper, which ended with that thread, is then replaced at the first read.
-    std::unique_ptr<ProcessMetadataReader>& reader = readers_[std::this_thread::get_id()];
-    if (!reader)
-        reader = std::make_unique<ProcessMetadataReader>(program_, arguments_, fallback_, answerSeconds_, stop_);
-    return *reader;
+    const std::thread::id self = std::this_thread::get_id();
+    // A thread that ended left its reader behind, its helper ended with it and waiting
+    // to be reaped: a reader no thread uses and without a running helper is forgotten,
+    // so that short-lived threads leave nothing.
+    for (auto other = readers_.begin(); other != readers_.end();)
+        other = other->first != self && !other->second.inUse && other->second.reader->idle() ? readers_.erase(other)
+                                                                                             : std::next(other);
+    auto it = readers_.find(self);
+    if (it == readers_.end()) {
+        it = readers_.emplace(self, Entry{}).first;
+        it->second.reader =
+            std::make_unique<ProcessMetadataReader>(program_, arguments_, fallback_, answerSeconds_, stop_);
+    }
+    it->second.inUse = true;
+    return it->second;
 }
 
-ImageMetadata HelperMetadataReader::read(const QString& path) const { return ofThisThread().read(path); }
+void HelperMetadataReader::release(Entry& entry) const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    entry.inUse = false;
+}
+
+ImageMetadata HelperMetadataReader::read(const QString& path) const
+{
+    ImageMetadata image;
+    readEach(QStringList{path}, [&](int, ImageMetadata&& read) { image = std::move(read); });
+    return image;
+}
 
 void HelperMetadataReader::readEach(const QStringList& paths, const Delivery& done) const
 {
-    ofThisThread().readEach(paths, done);
+    Entry& entry = take();
+    struct Releasing {
+        const HelperMetadataReader& owner;
+        Entry& entry;
+        ~Releasing() { owner.release(entry); }
+    } releasing{*this, entry};
+    entry.reader->readEach(paths, done);
 }
 
 int serveMetadataReads(const MetadataReader& reader)

@@ -77,6 +77,8 @@ public:
     ImageMetadata read(const QString& path) const override;
     // All the requests go out at once; the helper answers them one after the other.
     void readEach(const QStringList& paths, const Delivery& done) const override;
+    // No helper runs for this reader now (none started yet, or the one there was ended).
+    bool idle() const;
 
 private:
     enum class Answer { Given, TimedOut, Failed, Stopped };
@@ -111,7 +113,13 @@ public:
     void readEach(const QStringList& paths, const Delivery& done) const override;
 
 private:
-    const ProcessMetadataReader& ofThisThread() const;
+    struct Entry {
+        std::unique_ptr<ProcessMetadataReader> reader;
+        bool inUse = false;
+    };
+    // The calling thread's reader, marked in use until `release`.
+    Entry& take() const;
+    void release(Entry& entry) const;
 
     const QString program_;
     const QStringList arguments_;
@@ -119,7 +127,7 @@ private:
     const int answerSeconds_;
     const std::atomic<bool>* const stop_;
     mutable std::mutex mutex_;
-    mutable std::map<std::thread::id, std::unique_ptr<ProcessMetadataReader>> readers_;
+    mutable std::map<std::thread::id, Entry> readers_;
 };
 
 // The helper's side: reads requests from standard input and writes the reads to

@@ -263,11 +263,15 @@ TEST(HelperProcess, AStopEndsAReadThatHangsAtOnce)
 }
 
 // Threads that read through one reader at once each talk to a helper of their own,
-// the same one for all of a thread's reads; none outlives the reader.
+// the same one for all of a thread's reads. A helper ends with its thread, and a
+// thread that reads later finds the ended ones reaped: short-lived threads (the
+// window reads ahead on threads of each import) leave nothing behind.
 TEST(HelperReader, EachThreadReadsThroughAHelperOfItsOwn)
 {
     MapReader inProcess;
     QStringList helpersOf[2];
+    std::vector<pid_t> afterwards;
+    QString later;
     {
         const HelperMetadataReader reader(QStringLiteral(ZORVANE_TEST_HELPERS), {QStringLiteral("serve")}, inProcess);
         std::vector<std::thread> threads;
@@ -278,6 +282,12 @@ TEST(HelperReader, EachThreadReadsThroughAHelperOfItsOwn)
             });
         for (std::thread& t : threads)
             t.join();
+        for (const QStringList& pids : helpersOf)
+            EXPECT_TRUE(processes::waitForEnd(static_cast<pid_t>(pids.value(0).toLong()), 5));
+        std::thread([&] {
+            later = reader.read(QStringLiteral("/f/DJI_0009.JPG")).tags.value(QStringLiteral("pid"));
+            afterwards = processes::children();
+        }).join();
     }
     for (const QStringList& pids : helpersOf) {
         ASSERT_EQ(pids.size(), 3);
@@ -285,6 +295,7 @@ TEST(HelperReader, EachThreadReadsThroughAHelperOfItsOwn)
         EXPECT_EQ(pids.count(pids.front()), 3);
     }
     EXPECT_NE(helpersOf[0].front(), helpersOf[1].front());
+    EXPECT_EQ(afterwards, std::vector<pid_t>{static_cast<pid_t>(later.toLong())});
     EXPECT_TRUE(inProcess.calls.isEmpty());
     EXPECT_TRUE(processes::children().empty());
 }
