@@ -85,7 +85,7 @@ struct Window {
     FakeThemePlatform theme;
     SystemFileFacts fileFacts{QStringLiteral("Linux")};
     FakeStitcher stitcher;
-    Services services;
+    WindowServices services;
     std::unique_ptr<MainWindow> window;
     QString folder_;
     QAction* import_ = nullptr;
