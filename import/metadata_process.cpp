@@ -584,6 +584,8 @@ void ProcessMetadataReader::start() const
     helper_ = started.pid > 0 ? std::make_unique<ForkedChannel>(started) : nullptr;
 #else
     helper_ = std::make_unique<StartedHelper>(program_, arguments_);
+    if (!helper_->running())
+        helper_.reset();
 #endif
     if (helper_)
         helper_->stopWhen(stop_);
@@ -600,7 +602,8 @@ bool ProcessMetadataReader::ensureRunning() const
     helper_.reset();
     if (startable_)
         start();
-    startable_ = helper_ && helper_->running();
+    // Started is started: a helper that ends at once has ended on the image it is sent.
+    startable_ = helper_ != nullptr;
     return startable_;
 }
 
