@@ -148,7 +148,11 @@ int main(int argc, char** argv)
         runImport(s, dir.path(), host, exiv2, facts, clock);
     });
     Window inProcess(exiv2, dir.path());
-    const double planner = medianSeconds([&] { inProcess.window->planner().importFolder(dir.path(), exiv2); });
+    Planner alone(inProcess.services);
+    alone.start();
+    const double planner = medianSeconds([&] { alone.importFolder(dir.path(), exiv2); });
+    // The window's import as it was before it read ahead: one read after the other.
+    const double bound = medianSeconds([&] { inProcess.window->planner().importFolder(dir.path(), exiv2); });
     const double window = medianSeconds([&] { inProcess.importFolder(); });
     Window throughHelper(helpers, dir.path());
     const double windowHelper = medianSeconds([&] { throughHelper.importFolder(); });
@@ -165,9 +169,10 @@ int main(int argc, char** argv)
             std::printf("  %-52s %8.3f s  %8.1f images/s\n", label, seconds, count / seconds);
     };
     row("runImport alone (in this process)", importOnly);
-    row("Planner::importFolder (in this process)", planner);
-    row("window, Create XML from Exif... (in this process)", window);
-    row("window, Create XML from Exif... (metadata helper)", windowHelper);
+    row("Planner::importFolder, no window", planner);
+    row("Planner::importFolder, the window bound to it", bound);
+    row("window's import, read ahead in this process", window);
+    row("window's import, read ahead by metadata helpers", windowHelper);
     if (command > 0)
         row("exiv2 -g <tags> -Pv (one process)", command);
     else
