@@ -13,9 +13,11 @@
 namespace {
 
 // A reading thread, with the start of its helper process, costs about as much as the
-// import's own work on this many images: fewer images are read by fewer threads
-// (1,000 images: 4 threads were quickest; 8 took as long as one).
-constexpr int kImagesPerThread = 256;
+// import's own work on this many images: fewer images are read by fewer threads, and
+// more threads than a few only compete for the cores (1,000 images on a busy machine:
+// 3 threads 0.09 to 0.11 s, 1 thread 0.17 s, 6 threads 0.19 to 0.22 s).
+constexpr int kImagesPerThread = 384;
+constexpr int kMostThreads = 4;
 
 QStringList imagePaths(const QString& folder, const FileFacts& facts)
 {
@@ -38,7 +40,7 @@ void MainWindow::importFolder()
     // none of the round trips.
     const QStringList images = imagePaths(folder, *services_.fileFacts);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = std::min(cores, 1 + static_cast<int>(images.size()) / kImagesPerThread);
+    const int threads = std::min({cores, kMostThreads, 1 + static_cast<int>(images.size()) / kImagesPerThread});
     PrefetchingMetadataReader reader(*services_.metadata, threads, 0, nullptr, services_.fileFacts);
     reader.prefetch(images);
     planner_.importFolder(folder, reader);

@@ -3,7 +3,7 @@
 // same tags of the same files. Each way is timed in steps, to show what each layer
 // adds: the import alone, the planner's import, the window bound to the planner (in
 // this process, and through the metadata helper, as the window program reads).
-// Median of several runs; the ratio is to the exiv2 command.
+// Median of several rounds; the ratio is to the exiv2 command.
 //
 //   bench_window_import [count]   (or ZORVANE_BENCH_IMAGES=count; default 1000)
 #include "dji_folder.h"
@@ -27,7 +27,9 @@
 
 namespace {
 
-constexpr int kRuns = 5;
+// Each way once per round, the rounds one after the other: a machine whose load
+// changes meanwhile weighs on every way alike.
+constexpr int kRounds = 11;
 
 class QuietHost : public ImportHost {
 public:
@@ -38,17 +40,24 @@ public:
     void calc() override {}
 };
 
-double medianSeconds(const std::function<void()>& run)
-{
+struct Way {
+    const char* label;
+    std::function<void()> run;
     std::vector<double> seconds;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        seconds.push_back(timer.nsecsElapsed() / 1e9);
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
+};
+
+double seconds(const std::function<void()>& run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // The window as the program builds it, its dialogs answering `folder`.
@@ -91,17 +100,18 @@ struct Window {
     QAction* import_ = nullptr;
 };
 
-double exiv2CommandSeconds(const QStringList& files)
+// The same tags of the same files through exiv2's own command line tool; empty when
+// there is no such command.
+std::function<void()> exiv2Command(const QStringList& files)
 {
     const QString exiv2 = QStandardPaths::findExecutable(QStringLiteral("exiv2"));
     if (exiv2.isEmpty())
-        return -1;
+        return nullptr;
     QStringList args;
     for (const char* tag : tagkey::ALL)
         args << QStringLiteral("-g") << QString::fromLatin1(tag);
     args << QStringLiteral("-Pv") << files;
-    bool ok = true;
-    const double seconds = medianSeconds([&] {
+    return [exiv2, args] {
         QProcess p;
         p.start(exiv2, args);
         p.waitForStarted(-1);
@@ -109,9 +119,7 @@ double exiv2CommandSeconds(const QStringList& files)
             p.waitForReadyRead(1000);
             p.readAllStandardOutput();
         }
-        ok = ok && p.exitStatus() == QProcess::NormalExit;
-    });
-    return ok ? seconds : -1;
+    };
 }
 
 }  // namespace
@@ -141,41 +149,44 @@ int main(int argc, char** argv)
     const SystemFileFacts facts(SystemFileFacts::currentPlatformName());
     const SystemClock clock;
 
-    const double importOnly = medianSeconds([&] {
-        PlanState s;
-        s.PLATFORM = facts.platformName();
-        QuietHost host;
-        runImport(s, dir.path(), host, exiv2, facts, clock);
-    });
     Window inProcess(exiv2, dir.path());
     Planner alone(inProcess.services);
     alone.start();
-    const double planner = medianSeconds([&] { alone.importFolder(dir.path(), exiv2); });
-    // The window's import as it was before it read ahead: one read after the other.
-    const double bound = medianSeconds([&] { inProcess.window->planner().importFolder(dir.path(), exiv2); });
-    const double window = medianSeconds([&] { inProcess.importFolder(); });
     Window throughHelper(helpers, dir.path());
-    const double windowHelper = medianSeconds([&] { throughHelper.importFolder(); });
-    const int shots = static_cast<int>(throughHelper.window->planner().state().plan.shots.size());
-    const double command = exiv2CommandSeconds(files);
-
-    std::printf("window import (%d images, %.0f MB on disk, median of %d runs; %d shots imported)\n", count,
-        bytes / 1e6, kRuns, shots);
-    const auto row = [&](const char* label, double seconds) {
-        if (command > 0)
-            std::printf("  %-52s %8.3f s  %8.1f images/s  %5.2f x exiv2\n", label, seconds, count / seconds,
-                seconds / command);
-        else
-            std::printf("  %-52s %8.3f s  %8.1f images/s\n", label, seconds, count / seconds);
+    std::vector<Way> ways{
+        {"runImport alone (in this process)",
+            [&] {
+                PlanState s;
+                s.PLATFORM = facts.platformName();
+                QuietHost host;
+                runImport(s, dir.path(), host, exiv2, facts, clock);
+            }},
+        {"Planner::importFolder, no window", [&] { alone.importFolder(dir.path(), exiv2); }},
+        // The window's import as it was before it read ahead: one read after the other.
+        {"Planner::importFolder, the window bound to it",
+            [&] { inProcess.window->planner().importFolder(dir.path(), exiv2); }},
+        {"window's import, read ahead in this process", [&] { inProcess.importFolder(); }},
+        {"window's import, read ahead by metadata helpers", [&] { throughHelper.importFolder(); }},
     };
-    row("runImport alone (in this process)", importOnly);
-    row("Planner::importFolder, no window", planner);
-    row("Planner::importFolder, the window bound to it", bound);
-    row("window's import, read ahead in this process", window);
-    row("window's import, read ahead by metadata helpers", windowHelper);
-    if (command > 0)
-        row("exiv2 -g <tags> -Pv (one process)", command);
-    else
+    const std::function<void()> command = exiv2Command(files);
+    if (command)
+        ways.push_back({"exiv2 -g <tags> -Pv (one process)", command});
+    for (int round = 0; round < kRounds; ++round)
+        for (Way& way : ways)
+            way.seconds.push_back(seconds(way.run));
+    const int shots = static_cast<int>(throughHelper.window->planner().state().plan.shots.size());
+
+    std::printf("window import (%d images, %.0f MB on disk, median of %d rounds; %d shots imported)\n", count,
+        bytes / 1e6, kRounds, shots);
+    const double reference = command ? median(ways.back().seconds) : -1;
+    for (const Way& way : ways) {
+        const double s = median(way.seconds);
+        if (reference > 0)
+            std::printf("  %-52s %8.3f s  %8.1f images/s  %5.2f x exiv2\n", way.label, s, count / s, s / reference);
+        else
+            std::printf("  %-52s %8.3f s  %8.1f images/s\n", way.label, s, count / s);
+    }
+    if (!command)
         std::printf("  exiv2 command not available\n");
     return shots == count ? 0 : 1;
 }
