@@ -43,7 +43,7 @@ public:
 struct Way {
     const char* label;
     std::function<void()> run;
-    std::vector<double> seconds;
+    std::vector<double> seconds = {};
 };
 
 double seconds(const std::function<void()>& run)
