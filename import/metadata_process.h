@@ -83,8 +83,8 @@ public:
 private:
     enum class Answer { Given, TimedOut, Failed, Stopped };
     Answer receive(ImageMetadata& out) const;
-    // A helper running for the next request: the one there is, or one started now
-    // (started anew only once none could be; false then).
+    // A running helper for the next request: the one there is, or one started now;
+    // false when none can be started (and none is tried again).
     bool ensureRunning() const;
     void start() const;
     // Killed and reaped; how it ended ("SIGSEGV", "exit status 1").
@@ -101,8 +101,8 @@ private:
 };
 
 // Reads through helper processes, one for each thread that reads (each started at
-// its thread's first read), so one reader serves threads that read at the same
-// time. The rules are those of ProcessMetadataReader.
+// its thread's first read, and ended with that thread), so one reader serves threads
+// that read at the same time. The rules are those of ProcessMetadataReader.
 class HelperMetadataReader : public MetadataReader {
 public:
     HelperMetadataReader(const QString& program, const QStringList& arguments, const MetadataReader& fallback,
