@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPen>
+#include <QThread>
 
 #include <memory>
 
@@ -38,6 +39,8 @@ public:
     const QImage& previewBackground() const { return background_; }
     // The coverage drawn over the plan while "Show coverage" is on; none otherwise.
     const CoverageView* coverageShown() const { return coverage_.get(); }
+    // While "Compare with plan" reads and pairs a plan.
+    bool comparingWithPlan() const { return comparing_ != nullptr; }
     // The mission dialog, once opened.
     Mission* missionDialog() const { return mission_.get(); }
 
@@ -66,6 +69,7 @@ private:
     void showCoverageCommands();
     void saveExtraShots();
     void compareWithPlan();
+    void showComparison(const QString& folder, unsigned plan, const struct PlanCompared& compared);
     void importFolder();
     bool ask(const Question& question);
     void warnSaveFailed(const QString& path, const QString& reason);
@@ -99,6 +103,10 @@ private:
     // The planned shots the images shown lack, after "Compare with plan"; the coverage
     // marks them while it is shown.
     QVector<PlannedShot> missing_;
+    // The plan being read and compared with the images, if one is.
+    std::unique_ptr<QThread> comparing_;
+    // Counts the plans shown, so that a comparison knows whether its images still are.
+    unsigned planChanges_ = 0;
     QImage background_;
     // Menu bar height on Windows, else 0.
     int menuHeight_ = 0;
