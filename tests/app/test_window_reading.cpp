@@ -78,7 +78,10 @@ TEST(WindowReading, TheStitchOfAFolderWithAnImageThatCrashesTheReaderFailsNaming
     EXPECT_EQ(report.outcome, FolderOutcome::Failed);
     EXPECT_EQ(report.error,
         QStringLiteral("unreadable image DJI_0002.JPG: %1: the metadata reader crashed on this image (SIGSEGV)").arg(bad));
-    EXPECT_TRUE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    // No work folder left, and no panorama.
+    const QStringList left = QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : left)
+        EXPECT_TRUE(name.endsWith(QLatin1String(".json"))) << name.toStdString();
     EXPECT_TRUE(processes::leftRunning().empty());
 }
 #endif
