@@ -6,6 +6,8 @@
 #include "import/processes.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,9 +24,11 @@ struct ImportRun {
     QString err;
 };
 
-ImportRun import(const QStringList& arguments, int seconds = 120)
+ImportRun import(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+    int seconds = 120)
 {
     QProcess p;
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(ZORVANE_EXECUTABLE), QStringList{QStringLiteral("import")} + arguments);
     ImportRun r;
     r.finished = p.waitForFinished(seconds * 1000);
@@ -65,6 +69,36 @@ TEST(ReaderFaults, AnImageThatCrashesTheReaderCostsThatImageOnly)
         EXPECT_TRUE(processes::leftRunning().empty());
     }
 }
+
+#ifdef ZORVANE_CUT_UNDER_MAPPING
+// A DNG cut short right after exiv2 mapped it (a card copied again over the folder)
+// ends the reader with SIGBUS: the image is named, the import and its other folders
+// go on.
+TEST(ReaderFaults, AnImageCutShortUnderTheReadersMappingCostsThatImageOnly)
+{
+    ASSERT_TRUE(processes::adoptOrphans());
+    QTemporaryDir card, out;
+    const QString first = writePanoFolder(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0001"), 4);
+    writePanoFolder(card.path() + QStringLiteral("/DCIM/PANORAMA/100_0002"), 3);
+    const QString dng = first + QStringLiteral("/DJI_0005.DNG");
+    fixture::writeFile(dng, hostile::tinyTiff());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZORVANE_CUT_UNDER_MAPPING));
+    env.insert(QStringLiteral("CUT_UNDER_MAPPING"), QFileInfo(dng).canonicalFilePath());
+
+    const ImportRun r = import({QStringLiteral("--output-dir"), out.path(), card.path()}, env);
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exit, QProcess::NormalExit) << r.err.toStdString();
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("100_0001: DJI_0005.DNG: %1: the metadata reader crashed on this image (SIGBUS)\n").arg(dng)))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("100_0002: 3 images"))) << r.err.toStdString();
+    for (const char* document : {"/100_0001.xml", "/100_0002.xml"})
+        EXPECT_TRUE(CliFixture::readFile(out.path() + QLatin1String(document)).startsWith("<?xml")) << document;
+    EXPECT_TRUE(processes::leftRunning().empty());
+}
+#endif
 
 // A sparse 1 TB "JPEG", whose zeros exiv2 would scan for hours: Ctrl-C and SIGTERM
 // end the import while a helper is at it, and the helpers end with it.

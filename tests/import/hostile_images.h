@@ -43,6 +43,26 @@ inline bool writeCrwHeap(const QString& path, int levels = 100000)
     return f.open(QIODevice::WriteOnly) && f.write(crwHeap(levels)) > 0;
 }
 
+// The smallest TIFF exiv2 reads (a DNG is one): a header and one directory giving the
+// picture's width and height, 16 x 16. exiv2 maps TIFF files to read them.
+inline QByteArray tinyTiff()
+{
+    const auto le16 = [](quint16 v) {
+        QByteArray b(2, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    QByteArray tiff = QByteArray("II") + le16(42) + le32(8) + le16(2);
+    for (quint16 tag : {0x0100, 0x0101})  // ImageWidth, ImageLength: one SHORT each
+        tiff += le16(tag) + le16(3) + le32(1) + le32(16);
+    return tiff + le32(0);
+}
+
 // A JPEG's start-of-image marker, then zeros to `size` bytes, none of them stored.
 inline bool writeSparseJpeg(const QString& path, qint64 size = qint64(1) << 40)
 {

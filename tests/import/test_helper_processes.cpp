@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -204,31 +205,46 @@ TEST(HelperProcess, AnImageTheHelperDiesOrHangsOnGetsOneFreshHelperAndIsThenRepo
     }
 }
 
-// exiv2 itself in the helper: a CRW heap that overflows its stack and a sparse 1 TB
-// "JPEG" whose zeros it scans cost their image each, with the reason, and nothing
-// else; none of them is read in this process.
+// exiv2 itself in the helper: a CRW heap that overflows its stack, a sparse 1 TB
+// "JPEG" whose zeros it scans and a DNG cut short right after exiv2 mapped it cost
+// their image each, with the reason, and nothing else; none of them is read in this
+// process.
 TEST(HelperProcess, ImagesThatCrashOrHangExiv2CostThemselvesOnly)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString crw = dir.filePath(QStringLiteral("DJI_0004.JPG"));
     const QString sparse = dir.filePath(QStringLiteral("DJI_0005.JPG"));
+    const QString dng = dir.filePath(QStringLiteral("DJI_0006.DNG"));
     ASSERT_TRUE(hostile::writeCrwHeap(crw));
     ASSERT_TRUE(hostile::writeSparseJpeg(sparse));
-    const QString missing = dir.filePath(QStringLiteral("DJI_0006.JPG"));
+    {
+        QFile file(dng);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(hostile::tinyTiff());
+    }
+    const QString missing = dir.filePath(QStringLiteral("DJI_0007.JPG"));
+    qputenv("LD_PRELOAD", ZORVANE_CUT_UNDER_MAPPING);
+    qputenv("CUT_UNDER_MAPPING", QFile::encodeName(QFileInfo(dng).canonicalFilePath()));
     MapReader inProcess;
     std::vector<ImageMetadata> images;
     {
         const ProcessMetadataReader reader(QStringLiteral(ZORVANE_TEST_HELPERS), {QStringLiteral("exiv2")}, inProcess, 1);
-        images = readAll(reader, {crw, sparse, missing});
+        images = readAll(reader, {crw, sparse, dng, missing});
     }
-    ASSERT_EQ(images.size(), 3u);
+    qunsetenv("LD_PRELOAD");
+    qunsetenv("CUT_UNDER_MAPPING");
+    ASSERT_EQ(images.size(), 4u);
     EXPECT_EQ(images[0].error, crw + QStringLiteral(": the metadata reader crashed on this image (SIGSEGV)"));
     EXPECT_EQ(images[1].error, sparse + QStringLiteral(": no answer from the metadata reader within 1 s"));
+    EXPECT_EQ(images[2].error, dng + QStringLiteral(": the metadata reader crashed on this image (SIGBUS)"));
+    QFile put(dng);
+    EXPECT_TRUE(put.open(QIODevice::ReadOnly));
+    EXPECT_EQ(put.readAll(), hostile::tinyTiff());
     // The helper after them reads as exiv2 reads.
-    EXPECT_FALSE(images[2].readable);
-    EXPECT_TRUE(images[2].error.startsWith(missing)) << images[2].error.toStdString();
-    EXPECT_FALSE(images[2].error.contains(QLatin1String("metadata reader"))) << images[2].error.toStdString();
+    EXPECT_FALSE(images[3].readable);
+    EXPECT_TRUE(images[3].error.startsWith(missing)) << images[3].error.toStdString();
+    EXPECT_FALSE(images[3].error.contains(QLatin1String("metadata reader"))) << images[3].error.toStdString();
     EXPECT_TRUE(inProcess.calls.isEmpty()) << inProcess.calls.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(processes::children().empty());
 }
