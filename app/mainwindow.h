@@ -64,6 +64,7 @@ private:
     void loadPanorama();
     void showCoverage(bool on);
     void showCoverageCommands();
+    const CoverageView* drawnCoverage() const;
     void saveExtraShots();
     void compareWithPlan();
     void importFolder();

@@ -13,6 +13,9 @@ namespace {
 
 const QString kCsvFilter = QStringLiteral("CSV shot list (*.csv)");
 const QString kXmlFilter = QStringLiteral("Papywizard XML (*.xml)");
+// Before any plan there is nothing to cover: the view waits for one instead of
+// shading the whole sphere.
+const QString kNothingToCover = QStringLiteral("Create a plan or import a folder first");
 // A message box lists this many missing shots, then how many more.
 constexpr int kListedMissingShots = 10;
 
@@ -23,8 +26,15 @@ void MainWindow::showCoverage(bool on)
     coverage_ = on ? std::make_unique<CoverageView>(coverageViewOf(planner_.state().plan)) : nullptr;
     if (coverage_)
         coverage_->missing = missing_;
+    if (coverage_ && planner_.state().plan.shots.isEmpty())
+        ui_->statusbar->showMessage(kNothingToCover);
     showCoverageCommands();
     ui_->widget->update();
+}
+
+const CoverageView* MainWindow::drawnCoverage() const
+{
+    return planner_.state().plan.shots.isEmpty() ? nullptr : coverage_.get();
 }
 
 void MainWindow::showCoverageCommands()

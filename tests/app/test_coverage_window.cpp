@@ -187,6 +187,24 @@ TEST(CoverageWindow, OffAtStartAndLeavesThePreviewAsItWas)
     EXPECT_EQ(previewPixels(w), before);
 }
 
+TEST(CoverageWindow, BeforeAnyPlanItAsksForOneAndDrawsNothing)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.show();
+    ASSERT_TRUE(f.s().plan.shots.isEmpty());
+    const QImage before = previewPixels(w);
+    form(w).actionShow_coverage->trigger();
+    EXPECT_EQ(f.statusText().toStdString(), "Create a plan or import a folder first");
+    EXPECT_EQ(previewPixels(w), before) << "no shading, no figures";
+    EXPECT_FALSE(form(w).actionSave_fill_shots->isEnabled());
+    // Still on, it shows the first plan made.
+    w.planner().createXml();
+    EXPECT_NE(previewPixels(w), before);
+    ASSERT_NE(w.coverageShown(), nullptr);
+    EXPECT_EQ(w.coverageShown()->coverage.status, CoverageStatus::Ok);
+}
+
 TEST(CoverageWindow, TheZenithShotsCloseTheHoleAtTheTop)
 {
     AppFixture f;
