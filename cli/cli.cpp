@@ -2,6 +2,7 @@
 
 #include "cli_options.h"
 #include "clock.h"
+#include "estimate.h"
 #include "exifimport.h"
 #include "file_names.h"
 #include "folderscan.h"
@@ -134,6 +135,15 @@ bool reportsCoverage(const Targets& targets)
     return false;
 }
 
+// Where the extra shots are asked for, the command line says what they cannot close.
+bool writesExtraShots(const Targets& targets)
+{
+    for (const auto& target : targets)
+        if (QByteArray(target.first->name).startsWith("--fill-"))
+            return true;
+    return false;
+}
+
 // The coverage as a stitch counts it, with the extra shots, only where an output
 // reports it; the comparison with the planned shots where there are some.
 CoverageFacts coverageFactsOf(const Plan& plan, const Targets& targets, const PlannedShots* against)
@@ -185,6 +195,14 @@ QString arrowTo(const Delivery& d)
 
 // ---- zorvane plan -------------------------------------------------------------
 
+// The choice of zenith shots that adds to the plan's, as the option that makes it
+// (" (--zenith 2)"); empty when the plan has the most there are.
+QString zenithOptionAfter(int zenithIndex)
+{
+    const int next = zenithShots(zenithIndex + 1);
+    return next > zenithShots(zenithIndex) ? QStringLiteral(" (--zenith %1)").arg(next) : QString();
+}
+
 int runPlan(const CommandLine& line, const CliServices& sv)
 {
     Planner planner(sv.program);
@@ -220,6 +238,10 @@ int runPlan(const CommandLine& line, const CliServices& sv)
             .arg(s.AVE)
             .arg(s.plan.shots.size())
             .arg(arrowTo(d)));
+    const QString sky =
+        writesExtraShots(targets) ? openSkyLine(coverage.fill, zenithOptionAfter(s.ZENITH_INDEX)) : QString();
+    if (!sky.isEmpty())
+        print(*sv.err, QStringLiteral("plan: ") + sky + QLatin1Char('\n'));
     return d.failures.isEmpty() ? 0 : 1;
 }
 
@@ -556,6 +578,9 @@ private:
         line +=
             QStringLiteral(", ") + (tally.lastModel.isEmpty() ? QStringLiteral("no camera model") : tally.lastModel);
         say(job, line + arrowTo(d));
+        const QString sky = writesExtraShots(targets) ? openSkyLine(coverage.fill, QString()) : QString();
+        if (!sky.isEmpty())
+            say(job, sky);
         if (coverage.comparison) {
             print(*sv_.err, comparisonSummary(*coverage.comparison, job.name) + QLatin1Char('\n'));
             for (const PlannedShot& shot : coverage.comparison->missing)

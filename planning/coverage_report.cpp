@@ -154,6 +154,10 @@ QByteArray coverageJson(const Coverage& c, const FillShots* fill, const PlanComp
             shots.append(QJsonObject{{QStringLiteral("yaw"), s.yaw}, {QStringLiteral("pitch"), s.pitch}});
         report.insert(QStringLiteral("fill_shots"), shots);
         report.insert(QStringLiteral("unreachable_percent"), rounded(fill->unreachablePercent, 3));
+        // The holes that reach beyond the camera, left open: their share and how low they come.
+        report.insert(QStringLiteral("open_sky_percent"), rounded(fill->openSkyPercent, 3));
+        report.insert(QStringLiteral("open_sky_pitch_min"),
+            fill->openSkyPercent > 0 ? QJsonValue(rounded(fill->openSkyPitch, 2)) : QJsonValue());
     }
     if (comparison) {
         QJsonArray missing;

@@ -206,6 +206,9 @@ QStringList coverageLines(const CoverageView& view)
     const QString fill = fillFigures(view.fill);
     if (!fill.isEmpty())
         lines.append(fill);
+    const QString sky = openSkyText(view.fill, QString());
+    if (!sky.isEmpty())
+        lines.append(sky);
     if (!view.missing.isEmpty())
         lines.append(view.missing.size() == 1 ? QStringLiteral("1 planned shot missing")
                                               : QStringLiteral("%1 planned shots missing").arg(view.missing.size()));

@@ -56,6 +56,16 @@ QString importedRow(AppFixture& f)
     return folder;
 }
 
+// A tele camera's grid in four rows with its 9 zenith shots: the holes between its
+// rows lie within the camera's reach.
+void planWithHolesWithinReach(MainWindow& w)
+{
+    form(w).comboBox_D->setCurrentIndex(19);
+    form(w).comboBox_Z->setCurrentIndex(3);
+    form(w).verticalSlider_V->setValue(4);
+    w.planner().createXml();
+}
+
 }  // namespace
 
 TEST(CoverageWindow, TheViewMenuHoldsTheCoverageAndItsCommands)
@@ -70,10 +80,9 @@ TEST(CoverageWindow, TheViewMenuHoldsTheCoverageAndItsCommands)
     EXPECT_FALSE(form(w).menuAPP->actions().contains(form(w).actionShow_coverage));
     EXPECT_EQ(form(w).actionShow_coverage->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+H")));
 
-    // Extra shots exist only while the coverage is shown and has holes; a comparison
-    // only for images.
-    form(w).comboBox_Z->setCurrentIndex(0);
-    w.planner().createXml();
+    // Extra shots exist only while the coverage is shown and has holes within reach; a
+    // comparison only for images.
+    planWithHolesWithinReach(w);
     EXPECT_FALSE(form(w).actionSave_fill_shots->isEnabled());
     EXPECT_FALSE(form(w).actionCompare_plan->isEnabled());
     form(w).actionShow_coverage->trigger();
@@ -91,8 +100,7 @@ TEST(CoverageWindow, TheExtraShotsAreDrawnCountedAndSavedAsTheFilterChosen)
     AppFixture f;
     MainWindow& w = f.w();
     w.show();
-    form(w).comboBox_Z->setCurrentIndex(0);  // no zenith shots: the top stays open
-    w.planner().createXml();
+    planWithHolesWithinReach(w);
     EXPECT_EQ(pixelsOf(previewPixels(w), coverage_overlay::kFillMarker), 0);
     form(w).actionShow_coverage->trigger();
     const FillShots& fill = w.coverageShown()->fill;

@@ -2,6 +2,8 @@
 // "Create XML" give the documents the window's save commands write, byte for byte.
 #include "cli_fixture.h"
 #include "coverage.h"
+#include "coverage_fill.h"
+#include "positions.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -215,8 +217,17 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.fill.csv"))), coverage.fillCsv);
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.fill.xml"))), coverage.fillXml);
         EXPECT_TRUE(r.out.isEmpty());
-        // One line for the plan, after a note where the overlap's Optimize undid the tilt.
+        // One line for the plan, after a note where the overlap's Optimize undid the tilt,
+        // and before what would close a hole the extra shots cannot reach.
         QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const Plan counted = coveragePlanOf(w.planner().state().plan);
+        if (fillShots(counted, highestTilt(counted)).openSkyPercent > 0) {
+            ASSERT_GE(lines.size(), 2) << r.err.toStdString();
+            const QString sky = lines.takeLast();
+            EXPECT_TRUE(sky.startsWith(QStringLiteral("plan: open sky "))) << sky.toStdString();
+            EXPECT_TRUE(sky.contains(QStringLiteral(" cannot be reached with this camera: add zenith shots")))
+                << sky.toStdString();
+        }
         const bool tiltUndone = c.arguments.contains(QStringLiteral("--max-tilt"))
             && c.arguments.contains(QStringLiteral("--overlap"));
         ASSERT_EQ(lines.size(), tiltUndone ? 2 : 1) << r.err.toStdString();
@@ -242,6 +253,41 @@ TEST(PlanCommand, OneDocumentGoesToStandardOutput)
     EXPECT_TRUE(r.err.contains(
         QStringLiteral("\u2192 ") + f.path(QStringLiteral("cli.xml")) + QStringLiteral(", standard output\n")))
         << r.err.toStdString();
+}
+
+TEST(PlanCommand, TheExtraShotsLeaveTheSkyBeyondTheTiltAndSayWhatWouldCloseIt)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        const char* skyLine;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"every hole opens into the sky", args({"--camera", "MAV", "--overlap", "25", "--fill-csv", "-"}),
+         "plan: open sky 15.0 % above pitch 42 \u00b7 the sky above pitch 45 cannot be reached with this camera: "
+         "add zenith shots (--zenith 2) or a higher tilt"},
+        {"the same as a Papywizard document", args({"--camera", "MAV", "--overlap", "25", "--fill-xml", "-"}),
+         "plan: open sky 15.0 % above pitch 42 \u00b7 the sky above pitch 45 cannot be reached with this camera: "
+         "add zenith shots (--zenith 2) or a higher tilt"},
+        {"zenith shots reach the sky", args({"--camera", "MAV", "--zenith", "5", "--fill-csv", "-"}), nullptr},
+        {"no extra shots asked for", args({"--camera", "MAV", "--overlap", "25", "--coverage-json", "-"}), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliFixture f;
+        const CliResult r = f.run(QStringList{QStringLiteral("plan")} + c.arguments);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), c.skyLine ? 2 : 1) << r.err.toStdString();
+        if (c.skyLine) {
+            EXPECT_EQ(lines[1].toStdString(), c.skyLine);
+        }
+    }
+    // Not one extra shot chases the notches under the open sky.
+    CliFixture f;
+    const CliResult r = f.run(args({"plan", "--camera", "MAV", "--overlap", "25", "--fill-csv", "-"}));
+    EXPECT_EQ(r.out.split('\n').mid(1).join('\n'), QByteArray("YAW;PITCH\n")) << r.out.constData();
+    EXPECT_TRUE(r.out.startsWith("tarvioSpherical MAV 7x3 25% 28mm 0 extra shots;")) << r.out.constData();
 }
 
 // A choice the window would not take, or an output the plan cannot have: the message

@@ -120,7 +120,11 @@ TEST(CoverageOverlay, AnImportCountsEachPositionOnceWithItsImagesLens)
     // The warnings still name the image read without angles, though the count leaves it out.
     ASSERT_FALSE(view.warnings.isEmpty());
     EXPECT_TRUE(view.warnings.front().contains(QStringLiteral("DJI_0001.DNG"))) << view.warnings.front().toStdString();
-    EXPECT_FALSE(view.fill.shots.isEmpty()) << "a 67-degree ring leaves the poles and the seams open";
+    // A 67-degree ring leaves the poles open and joined by the seams: one hole that
+    // reaches beyond the tilt of 0, left to zenith shots.
+    EXPECT_NEAR(view.fill.reachPitch, view.coverage.vfov / 2, 1e-9);
+    EXPECT_GT(view.fill.openSkyPercent, 20);
+    EXPECT_TRUE(view.fill.shots.isEmpty());
 }
 
 }  // namespace
