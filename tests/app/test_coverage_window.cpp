@@ -5,6 +5,7 @@
 #include "import/dji_fixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -112,7 +113,9 @@ TEST(CoverageWindow, TheExtraShotsAreDrawnCountedAndSavedAsTheFilterChosen)
     f.dialogs.fileAnswers.push_back(csv);
     form(w).actionSave_fill_shots->trigger();
     EXPECT_EQ(f.dialogs.fileFilters.last(), QStringLiteral("CSV shot list (*.csv);;Papywizard XML (*.xml)"));
-    EXPECT_EQ(f.dialogs.fileProposals.last(), f.s().XMLFILE.chopped(4) + QStringLiteral("-extra.csv"));
+    // A short name after the plan, beside its XML, whose own long name stays.
+    EXPECT_EQ(f.dialogs.fileProposals.last(), QFileInfo(f.s().XMLFILE).path() + QStringLiteral("/AI3T-18x4-extra.csv"));
+    EXPECT_TRUE(f.s().XMLFILE.contains(QStringLiteral(" gimbal=")));
     EXPECT_EQ(readAll(csv), fillShotsCsv(f.s(), fill).toUtf8());
     EXPECT_EQ(f.statusText(), QStringLiteral("File ") + csv + QStringLiteral("saved"));
 
