@@ -658,8 +658,9 @@ QString fillShotsCsv(const PlanState& s, const FillShots& fill)
             + QStringLiteral(";FOV;") + num::decimalText(num::roundTo(s.plan.lens.vfov, 2));
     }
     QString out = title + QStringLiteral("\nYAW;PITCH\n");
+    // In the plan's own CSV yaw runs from 0 to 360.
     for (const FillShot& shot : fill.shots)
-        out += csv_line(shot.yaw, shot.pitch);
+        out += csv_line(num::yawFullTurn(shot.yaw), shot.pitch);
     return out;
 }
 

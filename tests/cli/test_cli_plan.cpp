@@ -6,6 +6,10 @@
 #include "positions.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -288,6 +292,40 @@ TEST(PlanCommand, TheExtraShotsLeaveTheSkyBeyondTheTiltAndSayWhatWouldCloseIt)
     const CliResult r = f.run(args({"plan", "--camera", "MAV", "--overlap", "25", "--fill-csv", "-"}));
     EXPECT_EQ(r.out.split('\n').mid(1).join('\n'), QByteArray("YAW;PITCH\n")) << r.out.constData();
     EXPECT_TRUE(r.out.startsWith("tarvioSpherical MAV 7x3 25% 28mm 0 extra shots;")) << r.out.constData();
+}
+
+TEST(PlanCommand, TheHuginTemplateAndTheCoverageReportWriteAnglesAsPeopleWriteThem)
+{
+    // Seven columns: the generator's sums of a step of 51.43 degrees.
+    CliFixture f;
+    const CliResult pto = f.run(args({"plan", "--camera", "MAV", "--overlap", "25", "--pto", "-"}));
+    ASSERT_EQ(pto.status, 0) << pto.err.toStdString();
+    const QRegularExpression angle(QStringLiteral(" ([ypr])(-?[0-9.e+-]+)"));
+    int yaws = 0;
+    for (const QByteArray& line : pto.out.split('\n')) {
+        if (!line.startsWith("i "))
+            continue;
+        for (auto m = angle.globalMatch(QString::fromLatin1(line)); m.hasNext();) {
+            const QRegularExpressionMatch a = m.next();
+            EXPECT_LE(a.captured(2).section(QLatin1Char('.'), 1).size(), 9) << line.constData();
+            if (a.captured(1) == QLatin1String("y")) {
+                ++yaws;
+                EXPECT_GT(a.captured(2).toDouble(), -180) << line.constData();
+                EXPECT_LE(a.captured(2).toDouble(), 180) << line.constData();
+            }
+        }
+    }
+    EXPECT_GT(yaws, 10);
+    EXPECT_TRUE(pto.out.contains(" y102.85 ") || pto.out.contains(" y-102.85 ")) << pto.out.constData();
+
+    const CliResult json = f.run(args({"plan", "--camera", "MAV", "--overlap", "25", "--coverage-json", "-"}));
+    ASSERT_EQ(json.status, 0) << json.err.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(json.out).contains(QRegularExpression(QStringLiteral("[0-9]\\.[0-9]{10,}"))))
+        << json.out.constData();
+    for (const QJsonValue& shot : QJsonDocument::fromJson(json.out).object().value(QStringLiteral("shots")).toArray()) {
+        const double yaw = shot.toObject().value(QStringLiteral("yaw")).toDouble();
+        EXPECT_TRUE(yaw > -180 && yaw <= 180) << yaw;
+    }
 }
 
 // A choice the window would not take, or an output the plan cannot have: the message

@@ -307,7 +307,8 @@ TEST(FillShotsDocuments, TheCsvShotListAndThePapywizardDocumentOfThePlan)
     f.shots = {{-45, 60}, {45, 60}, {0, 90}};
     EXPECT_TEXT(fillShotsCsv(s, f),
                 QStringLiteral("Litchi up down MAV 8x4 30% 28mm 3 extra shots;;;FOH;65.47;FOV;50.73;PIXH;21994;PIXV;"
-                               "10644\nYAW;PITCH\n-45;60\n45;60\n0;90\n"));
+                               "10644\nYAW;PITCH\n315;60\n45;60\n0;90\n"))
+        << "yaw from 0 to 360 as in the plan's own list";
 
     const QString xml = fillShotsXml(s, clock, f);
     EXPECT_TRUE(xml.startsWith(s.XMLTEXT.left(s.XMLTEXT.indexOf(QStringLiteral("<shoot>\n")) + 8)))
