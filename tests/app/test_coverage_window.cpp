@@ -2,11 +2,13 @@
 // and nothing of it while it is off.
 #include "app_fixture.h"
 #include "coverage_overlay.h"
+#include "preview.h"
 #include "import/dji_fixture.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,6 +198,39 @@ TEST(CoverageWindow, OffAtStartAndLeavesThePreviewAsItWas)
     form(w).actionShow_coverage->trigger();
     EXPECT_EQ(w.coverageShown(), nullptr);
     EXPECT_EQ(previewPixels(w), before);
+}
+
+TEST(CoverageWindow, ThePlansFiguresAtTheTopStayWhiteOverTheShading)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.show();
+    form(w).comboBox_Z->setCurrentIndex(0);  // the sky above the top row open: shaded where the figures are
+    w.planner().createXml();
+    const QImage plain = previewPixels(w);
+    form(w).actionShow_coverage->trigger();
+    const QImage shown = previewPixels(w);
+    ASSERT_TRUE(shaded(shown, 100, 2));
+    // The letters alone, drawn where the preview draws them.
+    QImage letters(plain.size(), QImage::Format_ARGB32_Premultiplied);
+    letters.fill(Qt::transparent);
+    {
+        QPainter p(&letters);
+        paintScreenPlanFigures(p, f.s(), PreviewFrame{0, 0, w.planner().fontIncrement()}, QPen(Qt::black));
+    }
+    int white = 0, kept = 0;
+    for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < letters.width(); ++x) {
+            const QColor l = QColor::fromRgba(letters.pixel(x, y));
+            if (l.alpha() < 200 || l.lightness() < 180)
+                continue;
+            ++white;
+            const QColor c = shown.pixel(x, y);
+            kept += c.lightness() > 150 && c.red() - c.green() < 40;
+        }
+    ASSERT_GT(white, 50);
+    EXPECT_EQ(kept, white) << "white letters, not magenta ones";
+    EXPECT_EQ(previewPixels(w).size(), plain.size());
 }
 
 TEST(CoverageWindow, BeforeAnyPlanItAsksForOneAndDrawsNothing)
