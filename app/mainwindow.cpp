@@ -15,7 +15,7 @@
 #include <QSignalBlocker>
 #include <QUrl>
 
-MainWindow::MainWindow(const Services& services, QWidget* parent)
+MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services), planner_(services), ui_(std::make_unique<Ui_MainWindow>())
 {
     ui_->setupUi(this);
@@ -78,6 +78,8 @@ MainWindow::~MainWindow()
         stitch_->cancel = true;
         stitch_->thread->wait();
     }
+    if (comparing_)
+        comparing_->wait();
 }
 
 void MainWindow::connectCommands()
@@ -217,6 +219,7 @@ void MainWindow::showPlanChanged()
 {
     // A comparison was made with the images it marked.
     missing_.clear();
+    ++planChanges_;
     if (coverage_)
         *coverage_ = coverageViewOf(planner_.state().plan);
     showCoverageCommands();
