@@ -2,7 +2,6 @@
 
 #include "coverage_compare.h"
 #include "file_names.h"
-#include "positions.h"
 #include "planner.h"
 #include "save_file.h"
 
@@ -147,8 +146,6 @@ QString applySettings(Planner& planner, const CommandLine& line)
     return QString();
 }
 
-
-
 QImage previewBackgroundFor(const Targets& targets)
 {
     for (const auto& target : targets)
@@ -157,9 +154,6 @@ QImage previewBackgroundFor(const Targets& targets)
     return QImage();
 }
 
-
-// The coverage as a stitch counts it, with the extra shots, only where an output
-// reports it; the comparison with the planned shots where there are some.
 QString openSkyLineFor(const Targets& targets, const FillShots& fill, const QString& zenithOption)
 {
     for (const auto& target : targets)
@@ -168,16 +162,13 @@ QString openSkyLineFor(const Targets& targets, const FillShots& fill, const QStr
     return QString();
 }
 
-CoverageFacts coverageFactsOf(const Plan& plan, const Targets& targets, const PlannedShots* against)
+CoverageFacts coverageFactsOf(const Planner& planner, const Targets& targets, const PlannedShots* against)
 {
     CoverageFacts facts;
-    facts.plan = coveragePlanOf(plan);
-    if (reportsCoverage(targets)) {
-        facts.coverage = computeCoverage(facts.plan);
-        facts.fill = fillShots(facts.plan, facts.coverage, highestTilt(facts.plan));
-    }
+    if (reportsCoverage(targets))
+        facts.counted = planner.coverage();
     if (against)
-        facts.comparison = comparePlanned(against->shots, facts.plan);
+        facts.comparison = planner.comparisonWith(against->shots);
     return facts;
 }
 

@@ -39,7 +39,9 @@ struct Delivery {
 };
 
 QImage previewBackgroundFor(const Targets& targets);
-CoverageFacts coverageFactsOf(const Plan& plan, const Targets& targets, const PlannedShots* against);
+// The planner's coverage where an output reports it; the comparison with the planned
+// shots where there are some.
+CoverageFacts coverageFactsOf(const Planner& planner, const Targets& targets, const PlannedShots* against);
 
 // The open sky's line where the extra shots are asked for (--fill-csv, --fill-xml),
 // with `zenithOption` as what would add zenith shots; empty otherwise.

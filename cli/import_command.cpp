@@ -319,11 +319,11 @@ private:
         if (background_.isNull())
             background_ = previewBackgroundFor(targets);
         const CoverageFacts coverage =
-            coverageFactsOf(planner.state().plan, targets, line_.against.isEmpty() ? nullptr : &planned_);
+            coverageFactsOf(planner, targets, line_.against.isEmpty() ? nullptr : &planned_);
         std::vector<QString> unreachable;
         const Targets made = documentTargetsOf(job, targets, unreachable);
         std::vector<Document> documents = documentsFor(
-            OutputSource{planner, commandLinePreviewFrame(sv_.program.facts), background_, services, &coverage}, made);
+            OutputSource{planner, commandLinePreviewFrame(planner), background_, services, &coverage}, made);
         for (size_t i = 0; i < documents.size(); ++i)
             if (!unreachable[i].isEmpty())
                 documents[i] = Document{QByteArray(), unreachable[i], false};
@@ -334,7 +334,7 @@ private:
         line +=
             QStringLiteral(", ") + (tally.lastModel.isEmpty() ? QStringLiteral("no camera model") : tally.lastModel);
         say(job, line + arrowTo(d));
-        const QString sky = openSkyLineFor(targets, coverage.fill, QString());
+        const QString sky = openSkyLineFor(targets, coverage.counted.fill, QString());
         if (!sky.isEmpty())
             say(job, sky);
         if (coverage.comparison) {

@@ -36,9 +36,9 @@ int runPlan(const CommandLine& line, const CliServices& sv)
     for (const CommandLine::Output& o : line.outputs)
         targets.emplace_back(o.row, o.file);
     const QImage background = previewBackgroundFor(targets);
-    const CoverageFacts coverage = coverageFactsOf(planner.state().plan, targets, nullptr);
+    const CoverageFacts coverage = coverageFactsOf(planner, targets, nullptr);
     const std::vector<Document> documents = documentsFor(
-        OutputSource{planner, commandLinePreviewFrame(sv.program.facts), background, sv.program, &coverage}, targets);
+        OutputSource{planner, commandLinePreviewFrame(planner), background, sv.program, &coverage}, targets);
     // An output the plan cannot have is the user's mistake: nothing is written then.
     for (size_t i = 0; i < documents.size(); ++i)
         if (documents[i].usageError)
@@ -54,7 +54,7 @@ int runPlan(const CommandLine& line, const CliServices& sv)
             .arg(s.AVE)
             .arg(s.plan.shots.size())
             .arg(arrowTo(d)));
-    const QString sky = openSkyLineFor(targets, coverage.fill, zenithOptionAfter(s.ZENITH_INDEX));
+    const QString sky = openSkyLineFor(targets, coverage.counted.fill, zenithOptionAfter(s.ZENITH_INDEX));
     if (!sky.isEmpty())
         print(*sv.err, QStringLiteral("plan: ") + sky + QLatin1Char('\n'));
     return d.failures.isEmpty() ? 0 : 1;
