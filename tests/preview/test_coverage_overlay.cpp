@@ -222,17 +222,24 @@ TEST(CoverageOverlay, FigureLinesBreakBetweenTheirPartsAndStayLegible)
     EXPECT_EQ(shown.join(QStringLiteral(" \u00b7 ")).toStdString(), all.toStdString());
     EXPECT_GT(shown.size(), coverageLines(view).size()) << "the coverage line is too long for one";
 
-    // White letters over a veil darker than the magenta shading and the orange discs.
+    // The figures and the hole labels: legible over the shading and the discs.
     const QImage img = drawn(view, false);
     for (const OverlayText& t : layout.texts) {
         if (t.kind != OverlayText::Kind::Figures && t.kind != OverlayText::Kind::HoleLabel)
             continue;
-        int white = 0;
+        // White letters in a dark rim, whatever lies beneath.
+        int brightest = 0, darkest = 255;
         const QRect box = t.rect.toAlignedRect() & img.rect();
         for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                white += QColor(img.pixel(x, y)).lightness() > 230;
-        EXPECT_GT(white, t.text.size()) << t.text.toStdString();
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = QColor::fromRgba(img.pixel(x, y));
+                if (c.alpha() < 200)
+                    continue;
+                brightest = std::max(brightest, c.lightness());
+                darkest = std::min(darkest, c.lightness());
+            }
+        EXPECT_GE(brightest, 230) << t.text.toStdString();
+        EXPECT_LE(darkest, 80) << t.text.toStdString();
     }
     const OverlayText& first = *std::find_if(layout.texts.begin(), layout.texts.end(),
         [](const OverlayText& t) { return t.kind == OverlayText::Kind::Figures; });
