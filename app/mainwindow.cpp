@@ -62,7 +62,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
                                                      return PreviewFrame{xoffset_, yoffset_,
                                                                          planner_.fontIncrement()};
                                                  },
-                                                 [this] { return coverage_.get(); },
+                                                 [this] { return drawnCoverage(); },
                                                  [this] { return planner_.planOutdated(); }});
 
     planner_.start();
