@@ -225,7 +225,7 @@ public:
     // The stitch of the imported folder: with the brackets of the AEB box, into a
     // folder chosen from the documents folder.
     bool stitchesBrackets() const { return isChecked(Control::Aeb); }
-    QString proposedStitchFolder() const { return services_.mydocs; }
+    QString proposedStitchFolder() const { return services_.documentsFolder; }
 
     // ---- what it holds -----------------------------------------------------------
     // The planning state the writers, the import and the painter work on; it changes

@@ -210,7 +210,7 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         // One line for the plan.
         const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
-        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("plan: ") + w.planner().state().KAMERA + QLatin1Char(' ')))
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("plan: ") + w.planner().state().CAMERA + QLatin1Char(' ')))
             << r.err.toStdString();
     }
 }

@@ -76,14 +76,14 @@ struct Settings {
 inline PlanState makeState(const Settings& set)
 {
     PlanState s;
-    s.mydocs = QStringLiteral("/home/u/Documents/zorvane");
+    s.documentsFolder = QStringLiteral("/home/u/Documents/zorvane");
     s.PLATFORM = QStringLiteral("Linux");
-    s.FD = QStringLiteral("2026-03-01_14h00m00s");
-    s.LD = QStringLiteral("2026-03-01_14h00m00s");
+    s.START_TIME = QStringLiteral("2026-03-01_14h00m00s");
+    s.END_TIME = QStringLiteral("2026-03-01_14h00m00s");
     s.SCALE = 1.5;
 
-    s.KAMERA = set.camera;
-    s.MAVP = set.portrait;
+    s.CAMERA = set.camera;
+    s.PORTRAIT = set.portrait;
     s.ROLL = set.portrait ? 90 : 0;
     s.NADIR = set.nadir;
     s.ZENITH_INDEX = set.zenithIndex;
@@ -112,11 +112,11 @@ inline PlanState makeState(const Settings& set)
         s.RASTER = QStringLiteral("spherical");
         break;
     }
-    s.CUT = set.cut;
+    s.OVERLAP = set.cut;
     deriveLens(s, LENS_FOCAL_LENGTHS[static_cast<size_t>(set.lensIndex)], set.zoom);
     deriveFieldOfView(s);
     if (set.tiltOverride >= 0)
-        s.MAXGIMB = set.tiltOverride;
+        s.MAX_TILT = set.tiltOverride;
     deriveLensForCreate(s, set.zoom);
     return s;
 }

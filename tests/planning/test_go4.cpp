@@ -238,7 +238,7 @@ TEST(Go4Document, IgnoresModeOverlapAndNadirAndReplacesTheLastDocument)
     PlanState s = stateFor(ENTRIES[5], 0);
     s.GRID_DIRECTION = QStringLiteral("Litchi");
     s.NADIR = false;
-    s.CUT = 40;
+    s.OVERLAP = 40;
     s.XMLTEXT = QStringLiteral("old");
     s.plan.shots = {Shot{}, Shot{}};
     buildGo4Document(s, FixedClock(fixedMoment()), Go4Entry::Phantom4Pro);
@@ -280,7 +280,7 @@ TEST(Go4ShotList, ShotsCarryThePatternsAnglesBracketsAndLens)
         const int first = c.index * 3 + 1;
         EXPECT_EQ(shot.pictures, (QVector<Picture>{{first, 1}, {first + 1, 2}, {first + 2, 3}}));
         EXPECT_TRUE(shotsMatchDocument(p.s));
-        EXPECT_EQ(p.s.plan.lens.hfov, p.s.FOH);
-        EXPECT_EQ(p.s.plan.lens.vfov, p.s.FOV);
+        EXPECT_EQ(p.s.plan.lens.hfov, p.s.HFOV);
+        EXPECT_EQ(p.s.plan.lens.vfov, p.s.VFOV);
     }
 }
