@@ -31,8 +31,8 @@ PlanState planned(bool rowWise, int columns, int rowSteps)
     s.START_TIME = s.END_TIME = QStringLiteral("2026-03-01_14h00m00s");
     s.SCALE = 1.5;
     s.CAMERA = QStringLiteral("X3");
-    s.GRID_DIRECTION = rowWise ? QStringLiteral("tarvioSpherical") : QStringLiteral("Litchi");
-    s.RASTER = rowWise ? QStringLiteral("spherical") : QStringLiteral("linear");
+    s.GRID_DIRECTION = rowWise ? GridDirection::TarvioSpherical : GridDirection::Litchi;
+    s.RASTER = rowWise ? Raster::Spherical : Raster::Linear;
     s.NADIR = true;
     s.ZENITH_INDEX = 3;
     s.ZENITH_SHOTS = 9;

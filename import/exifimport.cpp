@@ -195,7 +195,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
     QStringList probe;
     if (!facts.listFolder(folder, probe)) {
         host.warning(QString::fromLatin1(importtext::UNREADABLE_TITLE), importtext::unreadableFolder(folder));
-        s.GRID_DIRECTION.clear();
+        s.GRID_DIRECTION = GridDirection::None;
         return ImportOutcome::FolderUnreadable;
     }
 
@@ -203,7 +203,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
     s.plan = Plan{};
     s.importFindings = ImportFindings{};
     ImportFindings& findings = s.importFindings;
-    s.GRID_DIRECTION = QStringLiteral("GENERIC");
+    s.GRID_DIRECTION = GridDirection::Generic;
     s.XMLTEXT.clear();
     int counter = 1;
     bool sync = true;
@@ -216,7 +216,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
     if (!cloudImages.isEmpty()) {
         findings.cloudImages = cloudImages;
         host.information(QString::fromLatin1(importtext::CLOUD_TITLE), importtext::cloudRefusal(cloudImages));
-        s.GRID_DIRECTION.clear();
+        s.GRID_DIRECTION = GridDirection::None;
         return ImportOutcome::Refused;
     }
 

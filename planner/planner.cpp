@@ -45,11 +45,11 @@ QStringList cameraItems() { return cameraListNames(); }
 
 // The app list's modes: what each lays out and the mode word it leaves in the state.
 const std::array<AppMode, 5> kAppModes{{
-    {"Litchi up down linear", "Litchi", false, false, false},
-    {"Litchi left right spherical", "Litchi", true, false, false},
-    {"tarvio up down linear", "tarvioLinear", false, false, false},
-    {"tarvio left right spherical", "tarvioSpherical", true, true, false},
-    {"tarvio split spherical", "tarvioSpherical", true, true, true},
+    {"Litchi up down linear", GridDirection::Litchi, false, false, false},
+    {"Litchi left right spherical", GridDirection::Litchi, true, false, false},
+    {"tarvio up down linear", GridDirection::TarvioLinear, false, false, false},
+    {"tarvio left right spherical", GridDirection::TarvioSpherical, true, true, false},
+    {"tarvio split spherical", GridDirection::TarvioSpherical, true, true, true},
 }};
 
 QStringList appItems()
@@ -159,7 +159,7 @@ enum class GridKind { None, ColumnWise, RowWise, RowWiseWithJs };
 const AppMode* modeReadOut(const PlanState& s, int app)
 {
     const AppMode* mode = appModeAt(app);
-    return mode && s.GRID_DIRECTION == QLatin1String(mode->gridDirection) ? mode : nullptr;
+    return mode && s.GRID_DIRECTION == mode->gridDirection ? mode : nullptr;
 }
 
 bool rowWiseMode(const PlanState& s, int app)
@@ -176,7 +176,7 @@ GridKind gridFor(const PlanState& s, int app)
     if (!mode->rowWise)
         return GridKind::ColumnWise;
     // The hand-held gimbal has no row-wise grid.
-    if (s.GIMBAL != QLatin1String("drone"))
+    if (s.GIMBAL != Gimbal::Drone)
         return GridKind::None;
     return mode->javaScript ? GridKind::RowWiseWithJs : GridKind::RowWise;
 }
@@ -425,7 +425,7 @@ void Planner::readOut()
     s.NADIR = isChecked(Control::Nadir);
     s.ZENITH_INDEX = value(Control::Zenith);
     s.ZENITH_SHOTS = zenithShots(s.ZENITH_INDEX);
-    s.GIMBAL = isChecked(Control::Osmo) ? QStringLiteral("osmo") : QStringLiteral("drone");
+    s.GIMBAL = isChecked(Control::Osmo) ? Gimbal::Osmo : Gimbal::Drone;
     s.DISTORTION = isChecked(Control::Distortion);
     s.AEB = isChecked(Control::Aeb);
     setText(Control::ColumnsLabel, num::intText(value(Control::Columns)));
@@ -433,11 +433,11 @@ void Planner::readOut()
 
     s.SPLIT = false;
     if (const AppMode* mode = appModeAt(value(Control::App))) {
-        s.GRID_DIRECTION = QLatin1String(mode->gridDirection);
+        s.GRID_DIRECTION = mode->gridDirection;
         // The linear box always shows the mode's own layout; putting it back runs this
         // read-out once more, inside this one.
         setChecked(Control::Linear, !mode->rowWise);
-        s.RASTER = mode->rowWise ? QStringLiteral("spherical") : QStringLiteral("linear");
+        s.RASTER = mode->rowWise ? Raster::Spherical : Raster::Linear;
         s.SPLIT = mode->split;
     }
 
@@ -478,7 +478,7 @@ void Planner::createXml()
 {
     // The hand-held gimbal has no row-wise grid: nothing would be made, and the plan
     // left in place would pass for the new one.
-    if (findCameraRow(state_.CAMERA) >= 0 && state_.GIMBAL == QLatin1String("osmo")
+    if (findCameraRow(state_.CAMERA) >= 0 && state_.GIMBAL == Gimbal::Osmo
         && rowWiseMode(state_, value(Control::App))) {
         emit information(QStringLiteral("Create XML"),
                 QStringLiteral("The hand-held OSMO gimbal plans column by column only: choose an up down mode "
@@ -524,7 +524,7 @@ bool Planner::createPlan()
 
 void Planner::replan()
 {
-    if (state_.GRID_DIRECTION == QLatin1String("GENERIC"))
+    if (state_.GRID_DIRECTION == GridDirection::Generic)
         return;
     readOut();
     optimize();
@@ -534,7 +534,7 @@ void Planner::replan()
 
 void Planner::dropPlanAndReestimate()
 {
-    if (state_.GRID_DIRECTION == QLatin1String("GENERIC"))
+    if (state_.GRID_DIRECTION == GridDirection::Generic)
         return;
     state_.plan = Plan{};
     planReplaced();
@@ -696,14 +696,14 @@ ImportReport Planner::importFolder(const QString& folder, const MetadataReader& 
         break;
     case ImportOutcome::Refused:
     case ImportOutcome::FolderUnreadable:
-        state_.GRID_DIRECTION.clear();
+        state_.GRID_DIRECTION = GridDirection::None;
         return r;
     }
     planReplaced();
     planMadeFor_.reset();
     showDocument(family, points);
     emit repaintRequested();
-    state_.GRID_DIRECTION.clear();
+    state_.GRID_DIRECTION = GridDirection::None;
     return r;
 }
 

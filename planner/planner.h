@@ -109,7 +109,7 @@ enum class SavedText { Xml, Csv, JavaScript };
 // One mode of the app list, in the list's order.
 struct AppMode {
     const char* name;           // the list's item
-    const char* gridDirection;  // the mode word of the planning state
+    GridDirection gridDirection;  // the mode word it leaves in the planning state
     bool rowWise;               // row by row, with the linear box off; else column by column, linear
     bool javaScript;            // the row-wise plan comes with a JavaScript mission
     bool split;                 // the split spherical layout

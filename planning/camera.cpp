@@ -92,7 +92,7 @@ double verticalSpan(const PlanState& s, double vfov, SpanUse use)
     const CameraTraits traits = cameraTraits(s.CAMERA);
     if (traits.downwardRows)
         return 85 + vfov;
-    if (use == SpanUse::Estimate && traits.estimateSpan > 0 && s.GRID_DIRECTION != QLatin1String("Litchi"))
+    if (use == SpanUse::Estimate && traits.estimateSpan > 0 && s.GRID_DIRECTION != GridDirection::Litchi)
         return traits.estimateSpan + vfov;
     return 90 + s.MAX_TILT + vfov;
 }

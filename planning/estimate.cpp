@@ -24,13 +24,13 @@ QString estimateStatus(const PlanState& s)
 
 QString readOutStatus(const PlanState& s)
 {
-    return QStringLiteral("CAM ") + s.CAMERA + QStringLiteral(" APP ") + s.GRID_DIRECTION + QStringLiteral(" GIMBAL ")
-        + s.GIMBAL + QStringLiteral(" ZENITH ") + num::intText(s.ZENITH_INDEX);
+    return QStringLiteral("CAM ") + s.CAMERA + QStringLiteral(" APP ") + gridDirectionWord(s.GRID_DIRECTION) + QStringLiteral(" GIMBAL ")
+        + gimbalWord(s.GIMBAL) + QStringLiteral(" ZENITH ") + num::intText(s.ZENITH_INDEX);
 }
 
 QString simulateStatus(const PlanState& s)
 {
-    return QStringLiteral("Simulate camera ") + s.CAMERA + QStringLiteral(" ") + s.GRID_DIRECTION
+    return QStringLiteral("Simulate camera ") + s.CAMERA + QStringLiteral(" ") + gridDirectionWord(s.GRID_DIRECTION)
         + (s.AEB ? QStringLiteral(" AEB 3") : QStringLiteral(" No AEB"));
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 // The Spark's gimbal cannot look up: its rows and nadir shot follow rules of their own.
 bool hasDownwardRows(const PlanState& s) { return cameraTraits(s.CAMERA).downwardRows; }
-bool isLitchi(const PlanState& s) { return s.GRID_DIRECTION == QLatin1String("Litchi"); }
-bool isOsmo(const PlanState& s) { return s.GIMBAL == QLatin1String("osmo"); }
+bool isLitchi(const PlanState& s) { return s.GRID_DIRECTION == GridDirection::Litchi; }
+bool isOsmo(const PlanState& s) { return s.GIMBAL == Gimbal::Osmo; }
 
 long long truncated(double value) { return num::truncToInt(value); }
 
@@ -56,7 +56,7 @@ QString truncatedEquivalentFocal(const PlanState& s) { return num::intText(trunc
 
 QString csvTitle(const PlanState& s, const Grid& g, const QString& layoutWords)
 {
-    return s.GRID_DIRECTION + layoutWords + s.CAMERA + QStringLiteral(" ") + num::intText(g.aho) + QStringLiteral("x")
+    return gridDirectionWord(s.GRID_DIRECTION) + layoutWords + s.CAMERA + QStringLiteral(" ") + num::intText(g.aho) + QStringLiteral("x")
         + num::intText(g.ave - 1) + QStringLiteral(" ") + num::intText(truncated(s.OVERLAP)) + QStringLiteral("% ")
         + truncatedEquivalentFocal(s) + QStringLiteral("mm;;;FOH;") + num::decimalText(g.wb) + QStringLiteral(";FOV;")
         + num::decimalText(g.wh) + QStringLiteral(";PIXH;") + num::intText(truncated(360 / g.wb * s.PIXEL_WIDTH))
@@ -65,9 +65,9 @@ QString csvTitle(const PlanState& s, const Grid& g, const QString& layoutWords)
 
 QString baseName(const PlanState& s, const Clock& clock, const Grid& g, const QString& layoutWords)
 {
-    return s.documentsFolder + QStringLiteral("/") + s.GRID_DIRECTION + layoutWords + s.CAMERA + QStringLiteral(" ")
+    return s.documentsFolder + QStringLiteral("/") + gridDirectionWord(s.GRID_DIRECTION) + layoutWords + s.CAMERA + QStringLiteral(" ")
         + truncatedEquivalentFocal(s) + QStringLiteral("mm ") + num::intText(g.aho) + QStringLiteral("x")
-        + num::intText(g.ave - 1) + QStringLiteral(" gimbal=") + s.GIMBAL + QStringLiteral(" grid=") + s.RASTER
+        + num::intText(g.ave - 1) + QStringLiteral(" gimbal=") + gimbalWord(s.GIMBAL) + QStringLiteral(" grid=") + rasterWord(s.RASTER)
         + QStringLiteral(" FOH=") + num::decimalText(g.wh) + QStringLiteral(" nadir=") + num::flagText(s.NADIR)
         + QStringLiteral(" zenith=") + num::intText(s.ZENITH_SHOTS) + fileStampText(clock.now());
 }
@@ -153,7 +153,7 @@ void shootColumnWise(PlanState& s, const Clock& clock, int h, int v)
     const double S = s.SCALE;
     const bool spark = hasDownwardRows(s);
     const bool osmo = isOsmo(s);
-    const bool tarvioLinear = s.GRID_DIRECTION == QLatin1String("tarvioLinear");
+    const bool tarvioLinear = s.GRID_DIRECTION == GridDirection::TarvioLinear;
     PlanWriter w(s, clock, g.wb, g.wh);
 
     const QString base = baseName(s, clock, g, QStringLiteral(" up down "));

@@ -123,7 +123,7 @@ void buildGo4Document(PlanState& s, const Clock& clock, Go4Entry entry)
 {
     s.XMLFILE = s.documentsFolder + QStringLiteral("/") + s.CAMERA + QStringLiteral("-GO4-ZENITH-") + num::intText(s.ZENITH_INDEX)
         + QStringLiteral(".xml");
-    s.GRID_DIRECTION = QStringLiteral("DJI GO4");
+    s.GRID_DIRECTION = GridDirection::DjiGo4;
     // The short GO4 title leaves the grid numbers out of the document.
     s.XMLTEXT = xmlheader(s, 7, 4, 30, 30);
     s.plan = Plan{Lens{s.HFOV, s.VFOV, s.PIXEL_WIDTH, s.PIXEL_HEIGHT}, {}};

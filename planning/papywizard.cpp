@@ -64,8 +64,8 @@ QString headerLines(const PlanState& s, const QString& title, const QString& gps
     out += QStringLiteral("<lens type=\"rectilinear\">\n");
     out += QStringLiteral("    <focal>") + focal + QStringLiteral("</focal>\n");
     out += QStringLiteral("</lens>\n");
-    out += QStringLiteral("<preset>") + s.GRID_DIRECTION + QStringLiteral(" ") + s.CAMERA + QStringLiteral(" Raster ")
-        + s.RASTER + QStringLiteral(" ") + equivalentFocalText(s) + QStringLiteral("mm</preset></header>\n");
+    out += QStringLiteral("<preset>") + gridDirectionWord(s.GRID_DIRECTION) + QStringLiteral(" ") + s.CAMERA
+        + QStringLiteral(" Raster ") + rasterWord(s.RASTER) + QStringLiteral(" ") + equivalentFocalText(s) + QStringLiteral("mm</preset></header>\n");
     out += QStringLiteral("<shoot>\n");
     return out;
 }
@@ -87,9 +87,9 @@ QString yawText(double x) { return num::intText(num::truncToInt(num::flooredMod(
 
 QString xmlheader(const PlanState& s, int aho, int ave, int cut_h_real, int cut_v_real)
 {
-    QString title = s.GRID_DIRECTION + QStringLiteral(" ") + s.CAMERA;
+    QString title = gridDirectionWord(s.GRID_DIRECTION) + QStringLiteral(" ") + s.CAMERA;
     const bool shortTitle
-        = s.GRID_DIRECTION == QLatin1String("DJI GO4") || s.GRID_DIRECTION == QLatin1String("GENERIC");
+        = s.GRID_DIRECTION == GridDirection::DjiGo4 || s.GRID_DIRECTION == GridDirection::Generic;
     if (!shortTitle) {
         // Plans have always been titled " + 1 Nadir ", with or without the nadir shot.
         title += QStringLiteral(" ") + num::intText(aho) + QStringLiteral("x") + num::intText(ave - 1)

@@ -8,16 +8,33 @@
 
 #include <QString>
 
+// The mode word: the app family whose grid the plan follows, or what else made it
+// (none after an import, until the next read-out).
+enum class GridDirection { None, Litchi, TarvioLinear, TarvioSpherical, DjiGo4, Generic };
+// The grid's layout: column by column, or row by row.
+enum class Raster { Linear, Spherical };
+// The gimbal the plan is for: the aircraft's, or the hand-held OSMO.
+enum class Gimbal { Drone, Osmo };
+
+// The words the documents, the file names and the status texts spell them with:
+// "", "Litchi", "tarvioLinear", "tarvioSpherical", "DJI GO4", "GENERIC"; "linear",
+// "spherical"; "drone", "osmo".
+QString gridDirectionWord(GridDirection direction);
+QString rasterWord(Raster raster);
+QString gimbalWord(Gimbal gimbal);
+// The mode word's direction; None for any other text.
+GridDirection gridDirectionNamed(const QString& word);
+
 struct PlanState {
     QString VERSION = QStringLiteral("2.6.0");
     QString documentsFolder;
     QString PLATFORM;  // "Windows", "Darwin" or "Linux": shown in the XML comment
 
     QString CAMERA;
-    QString GRID_DIRECTION;
-    QString RASTER = QStringLiteral("linear");
+    GridDirection GRID_DIRECTION = GridDirection::None;
+    Raster RASTER = Raster::Linear;
     bool SPLIT = false;
-    QString GIMBAL = QStringLiteral("drone");
+    Gimbal GIMBAL = Gimbal::Drone;
     int COLUMNS = 3;
     int ROWS = 6;
     bool NADIR = true;

@@ -205,7 +205,7 @@ TEST(ConformanceEnabled, AnImportSelectsTheCameraWithoutAReadOut)
 
     form(w).horizontalSlider_H->setValue(7);
     EXPECT_TRUE(form(w).verticalSlider_ZO->isEnabled());
-    EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
+    EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QStringLiteral("tarvioSpherical"));
 }
 
 // ---- Create XML in every mode word ---------------------------------------------
@@ -219,7 +219,7 @@ TEST(ConformanceCreate, AfterAnImportTheEmptyModeWordShowsTheImportAgain)
     ASSERT_FALSE(folder.isEmpty());
     f.dialogs.fileAnswers.push_back(folder);
     form(w).actionCreate_XML_from_Exif->trigger();
-    ASSERT_EQ(f.s().GRID_DIRECTION, QString());
+    ASSERT_EQ(f.s().GRID_DIRECTION, GridDirection::None);
     const QString doc = f.s().XMLTEXT;
     const auto pts = shown(w);
     const QString xmlFile = f.s().XMLFILE;

@@ -33,7 +33,7 @@ TEST(ImportWindow, TwoMavic2ProImagesBecomeAGenericDocument)
     EXPECT_EQ(form(w).comboBox_D->currentIndex(), 7);
     EXPECT_EQ(f.s().CAMERA, QStringLiteral("HAS"));
     EXPECT_EQ(form(w).verticalSlider_MG->value(), 25);
-    EXPECT_EQ(f.s().GRID_DIRECTION, QString());
+    EXPECT_EQ(f.s().GRID_DIRECTION, GridDirection::None);
     EXPECT_EQ(f.s().LASTFILE, folder);
     EXPECT_EQ(f.s().END_TIME, QStringLiteral("2026:05:01 10:00:07"));
     EXPECT_EQ(f.s().XMLFILE, f.s().documentsFolder + QStringLiteral("/HAS-GENERIC-2026-03-01_14h05m09s.xml"));
@@ -73,7 +73,7 @@ TEST(ImportWindow, CancelAndRefusedFolders)
     EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("information"));
     EXPECT_EQ(f.dialogs.boxes[0].title, QStringLiteral("Images not available locally"));
     EXPECT_EQ(f.s().LASTFILE, folder);
-    EXPECT_EQ(f.s().GRID_DIRECTION, QString());
+    EXPECT_EQ(f.s().GRID_DIRECTION, GridDirection::None);
     EXPECT_TRUE(f.s().XMLTEXT.isEmpty());
     EXPECT_EQ(form(w).textEdit->toPlainText(), helpText());
     EXPECT_EQ(f.statusText(), QStringLiteral("before"));
@@ -94,7 +94,7 @@ TEST(ImportWindow, AFolderWithoutImagesShowsTheFailureNote)
     EXPECT_EQ(form(f.w()).textEdit->font().family(), QStringLiteral("Arial"));
     EXPECT_EQ(form(f.w()).textEdit->font().pointSize(), 13);
     EXPECT_TRUE(f.s().plan.shots.isEmpty());
-    EXPECT_EQ(f.s().GRID_DIRECTION, QString());
+    EXPECT_EQ(f.s().GRID_DIRECTION, GridDirection::None);
 }
 
 namespace {

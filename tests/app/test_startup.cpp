@@ -53,9 +53,9 @@ TEST(StartUp, WindowStateAfterConstruction)
 
     const PlanState& s = f.s();
     EXPECT_EQ(s.CAMERA, QStringLiteral("X3"));
-    EXPECT_EQ(s.GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
-    EXPECT_EQ(s.RASTER, QStringLiteral("spherical"));
-    EXPECT_EQ(s.GIMBAL, QStringLiteral("drone"));
+    EXPECT_EQ(gridDirectionWord(s.GRID_DIRECTION), QStringLiteral("tarvioSpherical"));
+    EXPECT_EQ(rasterWord(s.RASTER), QStringLiteral("spherical"));
+    EXPECT_EQ(gimbalWord(s.GIMBAL), QStringLiteral("drone"));
     EXPECT_EQ(s.COLUMNS, 6);
     EXPECT_EQ(s.ROWS, 3);
     EXPECT_EQ(s.OVERLAP, 30.0);

@@ -31,7 +31,7 @@ PlanState startState()
     s.PLATFORM = QStringLiteral("Linux");
     s.START_TIME = QStringLiteral("2024-06-01_11h00m00s");
     s.END_TIME = s.START_TIME;
-    s.GRID_DIRECTION = QStringLiteral("Litchi");
+    s.GRID_DIRECTION = GridDirection::Litchi;
     s.CAMERA = QStringLiteral("MAV");
     s.CROP = 5.835;
     s.FOCAL = 4.799;
@@ -189,7 +189,7 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     EXPECT_EQ(s.plan.lens.hfov, s.HFOV);
     EXPECT_EQ(s.plan.lens.vfov, s.VFOV);
     EXPECT_EQ(s.plan.lens.width, 5464) << "the recognised camera's image size";
-    EXPECT_EQ(s.GRID_DIRECTION, QStringLiteral("GENERIC")) << "the window clears it after its own steps";
+    EXPECT_EQ(gridDirectionWord(s.GRID_DIRECTION), QStringLiteral("GENERIC")) << "the window clears it after its own steps";
     ASSERT_FALSE(host.statuses.isEmpty());
     EXPECT_EQ(host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC3411 24mm, 3 images"));
@@ -345,7 +345,7 @@ TEST(ImportFailures, CloudPlaceholderRefusesTheFolder)
               "DJI_0002.JPG");
     EXPECT_TRUE(f.reader.calls.isEmpty()) << "nothing is read";
     EXPECT_TRUE(f.host.statuses.isEmpty());
-    EXPECT_EQ(s.GRID_DIRECTION, QString());
+    EXPECT_EQ(s.GRID_DIRECTION, GridDirection::None);
     EXPECT_EQ(s.LASTFILE, f.facts.folder());
     EXPECT_TRUE(s.XMLTEXT.isEmpty());
     EXPECT_TRUE(s.plan.shots.isEmpty());
@@ -479,7 +479,7 @@ TEST(ImportFailures, UnlistableFolderIsNamedAndChangesNothing)
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].kind, QStringLiteral("warning"));
     EXPECT_TRUE(host.boxes[0].text.contains(gone));
-    EXPECT_EQ(s.GRID_DIRECTION, QString());
+    EXPECT_EQ(s.GRID_DIRECTION, GridDirection::None);
     EXPECT_EQ(s.LASTFILE, before.LASTFILE);
     EXPECT_EQ(s.XMLTEXT, before.XMLTEXT);
     EXPECT_EQ(points(s), points(before));

@@ -33,7 +33,7 @@ PlanState freshState()
     s.PLATFORM = QStringLiteral("Linux");
     s.START_TIME = QStringLiteral("2025-02-03_03h00m00s");
     s.END_TIME = QStringLiteral("start-ld");
-    s.GRID_DIRECTION = QStringLiteral("tarvioLinear");
+    s.GRID_DIRECTION = GridDirection::TarvioLinear;
     s.CAMERA = QStringLiteral("X3");
     s.FOCAL = 3.428;
     s.CROP = 5.835;
@@ -508,7 +508,7 @@ TEST(ConfImport, RefusalOfACloudFolder)
     EXPECT_TRUE(r.host.statuses.isEmpty());
     EXPECT_TRUE(r.reader.calls.isEmpty());
     EXPECT_EQ(s.LASTFILE, kFolder);
-    EXPECT_EQ(s.GRID_DIRECTION, QString());
+    EXPECT_EQ(s.GRID_DIRECTION, GridDirection::None);
     EXPECT_EQ(s.XMLTEXT, QString());
     EXPECT_TRUE(s.plan.shots.isEmpty());
     EXPECT_EQ(s.CAMERA, QStringLiteral("X3"));
@@ -537,7 +537,7 @@ TEST(ConfImport, GenericDocumentLineByLine)
     r.add(QStringLiteral("readme.txt"), image(a));
 
     PlanState s = freshState();
-    s.RASTER = QStringLiteral("spherical");
+    s.RASTER = Raster::Spherical;
     QString kameraAtCalc;
     r.host.onCalc = [&] {
         kameraAtCalc = s.CAMERA;

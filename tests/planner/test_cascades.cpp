@@ -100,8 +100,8 @@ TEST(Cascades, TheLinearBoxAlwaysShowsTheModesRowLayout)
         EXPECT_EQ(f.p().isChecked(Control::Linear), c.linear);
         f.p().setChecked(Control::Linear, !f.p().isChecked(Control::Linear));
         EXPECT_EQ(f.p().isChecked(Control::Linear), c.linear);
-        EXPECT_EQ(f.s().GRID_DIRECTION, QString::fromLatin1(c.mode));
-        EXPECT_EQ(f.s().RASTER, QString::fromLatin1(c.raster));
+        EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QString::fromLatin1(c.mode));
+        EXPECT_EQ(rasterWord(f.s().RASTER), QString::fromLatin1(c.raster));
         EXPECT_EQ(f.s().SPLIT, c.split);
         EXPECT_TRUE(f.p().statusText().startsWith(QStringLiteral("CAM X3 APP ") + QString::fromLatin1(c.mode)));
     }

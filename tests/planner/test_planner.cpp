@@ -218,7 +218,7 @@ TEST(Planner, AnImportReportsWhatItLeftOutAsData)
     EXPECT_EQ(planner.document().fontFamily, QStringLiteral("Courier New"));
     EXPECT_TRUE(planner.document().text.contains(QStringLiteral("GENERIC")));
     // The mode word is only set while the import runs.
-    EXPECT_EQ(planner.state().GRID_DIRECTION, QString());
+    EXPECT_EQ(planner.state().GRID_DIRECTION, GridDirection::None);
 
     // The same is also shown as the window shows it: the boxes, in order.
     QStringList boxes;

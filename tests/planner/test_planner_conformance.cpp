@@ -192,7 +192,7 @@ TEST(ConformanceCascades, LensZenithAndZoomRunReadOutEstimateAndPlan)
         EXPECT_EQ(f.statuses().mid(2 + nested),
                   (QStringList{kCreate, kCreated, QStringLiteral("Simulate camera ") + code + QStringLiteral(" tarvioSpherical No AEB")}));
         EXPECT_TRUE(f.p().isEnabled(Control::Tilt));
-        EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
+        EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QStringLiteral("tarvioSpherical"));
         EXPECT_TRUE(f.p().isEnabled(Control::SaveJavaScript));
         // The plan's own lens derivation leaves the focal length the estimate used.
         EXPECT_EQ(f.s().FOCAL, c.focal);
@@ -254,7 +254,7 @@ TEST(ConformanceCascades, PlainControlsRunOneReadOutAndTheTiltAndOverlapNone)
     EXPECT_TRUE(f.s().AEB);
     EXPECT_TRUE(f.s().PORTRAIT);  // checked while disabled still counts
     EXPECT_EQ(f.s().ROLL, 90);
-    EXPECT_EQ(f.s().GIMBAL, QStringLiteral("osmo"));
+    EXPECT_EQ(gimbalWord(f.s().GIMBAL), QStringLiteral("osmo"));
     EXPECT_EQ(f.s().TILT_OVERRIDE, 45);
     EXPECT_EQ(f.s().MAX_TILT, 45);
     EXPECT_EQ(f.p().control(Control::TiltLabel).text, QStringLiteral("45°"));
@@ -295,7 +295,7 @@ TEST(ConformanceCascades, AGo4TiltOverrideReachesTheNextPlanMadeByCreateXml)
     f.started();
     f.p().loadGo4(Go4Entry::MavicPro);  // MAV, tilt 15 (the camera's own is 20)
     f.p().setValue(Control::Columns, 9);  // a read-out: the mode word comes back
-    EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
+    EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QStringLiteral("tarvioSpherical"));
     EXPECT_EQ(f.s().MAX_TILT, 15);
     f.p().createXml();
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"15\" roll=\"0\" yaw=\"0\"/></pict>")));
@@ -424,7 +424,7 @@ TEST(ConformanceCreate, WhileTheWordIsGenericTheComboHandlersStayQuiet)
     f.p().setValue(Control::App, 2);
     const auto pts = shown(f.p());
     const QString doc = f.s().XMLTEXT;
-    f.s().GRID_DIRECTION = QStringLiteral("GENERIC");
+    f.s().GRID_DIRECTION = GridDirection::Generic;
     f.events.clear();
     f.p().setValue(Control::Camera, 2);
     f.p().setValue(Control::Lens, 3);
@@ -435,7 +435,7 @@ TEST(ConformanceCreate, WhileTheWordIsGenericTheComboHandlersStayQuiet)
     EXPECT_TRUE(f.statuses().isEmpty()) << f.statuses().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(shown(f.p()), pts);
     EXPECT_EQ(f.s().CAMERA, QStringLiteral("X3"));
-    EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("GENERIC"));
+    EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QStringLiteral("GENERIC"));
 
     f.p().createXml();  // no generator for this word
     EXPECT_EQ(f.statuses(), (QStringList{kCreate, kCreated, QStringLiteral("Simulate camera X3 GENERIC No AEB")}));

@@ -89,27 +89,27 @@ inline PlanState makeState(const Settings& set)
     s.ZENITH_INDEX = set.zenithIndex;
     static const int zenit[] = {0, 2, 5, 9};
     s.ZENITH_SHOTS = zenit[set.zenithIndex];
-    s.GIMBAL = set.osmo ? QStringLiteral("osmo") : QStringLiteral("drone");
+    s.GIMBAL = set.osmo ? Gimbal::Osmo : Gimbal::Drone;
     s.DISTORTION = set.distortion;
     s.AEB = set.aeb;
     s.SPLIT = set.app == App::TarvioSplit;
     switch (set.app) {
     case App::LitchiUpDown:
-        s.GRID_DIRECTION = QStringLiteral("Litchi");
-        s.RASTER = QStringLiteral("linear");
+        s.GRID_DIRECTION = GridDirection::Litchi;
+        s.RASTER = Raster::Linear;
         break;
     case App::LitchiLeftRight:
-        s.GRID_DIRECTION = QStringLiteral("Litchi");
-        s.RASTER = QStringLiteral("spherical");
+        s.GRID_DIRECTION = GridDirection::Litchi;
+        s.RASTER = Raster::Spherical;
         break;
     case App::TarvioUpDown:
-        s.GRID_DIRECTION = QStringLiteral("tarvioLinear");
-        s.RASTER = QStringLiteral("linear");
+        s.GRID_DIRECTION = GridDirection::TarvioLinear;
+        s.RASTER = Raster::Linear;
         break;
     case App::TarvioLeftRight:
     case App::TarvioSplit:
-        s.GRID_DIRECTION = QStringLiteral("tarvioSpherical");
-        s.RASTER = QStringLiteral("spherical");
+        s.GRID_DIRECTION = GridDirection::TarvioSpherical;
+        s.RASTER = Raster::Spherical;
         break;
     }
     s.OVERLAP = set.cut;

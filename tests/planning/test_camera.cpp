@@ -138,7 +138,7 @@ TEST(GridEstimate, ColumnsRowsAndStatus)
     };
     for (const Case& c : cases) {
         PlanState s = stateFor(c.code, c.distortion, c.portrait);
-        s.GRID_DIRECTION = QString::fromLatin1(c.mode);
+        s.GRID_DIRECTION = gridDirectionNamed(QString::fromLatin1(c.mode));
         s.OVERLAP = c.cut;
         deriveLens(s, c.lensFocal, 24);
         deriveFieldOfView(s);
@@ -215,7 +215,7 @@ TEST(Catalogue, VerticalSpanOfTheEstimateAndTheGenerators)
         SCOPED_TRACE(std::string(c.code) + " " + c.mode);
         PlanState s;
         s.CAMERA = QLatin1String(c.code);
-        s.GRID_DIRECTION = QLatin1String(c.mode);
+        s.GRID_DIRECTION = gridDirectionNamed(QLatin1String(c.mode));
         s.MAX_TILT = 30;
         EXPECT_EQ(verticalSpan(s, 50, SpanUse::Estimate), c.estimate);
         EXPECT_EQ(verticalSpan(s, 50, SpanUse::Generator), c.generator);

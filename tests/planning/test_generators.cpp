@@ -100,8 +100,8 @@ TEST(GeneratorGolden, ColumnWisePlanLeavesTheJavaScriptOfTheLastRowWisePlan)
 {
     GeneratedPlan rowWise = run(settings("X3", App::TarvioLeftRight), 6, 3);
     PlanState s = rowWise.s;
-    s.GRID_DIRECTION = QStringLiteral("Litchi");
-    s.RASTER = QStringLiteral("linear");
+    s.GRID_DIRECTION = GridDirection::Litchi;
+    s.RASTER = Raster::Linear;
     shootColumnWise(s, FixedClock(fixedMoment()), 6, 3);
     EXPECT_TEXT(s.JSTEXT, rowWise.s.JSTEXT);
     EXPECT_TEXT(s.JSFILE, rowWise.s.JSFILE);

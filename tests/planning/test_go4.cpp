@@ -127,7 +127,7 @@ TEST(Go4Document, MavicProWithoutZenith)
 {
     const Plan4 p = build(ENTRIES[0], 0);
     EXPECT_TEXT(p.s.XMLFILE, QStringLiteral("/home/u/Documents/zorvane/MAV-GO4-ZENITH-0.xml"));
-    EXPECT_TEXT(p.s.GRID_DIRECTION, QStringLiteral("DJI GO4"));
+    EXPECT_TEXT(gridDirectionWord(p.s.GRID_DIRECTION), QStringLiteral("DJI GO4"));
     ASSERT_EQ(p.picts.size(), 34);
     EXPECT_EQ(std::make_pair(p.picts[0].yaw, p.picts[0].pitch), std::make_pair(0, -90));
     // Point 32 sits two degrees below its row.
@@ -236,7 +236,7 @@ TEST(Go4Document, IgnoresModeOverlapAndNadirAndReplacesTheLastDocument)
 {
     const Plan4 reference = build(ENTRIES[5], 0);
     PlanState s = stateFor(ENTRIES[5], 0);
-    s.GRID_DIRECTION = QStringLiteral("Litchi");
+    s.GRID_DIRECTION = GridDirection::Litchi;
     s.NADIR = false;
     s.OVERLAP = 40;
     s.XMLTEXT = QStringLiteral("old");

@@ -61,7 +61,7 @@ TEST(XmlHeader, TitleIsLongForGridModesAndShortForGo4AndGeneric)
     };
     for (const Case& c : cases) {
         PlanState s = mavLitchi();
-        s.GRID_DIRECTION = QLatin1String(c.mode);
+        s.GRID_DIRECTION = gridDirectionNamed(QLatin1String(c.mode));
         s.ZENITH_SHOTS = c.zenit;
         // The nadir box never changes the title.
         s.NADIR = false;
@@ -129,7 +129,7 @@ TEST(XmlHeader, BracketingAndPortraitShowInTheHeader)
 TEST(XmlHeaderG, GenericHeaderDiffersInFourLines)
 {
     PlanState s = mavLitchi();
-    s.GRID_DIRECTION = QStringLiteral("GENERIC");
+    s.GRID_DIRECTION = GridDirection::Generic;
     s.CAMERA = QStringLiteral("FUL");
     s.CROP = 1.0;
     const QStringList g = lines(
@@ -167,7 +167,7 @@ TEST(XmlEscaping, EscapesTheFourMarkupCharactersOnly)
 TEST(XmlEscaping, ImageTextsWithMarkupKeepTheDocumentReadable)
 {
     PlanState s = mavLitchi();
-    s.GRID_DIRECTION = QStringLiteral("GENERIC");
+    s.GRID_DIRECTION = GridDirection::Generic;
     s.END_TIME = QStringLiteral("2025:06:01 <b>&</b>");
     const QString model = QStringLiteral("FC<3> \"Pro\" & co");
     const QString lens = QStringLiteral("24&");

@@ -197,7 +197,7 @@ TEST(StitcherRules, GenericMissionLoadsWithAndWithoutBracketing)
 {
     for (bool aeb : {false, true}) {
         PlanState s = makeState(Settings{});
-        s.GRID_DIRECTION = QStringLiteral("GENERIC");
+        s.GRID_DIRECTION = GridDirection::Generic;
         s.AEB = aeb;
         QString xml = xmlheaderG(s, QStringLiteral("FC220 & <co>"), QStringLiteral("26"), 9,
                                  QStringLiteral("8.5 47.1 \"512\""));
