@@ -12,6 +12,9 @@
 #include "zorvane_config.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QSignalBlocker>
 #include <QUrl>
 
@@ -59,7 +62,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
                                                      return PreviewFrame{xoffset_, yoffset_,
                                                                          planner_.fontIncrement()};
                                                  },
-                                                 [this] { return coverage_.get(); },
+                                                 [this] { return drawnCoverage(); },
                                                  [this] { return planner_.planOutdated(); }});
 
     planner_.start();
@@ -194,8 +197,20 @@ void MainWindow::showPlannerReports()
 void MainWindow::showDocument()
 {
     const ShownDocument& document = planner_.document();
-    ui_->textEdit->setFont(QFont(document.fontFamily, document.fontPoints));
-    ui_->textEdit->setPlainText(document.text);
+    QTextEdit& edit = *ui_->textEdit;
+    const QFont font(document.fontFamily, document.fontPoints);
+    edit.setFont(font);
+    // The text area lays a new text out at its width without the scroll bar, and once
+    // more when the bar then appears: a text that needs the bar by its lines alone
+    // (an import's document) is laid out once, with the bar already there.
+    const bool needsBar = edit.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+        static_cast<qint64>(document.text.count(QLatin1Char('\n')) + 1) * QFontMetrics(font).lineSpacing() >
+            edit.viewport()->height();
+    if (needsBar)
+        edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit.setPlainText(document.text);
+    if (needsBar)
+        edit.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void MainWindow::showPlanChanged()

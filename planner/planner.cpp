@@ -1,5 +1,7 @@
 #include "planner.h"
 
+#include "document_names.h"
+
 #include "camera.h"
 #include "clock.h"
 #include "coverage_fill.h"
@@ -780,12 +782,12 @@ QString Planner::importedFolder() const
     return QString();
 }
 
-QString Planner::proposedExtraShotsPath() const
+QString Planner::proposedNewDocumentPath(const QString& suffix) const
 {
-    const QString document = state_.XMLFILE.isEmpty() ? startFolder() + QStringLiteral("/") : state_.XMLFILE;
-    return QFileInfo(document).path() + QLatin1Char('/') + QFileInfo(document).completeBaseName()
-        + QStringLiteral("-extra.csv");
+    return newDocumentPath(state_, importedFolder(), QFileInfo(startFolder() + QStringLiteral("/")).path(), suffix);
 }
+
+QString Planner::proposedExtraShotsPath() const { return proposedNewDocumentPath(QStringLiteral("-extra.csv")); }
 
 QByteArray Planner::shownExtraShotsBytes(ExtraShotsFormat format) const
 {

@@ -257,6 +257,9 @@ public:
     QString importedFolder() const;
     // Where the extra shots that close the holes are proposed to go.
     QString proposedExtraShotsPath() const;
+    // Where a document that comes beside the plan's own is proposed to go: a short name
+    // after the plan or the imported folder, then `suffix` ("-extra.csv").
+    QString proposedNewDocumentPath(const QString& suffix) const;
     // The extra shots as the save writes them: the CSV shot list or a Papywizard document.
     enum class ExtraShotsFormat { Csv, Xml };
     QByteArray extraShotsBytes(const FillShots& fill, ExtraShotsFormat format) const;

@@ -325,6 +325,14 @@ void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, 
     drawPreview(p, s, pts, poly(transpose(pts, f.xoffset)), screen, background, pen, brush, outdated);
 }
 
+void paintScreenPlanFigures(QPainter& p, const PlanState& s, const PreviewFrame& f, const QPen& pen)
+{
+    p.save();
+    p.setClipRect(QRect(f.xoffset, f.yoffset, preview::kWidth, preview::kHeight));
+    drawPlanFigures(p, s, f.xoffset, f.yoffset, 7 + f.fontIncrement, false, pen);
+    p.restore();
+}
+
 QByteArray svgPreviewBytes(const PlanState& s, const PreviewFrame& f, const QImage& background)
 {
     // The drawing goes to memory first so that a failed write can be told apart from

@@ -1,10 +1,14 @@
 #include "app_theme.h"
 
 #include "clock.h"
+#include "theme_style.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,8 +25,6 @@ const Clock& systemClock()
     static const SystemClock clock;
     return clock;
 }
-
-const QString kFusion = QStringLiteral("Fusion");
 
 // A default-constructed palette starts from the application's current one, so roles
 // left out here keep whatever the style and system gave the application.
@@ -51,10 +53,13 @@ QPalette darkPalette()
     p.setColor(QPalette::ToolTipText, QColor(208, 208, 208, 255));
 
     p.setColor(QPalette::Disabled, QPalette::Window, QColor(68, 68, 68, 255));
+    // Disabled text is etched in Light: white would outshine the enabled entries. A
+    // disabled field sinks into the window instead of standing out lighter than it.
+    p.setColor(QPalette::Disabled, QPalette::Light, QColor(46, 47, 48, 255));
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(164, 166, 168, 96));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(164, 166, 168, 96));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(164, 166, 168, 96));
-    p.setColor(QPalette::Disabled, QPalette::Base, QColor(68, 68, 68, 255));
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(46, 47, 48, 255));
     p.setColor(QPalette::Disabled, QPalette::Shadow, QColor(0, 0, 0, 255));
     return p;
 }
@@ -169,6 +174,8 @@ void AppTheme::applyDark(bool dark)
         setLight(*app);
         dayCSS(*app);
     }
+    if (window_)
+        refresh_toolbar_chevrons(*window_);
     applyNativeTitleBar(dark);
 }
 
@@ -241,14 +248,27 @@ bool AppTheme::isDarkTime() const
 
 void AppTheme::setDark(QApplication& app)
 {
-    app.setStyle(kFusion);
+    app.setStyle(new ThemeStyle);
     app.setPalette(darkPalette());
 }
 
 void AppTheme::setLight(QApplication& app)
 {
-    app.setStyle(kFusion);
+    app.setStyle(new ThemeStyle);
     app.setPalette(lightPalette());
+}
+
+void AppTheme::refresh_toolbar_chevrons(QWidget& window)
+{
+    // A tool bar's overflow button takes its picture when it is made, under the style
+    // of that moment.
+    for (QToolButton* button : window.findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        const auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+        const bool vertical = bar && bar->orientation() == Qt::Vertical;
+        button->setIcon(QApplication::style()->standardIcon(
+            vertical ? QStyle::SP_ToolBarVerticalExtensionButton : QStyle::SP_ToolBarHorizontalExtensionButton,
+            nullptr, button));
+    }
 }
 
 void AppTheme::nightCSS(QApplication& app)

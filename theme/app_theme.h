@@ -51,9 +51,11 @@ public:
     // Dark from 17:00 to 07:59 on the local clock.
     bool isDarkTime() const;
 
-    // Style "Fusion" and the dark or light palette.
+    // Style Fusion (as ThemeStyle draws it) and the dark or light palette.
     static void setDark(QApplication& app);
     static void setLight(QApplication& app);
+    // Gives the window's tool bar overflow buttons the picture of the style now set.
+    static void refresh_toolbar_chevrons(QWidget& window);
     // Replace the application's whole style sheet with the tooltip rule.
     static void nightCSS(QApplication& app);
     static void dayCSS(QApplication& app);

@@ -70,7 +70,7 @@ void expectPalette(const QPalette& p, const std::vector<RoleColours>& roles)
 const std::vector<RoleColours> kDarkRoles = {
     {QPalette::Window, "Window", QColor(46, 47, 48, 255), QColor(68, 68, 68, 255)},
     {QPalette::WindowText, "WindowText", QColor(208, 208, 208, 255), QColor(164, 166, 168, 96)},
-    {QPalette::Light, "Light", QColor(255, 255, 255, 255), QColor(255, 255, 255, 255)},
+    {QPalette::Light, "Light", QColor(255, 255, 255, 255), QColor(46, 47, 48, 255)},
     {QPalette::Midlight, "Midlight", QColor(227, 227, 227, 255), QColor(227, 227, 227, 255)},
     {QPalette::Dark, "Dark", QColor(64, 66, 68, 255), QColor(64, 66, 68, 255)},
     {QPalette::Mid, "Mid", QColor(160, 160, 160, 255), QColor(160, 160, 160, 255)},
@@ -78,7 +78,7 @@ const std::vector<RoleColours> kDarkRoles = {
     {QPalette::BrightText, "BrightText", QColor(255, 51, 51, 255), QColor(255, 51, 51, 255)},
     {QPalette::Button, "Button", QColor(64, 66, 68, 255), QColor(64, 66, 68, 255)},
     {QPalette::ButtonText, "ButtonText", QColor(208, 208, 208, 255), QColor(164, 166, 168, 96)},
-    {QPalette::Base, "Base", QColor(46, 47, 48, 255), QColor(68, 68, 68, 255)},
+    {QPalette::Base, "Base", QColor(46, 47, 48, 255), QColor(46, 47, 48, 255)},
     {QPalette::Shadow, "Shadow", QColor(105, 105, 105, 255), QColor(0, 0, 0, 255)},
     {QPalette::Highlight, "Highlight", QColor(0, 0, 0, 102), QColor(0, 0, 0, 102)},
     {QPalette::HighlightedText, "HighlightedText", QColor(255, 255, 255, 255), QColor(255, 255, 255, 255)},
