@@ -22,7 +22,7 @@
 
 namespace {
 
-// The X3's lens as the window derives it (FOH and FOV): the widest angles of view, so
+// The X3's lens as the window derives it (HFOV and VFOV): the widest angles of view, so
 // the most overlap per shot at the largest grid.
 Lens x3Lens() { return Lens{83.97, 67.14, 4000, 3000}; }
 // The AIS camera's (model FC3411), a common source of imported folders.

@@ -49,9 +49,9 @@ int runPlan(const CommandLine& line, const CliServices& sv)
     const PlanState& s = planner.state();
     print(*sv.err,
         QStringLiteral("plan: %1 %2, %3 columns, %4 rows, %5 shots%6\n")
-            .arg(s.KAMERA, planner.currentText(Control::App))
-            .arg(s.AHO)
-            .arg(s.AVE)
+            .arg(s.CAMERA, planner.currentText(Control::App))
+            .arg(s.COLUMNS)
+            .arg(s.ROWS)
             .arg(s.plan.shots.size())
             .arg(arrowTo(d)));
     const QString sky = openSkyLineFor(targets, coverage.counted.fill, zenithOptionAfter(s.ZENITH_INDEX));

@@ -653,14 +653,14 @@ QString fillShotsCsv(const PlanState& s, const FillShots& fill)
         title = message(text::kCsvTitle).arg(planTitle.left(fields) + QLatin1Char(' ') + num::intText(fill.shots.size()))
             + planTitle.mid(fields);
     } else {
-        title = message(text::kCsvTitle).arg(s.KAMERA + QLatin1Char(' ') + num::intText(fill.shots.size()))
+        title = message(text::kCsvTitle).arg(s.CAMERA + QLatin1Char(' ') + num::intText(fill.shots.size()))
             + QStringLiteral(";;;FOH;") + num::decimalText(num::roundTo(s.plan.lens.hfov, 2))
             + QStringLiteral(";FOV;") + num::decimalText(num::roundTo(s.plan.lens.vfov, 2));
     }
     QString out = title + QStringLiteral("\nYAW;PITCH\n");
     // In the plan's own CSV yaw runs from 0 to 360.
     for (const FillShot& shot : fill.shots)
-        out += csv_line(num::yawFullTurn(shot.yaw), shot.pitch);
+        out += csvLine(num::yawFullTurn(shot.yaw), shot.pitch);
     return out;
 }
 
@@ -670,11 +670,11 @@ QString fillShotsXml(const PlanState& s, const Clock& clock, const FillShots& fi
     const int shoot = s.XMLTEXT.indexOf(kShootLine);
     const bool ownHeader = shoot >= 0 && isPapywizardDocument(s.XMLTEXT);
     QString out = ownHeader ? s.XMLTEXT.left(shoot + kShootLine.size())
-                            : xmlheaderG(s, s.KAMERA, num::intText(num::truncToInt(s.FOCAL * s.CROP + 0.5)),
-                                         fill.shots.size(), s.COOR);
+                            : xmlheaderG(s, s.CAMERA, num::intText(num::truncToInt(s.FOCAL * s.CROP + 0.5)),
+                                         fill.shots.size(), s.GPS_POSITION);
     int id = 0;
     for (const FillShot& shot : fill.shots)
-        out += xml_line(s, clock, shot.yaw, shot.pitch, ++id);
+        out += plannedEntries(s, clock, shot.yaw, shot.pitch, ++id);
     out += QString::fromUtf8(xmlcomment::CLOSING);
     return out;
 }

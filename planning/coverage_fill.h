@@ -78,10 +78,10 @@ QString openSkyText(const FillShots& fill, const QString& zenithOption);
 QString openSkyLine(const FillShots& fill, const QString& zenithOption);
 
 // The extra shots as the program's CSV shot list: a title line naming the plan they
-// complete, "YAW;PITCH", one csv_line per shot.
+// complete, "YAW;PITCH", one csvLine per shot.
 QString fillShotsCsv(const PlanState& s, const FillShots& fill);
 
 // The extra shots as a Papywizard document: the header of the plan's own document
-// (or the generic mission's header where the plan has none), one xml_line entry per
+// (or the generic mission's header where the plan has none), one plannedEntries entry per
 // shot with ids from 1, and the closing lines.
 QString fillShotsXml(const PlanState& s, const Clock& clock, const FillShots& fill);

@@ -26,9 +26,9 @@ QString shortDocumentName(const PlanState& s, const QString& importedFolder)
 {
     if (!importedFolder.isEmpty())
         return shortFileName(QFileInfo(importedFolder).fileName());
-    if (s.KAMERA.isEmpty())
+    if (s.CAMERA.isEmpty())
         return shortFileName(QString());
-    return shortFileName(s.KAMERA + QLatin1Char('-') + num::intText(s.AHO) + QLatin1Char('x') + num::intText(s.AVE));
+    return shortFileName(s.CAMERA + QLatin1Char('-') + num::intText(s.COLUMNS) + QLatin1Char('x') + num::intText(s.ROWS));
 }
 
 QString newDocumentPath(const PlanState& s, const QString& importedFolder, const QString& startFolder,

@@ -225,7 +225,7 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
                 << sky.toStdString();
         }
         ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
-        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("plan: ") + w.planner().state().KAMERA + QLatin1Char(' ')))
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("plan: ") + w.planner().state().CAMERA + QLatin1Char(' ')))
             << r.err.toStdString();
     }
 }

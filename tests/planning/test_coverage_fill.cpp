@@ -40,7 +40,7 @@ PlanState litchiMav(int zenithIndex, const FixedClock& clock)
     plantest::Settings set;
     set.zenithIndex = zenithIndex;
     PlanState s = plantest::makeState(set);
-    Shooting_up_down(s, clock, 8, 4);
+    shootColumnWise(s, clock, 8, 4);
     return s;
 }
 

@@ -14,9 +14,9 @@ TEST(DocumentNames, ShortNamesAfterThePlanOrTheFolder)
     const FixedClock clock(plantest::fixedMoment());
     PlanState s = plantest::makeState(plantest::Settings{});
     // The columns and rows as the window's read-out takes them from its sliders.
-    s.AHO = 8;
-    s.AVE = 4;
-    Shooting_up_down(s, clock, s.AHO, s.AVE);
+    s.COLUMNS = 8;
+    s.ROWS = 4;
+    shootColumnWise(s, clock, s.COLUMNS, s.ROWS);
     const QString planXml = s.XMLFILE;
     ASSERT_TRUE(planXml.contains(QStringLiteral(" FOH="))) << "the plan's own name stays the long one";
     const QString folder = QFileInfo(planXml).path();

@@ -78,9 +78,9 @@ Plan generatedPlan(const plantest::Settings& set)
     const int columns = std::clamp(e.columns, 6, 25), rows = std::clamp(e.rows, 3, 12);
     const FixedClock clock(plantest::fixedMoment());
     if (plantest::isRowWise(set.app))
-        Shooting_left_right(s, clock, columns, rows);
+        shootRowWise(s, clock, columns, rows);
     else
-        Shooting_up_down(s, clock, columns, rows);
+        shootColumnWise(s, clock, columns, rows);
     return s.plan;
 }
 

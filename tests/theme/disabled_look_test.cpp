@@ -52,8 +52,8 @@ struct Theme {
     bool dark;
 };
 const Theme kThemes[] = {
-    {"dark", &AppTheme::set_dark, &AppTheme::nightCSS, true},
-    {"light", &AppTheme::set_light, &AppTheme::dayCSS, false},
+    {"dark", &AppTheme::setDark, &AppTheme::nightCSS, true},
+    {"light", &AppTheme::setLight, &AppTheme::dayCSS, false},
 };
 
 class DisabledLook : public ::testing::Test {
