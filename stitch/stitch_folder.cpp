@@ -601,7 +601,7 @@ private:
     // import took it from, and not where a firmware fault wrote 0 into every picture.
     bool picturesHaveHeading() const
     {
-        const bool gimbal = isGimbalCamera(state_.KAMERA);
+        const bool gimbal = isGimbalCamera(state_.CAMERA);
         bool tagged = false, turned = false;
         for (const Shot& shot : sources_) {
             const TagMap& tags = reader_.reads().value(shot.file).tags;
