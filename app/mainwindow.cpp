@@ -15,7 +15,7 @@
 #include <QSignalBlocker>
 #include <QUrl>
 
-MainWindow::MainWindow(const Services& services, QWidget* parent)
+MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services), planner_(services), ui_(std::make_unique<Ui_MainWindow>())
 {
     ui_->setupUi(this);

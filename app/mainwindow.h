@@ -7,7 +7,7 @@
 #include "coverage_compare.h"
 #include "planner.h"
 #include "preview.h"
-#include "services.h"
+#include "window_services.h"
 
 #include <QBrush>
 #include <QImage>
@@ -25,7 +25,7 @@ class QWidget;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(const Services& services, QWidget* parent = nullptr);
+    explicit MainWindow(const WindowServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The model the window shows; a change made on it shows in the controls.
@@ -88,7 +88,7 @@ private:
     // height only on Windows: the drawing's pixel grid and the SVG are anchored at it.
     int previewYOffset() const;
 
-    Services services_;
+    WindowServices services_;
     Planner planner_;
     std::unique_ptr<Ui_MainWindow> ui_;
     std::unique_ptr<AppTheme> theme_;

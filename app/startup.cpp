@@ -86,7 +86,7 @@ int runWindowProgram(int argc, char** argv, const std::function<void(QApplicatio
     SystemFileFacts fileFacts(facts.platformName);
     HuginStitcher stitcher(QString::fromLocal8Bit(qgetenv("PATH")));
 
-    Services services;
+    WindowServices services;
     services.clock = &clock;
     services.dialogs = &dialogs;
     services.facts = facts;

@@ -12,12 +12,12 @@ namespace {
 // An option of the command itself rather than a setting or an output.
 struct CommandOption {
     const char* name;
-    const char* valueName;
+    const char* valueName;  // nullptr for a switch
     unsigned commands;
     const char* help;
 };
 
-const CommandOption kOutputDir{"--output-dir", "DIR", kImportCommand,
+const CommandOption kOutputDir{"--output-dir", "DIR", kImportCommand | kStitchCommand,
     "write each pano folder's documents into DIR as <folder name>.xml, and the --formats "
     "as <folder name>.svg, .pto, ...; needed when the FOLDERs hold several pano folders"};
 const CommandOption kFormats{"--formats", "LIST", kImportCommand,
@@ -26,9 +26,18 @@ const CommandOption kFormats{"--formats", "LIST", kImportCommand,
 const CommandOption kAgainst{"--against", "PLAN.xml", kImportCommand,
     "compare each pano folder's images with the shots of a Papywizard plan: one line per folder "
     "and one per missing planned shot on standard error, both lists in --coverage-json"};
-const CommandOption kJobs{"--jobs", "N", kImportCommand,
+const CommandOption kJobs{"--jobs", "N", kImportCommand | kStitchCommand,
     "read the images' metadata in at most N processes at a time, one per 128 images "
     "(default: one per core); the documents do not depend on it"};
+
+// The stitch's own; its help text describes them.
+const CommandOption kStitchOptions[] = {
+    {"--format", "jpg|tif", kStitchCommand, nullptr},
+    {"--width", "N", kStitchCommand, nullptr},
+    {"--keep-project", nullptr, kStitchCommand, nullptr},
+    {"--force", nullptr, kStitchCommand, nullptr},
+    {"--aeb", nullptr, kStitchCommand, nullptr},
+};
 
 bool isHelp(const QString& arg) { return arg == QLatin1String("-h") || arg == QLatin1String("--help"); }
 
@@ -111,7 +120,7 @@ private:
 
     bool takeOperand(const QString& arg)
     {
-        if (command_ != kImportCommand)
+        if (command_ == kPlanCommand)
             return fail(QStringLiteral("unexpected argument '%1'").arg(arg));
         line_.folders << arg;
         return true;
@@ -222,24 +231,42 @@ private:
             line_.outputs.push_back({&row, file});
             return true;
         }
-        if (name == QLatin1String(kFormats.name) && (kFormats.commands & command_)) {
-            QString list;
-            return once(name) && value(name, inlineValue, list) && takeFormats(list);
-        }
-        if (name == QLatin1String(kOutputDir.name) && (kOutputDir.commands & command_))
-            return once(name) && value(name, inlineValue, line_.outputDir);
-        if (name == QLatin1String(kAgainst.name) && (kAgainst.commands & command_))
-            return once(name) && value(name, inlineValue, line_.against);
-        if (name == QLatin1String(kJobs.name) && (kJobs.commands & command_)) {
+        for (const CommandOption* option : commandOptions()) {
+            if (name != QLatin1String(option->name) || !(option->commands & command_))
+                continue;
             QString v;
-            if (!once(name) || !value(name, inlineValue, v))
+            if (!once(name) || (option->valueName ? !value(name, inlineValue, v) : !noValue(name, inlineValue)))
                 return false;
-            if (!isWholeNumber(v) || v.toInt() < 1 || v.toInt() > 1024)
-                return fail(QStringLiteral("%1: '%2' is not a number of threads from 1 to 1024").arg(name, v));
-            line_.jobs = v.toInt();
-            return true;
+            line_.options.insert(name, v);
+            return takeCommandOption(*option, v);
         }
         return fail(QStringLiteral("unknown option '%1'").arg(name));
+    }
+
+    static std::vector<const CommandOption*> commandOptions()
+    {
+        std::vector<const CommandOption*> options{&kFormats, &kOutputDir, &kAgainst, &kJobs};
+        for (const CommandOption& option : kStitchOptions)
+            options.push_back(&option);
+        return options;
+    }
+
+    // What the import makes of its own options as it reads them; the stitch reads
+    // its values once the whole line is known.
+    bool takeCommandOption(const CommandOption& option, const QString& v)
+    {
+        if (&option == &kFormats)
+            return takeFormats(v);
+        if (&option == &kOutputDir)
+            line_.outputDir = v;
+        if (&option == &kAgainst)
+            line_.against = v;
+        if (&option == &kJobs && command_ == kImportCommand) {
+            if (!isWholeNumber(v) || v.toInt() < 1 || v.toInt() > 1024)
+                return fail(QStringLiteral("%1: '%2' is not a number of threads from 1 to 1024").arg(option.name, v));
+            line_.jobs = v.toInt();
+        }
+        return true;
     }
 
     // "--xml, --csv, ... or --coverage-json": every output the command has.
@@ -267,6 +294,8 @@ private:
 
     bool checkWhole()
     {
+        if (command_ == kStitchCommand)
+            return true;
         if (dirMode_) {
             // The XML is what every pano folder gets.
             const OutputRow& xml = outputRows().front();
@@ -337,6 +366,18 @@ QString cameraTable()
 }
 
 }  // namespace
+
+const char* commandName(unsigned command)
+{
+    switch (command) {
+    case kPlanCommand:
+        return "plan";
+    case kImportCommand:
+        return "import";
+    default:
+        return "stitch";
+    }
+}
 
 std::optional<CommandLine> parseCommandLine(unsigned command, const QStringList& arguments, QString& error)
 {

@@ -1,7 +1,8 @@
 #pragma once
-// The options of `zorvane plan` and `zorvane import` as tables: a setting is the
-// planner's choice of the same meaning, an output one of the documents the window's
-// save commands write. A new setting or output is one row of its table.
+// The options of `zorvane plan`, `zorvane import` and `zorvane stitch` as tables, read
+// by one grammar: a setting is the planner's choice of the same meaning, an output one
+// of the documents the window's save commands write, a command option one of the
+// command's own. A new setting, output or option is one row of its table.
 #include "coverage.h"
 #include "coverage_compare.h"
 #include "coverage_fill.h"
@@ -9,6 +10,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,10 @@ class Planner;
 struct Services;
 
 // Which commands a row belongs to.
-enum CommandBit : unsigned { kPlanCommand = 1u, kImportCommand = 2u };
+enum CommandBit : unsigned { kPlanCommand = 1u, kImportCommand = 2u, kStitchCommand = 4u };
+
+// "plan", "import" or "stitch".
+const char* commandName(unsigned command);
 
 struct SettingRow {
     const char* name;       // "--camera"
@@ -94,6 +99,9 @@ struct CommandLine {
     QString outputDir;
     QString against;  // a plan the images are compared with
     int jobs = 0;  // 0: one per core
+    // The command's own options by name ("--format"): the value given, empty for a
+    // switch; those not given are not there.
+    QMap<QString, QString> options;
     QStringList folders;
 };
 
@@ -101,7 +109,7 @@ struct CommandLine {
 // puts the message, naming the option or value, into `error`.
 std::optional<CommandLine> parseCommandLine(unsigned command, const QStringList& arguments, QString& error);
 
-// The help texts.
+// The help texts (the stitch's is stitchUsage()).
 QString programUsage();
 QString commandUsage(unsigned command);
 

@@ -262,6 +262,6 @@ public:
     Exiv2MetadataReader metadata;
     SystemFileFacts fileFacts{QStringLiteral("Linux")};
     FakeStitcher stitcher;
-    Services services;
+    WindowServices services;
     std::unique_ptr<MainWindow> window;
 };

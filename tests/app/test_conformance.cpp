@@ -161,7 +161,7 @@ TEST(ConformanceStartUp, TheConstructorReportsItsStartThenTheReadOutThenTheEstim
 TEST(ConformanceStartUp, TitleAndStartMessageNameThePlatformHostAndPointerWidth)
 {
     AppFixture base;
-    Services services = base.services;
+    WindowServices services = base.services;
     services.facts.platformName = QStringLiteral("Darwin");
     services.facts.hostName = QStringLiteral("box");
     services.facts.pointerBits = 32;

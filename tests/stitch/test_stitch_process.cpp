@@ -110,7 +110,7 @@ TEST(StitchTools, UsageErrorsNameTheOption)
         {{"/card", "--output-dir", "/o", "--format", "png"}, "--format takes jpg or tif, not 'png'"},
         {{"/card", "--output-dir", "/o", "--width", "0"}, "--width takes a number of pixels from 2 to 65536, not '0'"},
         {{"/card", "--output-dir", "/o", "--jobs", "many"}, "--jobs takes a number above 0, not 'many'"},
-        {{"/card", "--output-dir", "/o", "--speed"}, "Unknown option 'speed'."},
+        {{"/card", "--output-dir", "/o", "--speed"}, "unknown option '--speed'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);

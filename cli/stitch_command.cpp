@@ -1,5 +1,6 @@
 #include "stitch_command.h"
 
+#include "cli_output.h"
 #include "clock.h"
 #include "folderscan.h"
 #include "metadata.h"
@@ -8,7 +9,6 @@
 #include "stitch_card.h"
 #include "stitch_tools.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
@@ -24,18 +24,15 @@
 
 namespace {
 
-void print(std::ostream& stream, const QString& text)
+// The stitch's progress and reports, as they are.
+void printAsIs(std::ostream& stream, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     stream.write(bytes.constData(), bytes.size());
     stream.flush();
 }
 
-int usageError(const StitchServices& sv, const QString& message)
-{
-    print(*sv.err, QStringLiteral("zorvane stitch: %1\nTry 'zorvane stitch --help'.\n").arg(message));
-    return 2;
-}
+int usageError(const StitchServices& sv, const QString& message) { return usageError(*sv.err, kStitchCommand, message); }
 
 struct StitchLine {
     StitchOptions options;
@@ -51,66 +48,53 @@ std::optional<int> positiveNumber(const QString& text)
     return ok && n > 0 ? std::optional<int>(n) : std::nullopt;
 }
 
-std::optional<StitchLine> parseLine(const QStringList& arguments, QString& error)
+// The stitch's values, once the line is read by the commands' grammar.
+std::optional<StitchLine> stitchLineOf(const CommandLine& parsed, QString& error)
 {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption outputDir(QStringLiteral("output-dir"), QString(), QStringLiteral("DIR"));
-    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("jpg|tif"));
-    const QCommandLineOption width(QStringLiteral("width"), QString(), QStringLiteral("N"));
-    const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
-    const QCommandLineOption keep(QStringLiteral("keep-project"));
-    const QCommandLineOption force(QStringLiteral("force"));
-    const QCommandLineOption aeb(QStringLiteral("aeb"));
-    parser.addOptions({help, outputDir, format, width, jobs, keep, force, aeb});
-    if (!parser.parse(QStringList{QStringLiteral("zorvane stitch")} + arguments)) {
-        error = parser.errorText();
-        return std::nullopt;
-    }
     StitchLine line;
-    line.help = parser.isSet(help);
+    line.help = parsed.help;
     if (line.help)
         return line;
-    line.folders = parser.positionalArguments();
+    const auto given = [&parsed](const char* name) { return parsed.options.contains(QLatin1String(name)); };
+    const auto valueOf = [&parsed](const char* name) { return parsed.options.value(QLatin1String(name)); };
+    line.folders = parsed.folders;
     if (line.folders.isEmpty()) {
         error = QStringLiteral("no CARD or FOLDER given");
         return std::nullopt;
     }
-    if (!parser.isSet(outputDir) || parser.value(outputDir).isEmpty()) {
+    if (parsed.outputDir.isEmpty()) {
         error = QStringLiteral("--output-dir DIR is needed");
         return std::nullopt;
     }
-    line.options.outputDir = parser.value(outputDir);
-    if (parser.isSet(format)) {
-        const QString f = parser.value(format).toLower();
+    line.options.outputDir = parsed.outputDir;
+    if (given("--format")) {
+        const QString f = valueOf("--format").toLower();
         if (f == QLatin1String("tif") || f == QLatin1String("tiff"))
             line.options.format = StitchOptions::Format::Tiff16;
         else if (f != QLatin1String("jpg") && f != QLatin1String("jpeg")) {
-            error = QStringLiteral("--format takes jpg or tif, not '%1'").arg(parser.value(format));
+            error = QStringLiteral("--format takes jpg or tif, not '%1'").arg(valueOf("--format"));
             return std::nullopt;
         }
     }
-    if (parser.isSet(width)) {
-        const std::optional<int> w = positiveNumber(parser.value(width));
+    if (given("--width")) {
+        const std::optional<int> w = positiveNumber(valueOf("--width"));
         if (!w || *w < 2 || *w > 65536) {
-            error = QStringLiteral("--width takes a number of pixels from 2 to 65536, not '%1'")
-                        .arg(parser.value(width));
+            error = QStringLiteral("--width takes a number of pixels from 2 to 65536, not '%1'").arg(valueOf("--width"));
             return std::nullopt;
         }
         line.options.width = *w;
     }
-    if (parser.isSet(jobs)) {
-        const std::optional<int> n = positiveNumber(parser.value(jobs));
+    if (given("--jobs")) {
+        const std::optional<int> n = positiveNumber(valueOf("--jobs"));
         if (!n) {
-            error = QStringLiteral("--jobs takes a number above 0, not '%1'").arg(parser.value(jobs));
+            error = QStringLiteral("--jobs takes a number above 0, not '%1'").arg(valueOf("--jobs"));
             return std::nullopt;
         }
         line.jobs = *n;
     }
-    line.options.keepProject = parser.isSet(keep);
-    line.options.force = parser.isSet(force);
-    line.options.aeb = parser.isSet(aeb);
+    line.options.keepProject = given("--keep-project");
+    line.options.force = given("--force");
+    line.options.aeb = given("--aeb");
     return line;
 }
 
@@ -126,13 +110,13 @@ public:
     {
         std::lock_guard<std::mutex> one(lock_);
         done_ = done;
-        print(err_, (terminal_ ? QStringLiteral("\r\033[K") : QString()) + text + QLatin1Char('\n') + bar());
+        printAsIs(err_, (terminal_ ? QStringLiteral("\r\033[K") : QString()) + text + QLatin1Char('\n') + bar());
     }
     void finish()
     {
         std::lock_guard<std::mutex> one(lock_);
         if (terminal_)
-            print(err_, QStringLiteral("\r\033[K"));
+            printAsIs(err_, QStringLiteral("\r\033[K"));
     }
     void folderDone() { ++finished_; }
 
@@ -166,7 +150,7 @@ int runLine(const StitchLine& line, const StitchServices& sv)
 {
     const std::vector<StitchTool> missing = missingTools(sv.path, line.options.aeb);
     if (!missing.empty()) {
-        print(*sv.err, QStringLiteral("zorvane stitch: Hugin's tools are needed to stitch:\n") + missingToolsText(missing));
+        printAsIs(*sv.err, QStringLiteral("zorvane stitch: Hugin's tools are needed to stitch:\n") + missingToolsText(missing));
         return 1;
     }
     QStringList folders;
@@ -175,7 +159,7 @@ int runLine(const StitchLine& line, const StitchServices& sv)
     for (const QString& argument : line.folders) {
         const PanoFolders found = expandPanoFolders(argument);
         if (!found.problem.isEmpty()) {
-            print(*sv.err, argument + QStringLiteral(": ") + found.problem + QStringLiteral(", nothing written\n"));
+            printAsIs(*sv.err, argument + QStringLiteral(": ") + found.problem + QStringLiteral(", nothing written\n"));
             failed = true;
         }
         for (const QString& folder : found.folders) {
@@ -188,7 +172,7 @@ int runLine(const StitchLine& line, const StitchServices& sv)
         }
     }
     if (!QDir().mkpath(line.options.outputDir)) {
-        print(*sv.err, QStringLiteral("zorvane stitch: cannot create the output folder %1\n").arg(line.options.outputDir));
+        printAsIs(*sv.err, QStringLiteral("zorvane stitch: cannot create the output folder %1\n").arg(line.options.outputDir));
         return 1;
     }
     const Exiv2MetadataReader reader;
@@ -217,7 +201,7 @@ int runLine(const StitchLine& line, const StitchServices& sv)
     QString error;
     const QString reportPath = QDir(line.options.outputDir).filePath(QStringLiteral("stitch-report.json"));
     if (!reports.empty() && !writeFileAtomically(reportPath, stitchReportJson(reports), &error)) {
-        print(*sv.err, QStringLiteral("zorvane stitch: cannot write %1: %2\n").arg(reportPath, error));
+        printAsIs(*sv.err, QStringLiteral("zorvane stitch: cannot write %1: %2\n").arg(reportPath, error));
         failed = true;
     }
     if (cancelled)
@@ -293,11 +277,12 @@ QString stitchUsage()
 int runStitch(const QStringList& arguments, const StitchServices& sv)
 {
     QString error;
-    const std::optional<StitchLine> line = parseLine(arguments, error);
+    const std::optional<CommandLine> parsed = parseCommandLine(kStitchCommand, arguments, error);
+    const std::optional<StitchLine> line = parsed ? stitchLineOf(*parsed, error) : std::nullopt;
     if (!line)
         return usageError(sv, error);
     if (line->help) {
-        print(*sv.out, stitchUsage());
+        printAsIs(*sv.out, stitchUsage());
         return 0;
     }
     return runLine(*line, sv);

@@ -1,0 +1,141 @@
+#include "cli_output.h"
+
+#include "coverage_compare.h"
+#include "file_names.h"
+#include "positions.h"
+#include "planner.h"
+#include "save_file.h"
+
+const char* const kStandardOutput = "-";
+
+namespace {
+
+// Writes a whole document to its file, or to standard output for "-". Gives where it
+// went, or nothing with the reason in `error`.
+bool writeOutput(const QString& file, const QByteArray& bytes, const CliServices& sv, QString& error)
+{
+    if (file == QLatin1String(kStandardOutput)) {
+        sv.out->write(bytes.constData(), bytes.size());
+        sv.out->flush();
+        if (!*sv.out) {
+            error = QStringLiteral("standard output cannot be written");
+            return false;
+        }
+        return true;
+    }
+    const bool written = hasUndecodableBytes(file) ? writeFileAtomicallyAt(fileSystemName(file), bytes, &error)
+                                                   : writeFileAtomically(file, bytes, &error);
+    if (!written) {
+        error = QStringLiteral("cannot write %1: %2").arg(file, error);
+        return false;
+    }
+    return true;
+}
+
+QString shownAs(const QString& file)
+{
+    return file == QLatin1String(kStandardOutput) ? QStringLiteral("standard output") : file;
+}
+
+bool reportsCoverage(const Targets& targets)
+{
+    for (const auto& target : targets)
+        if (target.first->reportsCoverage)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void print(std::ostream& stream, const QString& text)
+{
+    const QByteArray bytes = shownName(text).toUtf8();
+    stream.write(bytes.constData(), bytes.size());
+    stream.flush();
+}
+
+int usageError(std::ostream& err, unsigned command, const QString& message)
+{
+    const QString name = QLatin1String(commandName(command));
+    print(err, QStringLiteral("zorvane %1: %2\nTry 'zorvane %1 --help'.\n").arg(name, message));
+    return 2;
+}
+
+int usageError(const CliServices& sv, unsigned command, const QString& message)
+{
+    return usageError(*sv.err, command, message);
+}
+
+// The settings of the line, made in the table's order; the first refusal, or empty.
+QString applySettings(Planner& planner, const CommandLine& line)
+{
+    const std::vector<SettingRow>& rows = settingRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!line.settings[i])
+            continue;
+        const QString refusal = rows[i].apply(planner, *line.settings[i]);
+        if (!refusal.isEmpty())
+            return QLatin1String(rows[i].name) + QStringLiteral(": ") + refusal;
+    }
+    return QString();
+}
+
+
+
+QImage previewBackgroundFor(const Targets& targets)
+{
+    for (const auto& target : targets)
+        if (target.first->drawsPreview)
+            return QImage(QStringLiteral(":/pano.jpg"));
+    return QImage();
+}
+
+
+// The coverage as a stitch counts it, with the extra shots, only where an output
+// reports it; the comparison with the planned shots where there are some.
+CoverageFacts coverageFactsOf(const Plan& plan, const Targets& targets, const PlannedShots* against)
+{
+    CoverageFacts facts;
+    facts.plan = coveragePlanOf(plan);
+    if (reportsCoverage(targets)) {
+        facts.coverage = computeCoverage(facts.plan);
+        facts.fill = fillShots(facts.plan, facts.coverage, highestTilt(facts.plan));
+    }
+    if (against)
+        facts.comparison = comparePlanned(against->shots, facts.plan);
+    return facts;
+}
+
+std::vector<Document> documentsFor(const OutputSource& source, const Targets& targets)
+{
+    std::vector<Document> documents;
+    for (const auto& target : targets)
+        documents.push_back(target.first->document(source, target.second));
+    return documents;
+}
+
+Delivery deliver(const Targets& targets, const std::vector<Document>& documents, const CliServices& sv)
+{
+    Delivery d;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const auto& target = targets[i];
+        const Document& doc = documents[i];
+        QString error = doc.missing;
+        if (error.isEmpty() && writeOutput(target.second, doc.bytes, sv, error))
+            d.written << shownAs(target.second);
+        else
+            d.failures << (doc.missing.isEmpty() ? error
+                                                 : QLatin1String(target.first->name) + QStringLiteral(": ") + error);
+    }
+    return d;
+}
+
+QString arrowTo(const Delivery& d)
+{
+    QString text;
+    if (!d.written.isEmpty())
+        text += QStringLiteral(" \u2192 ") + d.written.join(QStringLiteral(", "));
+    if (!d.failures.isEmpty())
+        text += QStringLiteral("; ") + d.failures.join(QStringLiteral("; "));
+    return text;
+}
