@@ -30,6 +30,12 @@ constexpr double kDefaultMissionHeight = 30.0;
 // reason in `error`.
 bool parseMissionPlace(const QString& text, MissionPlace* place, QString* error);
 
+// Where a folder's images were taken: the mean GPS position of those that have one
+// (a position of exactly 0, 0 is a camera without a fix, no place) and the mean of
+// their relative altitudes, or kDefaultMissionHeight where none has one. False when
+// no image has a position, with the reason.
+bool placeOfImages(const Plan& plan, MissionPlace* place, QString* reason);
+
 // One photo of the mission: where the camera looks, in the plan's degrees (yaw as the
 // plan holds it, any turn; pitch positive up).
 struct MissionShot {

@@ -382,3 +382,51 @@ TEST(Missions, HeadingsAreWrittenInEachFormatsConvention)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Missions, AFolderIsFlownWhereItsImagesWereTaken)
+{
+    struct Image {
+        double latitude, longitude, altitude;
+    };
+    const double n = replay::kNaN;
+    struct Case {
+        const char* label;
+        std::vector<Image> images;
+        bool ok;
+        MissionPlace place;
+    };
+    const Case cases[] = {
+        {"mean of position and altitude", {{47.0, 8.0, 30.0}, {47.2, 8.4, 31.0}}, true, {47.1, 8.2, 30.5}},
+        {"images without position or altitude left out", {{47.0, 8.0, n}, {n, n, 40.0}, {47.2, 8.4, 42.0}}, true, {47.1, 8.2, 41.0}},
+        {"no fix is no place", {{0, 0, 20}, {-33.5, 151.25, 20}}, true, {-33.5, 151.25, 20}},
+        {"on the date line", {{10, 179.5, 5}, {10, -179.5, 5}}, true, {10, -180, 5}},
+        {"no altitude anywhere", {{47, 8, n}}, true, {47, 8, kDefaultMissionHeight}},
+        {"no position", {{n, n, 30}, {0, 0, 30}}, false, {}},
+        {"no images", {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Plan plan;
+        for (const Image& i : c.images) {
+            Shot s;
+            s.latitude = i.latitude;
+            s.longitude = i.longitude;
+            s.relativeAltitude = i.altitude;
+            plan.shots.append(s);
+        }
+        MissionPlace p{1, 2, 3};
+        QString reason;
+        ASSERT_EQ(placeOfImages(plan, &p, &reason), c.ok);
+        if (!c.ok) {
+            EXPECT_TEXT(reason, QStringLiteral("the images have no GPS position"));
+            continue;
+        }
+        EXPECT_NEAR(p.latitude, c.place.latitude, 1e-9);
+        EXPECT_NEAR(p.longitude, c.place.longitude, 1e-9);
+        EXPECT_NEAR(p.height, c.place.height, 1e-9);
+    }
+}
+
+}  // namespace
