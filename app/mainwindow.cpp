@@ -98,6 +98,9 @@ void MainWindow::connectCommands()
     on(ui.actionSave_CSV, [this] { saveText(SavedText::Csv, QStringLiteral("Save CSV File")); });
     on(ui.actionSave_Hugin, [this] { saveHugin(); });
     on(ui.actionStitch, [this] { stitchImport(); });
+    on(ui.actionSave_Litchi, [this] { saveMission(MissionFormat::Litchi); });
+    on(ui.actionSave_KMZ, [this] { saveMission(MissionFormat::Kmz); });
+    on(ui.actionSave_QGC, [this] { saveMission(MissionFormat::QgcPlan); });
     connect(ui.actionShow_coverage, &QAction::toggled, this, [this](bool shown) { showCoverage(shown); });
     on(ui.actionSave_fill_shots, [this] { saveExtraShots(); });
     on(ui.actionCompare_plan, [this] { compareWithPlan(); });

@@ -5,6 +5,7 @@
 // and the message boxes show what the planner reports; the file dialogs, the preview
 // and the outside links are the window's own.
 #include "coverage_compare.h"
+#include "missions.h"
 #include "planner.h"
 #include "preview.h"
 #include "window_services.h"
@@ -66,6 +67,9 @@ private:
     void showCoverageCommands();
     void saveExtraShots();
     void compareWithPlan();
+    // A waypoint mission of what the window shows: the missing planned shots after a
+    // comparison, else the extra shots while the coverage is shown, else the plan.
+    void saveMission(MissionFormat format);
     void importFolder();
     bool ask(const Question& question);
     void warnSaveFailed(const QString& path, const QString& reason);
@@ -99,6 +103,8 @@ private:
     // The planned shots the images shown lack, after "Compare with plan"; the coverage
     // marks them while it is shown.
     QVector<PlannedShot> missing_;
+    // The place the last mission was flown from, proposed for a plan's next one.
+    QString missionPlace_;
     QImage background_;
     // Menu bar height on Windows, else 0.
     int menuHeight_ = 0;

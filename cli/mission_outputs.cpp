@@ -11,7 +11,7 @@ namespace {
 const char* const kMissionOutputs[] = {"--litchi", "--kmz", "--qgc-plan"};
 
 struct Flown {
-    Mission mission;
+    WaypointMission mission;
     QString refusal;
 };
 

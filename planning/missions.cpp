@@ -171,7 +171,7 @@ QString signedAngle(double value)
     return value > 0 && s != QLatin1String("0") ? QLatin1Char('+') + s : s;
 }
 
-QString missionRefusal(const Mission& mission, MissionFormat format)
+QString missionRefusal(const WaypointMission& mission, MissionFormat format)
 {
     const MissionLimits& limits = missionLimits(format);
     if (mission.shots.isEmpty())
@@ -213,7 +213,7 @@ QString missionRefusal(const Mission& mission, MissionFormat format)
     return QString();
 }
 
-MissionOutput missionFiles(const Mission& mission, MissionFormat format, const QString& path)
+MissionOutput missionFiles(const WaypointMission& mission, MissionFormat format, const QString& path)
 {
     MissionOutput out;
     out.error = missionRefusal(mission, format);

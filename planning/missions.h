@@ -86,7 +86,7 @@ const MissionLimits& missionLimits(MissionFormat format);
 // The settle time before each photo, seconds: the gimbal and the aircraft stand still.
 constexpr double kMissionSettleSeconds = 1.0;
 
-struct Mission {
+struct WaypointMission {
     MissionPlace place;
     QString camera;  // the catalogue code the plan was made for
     QVector<MissionShot> shots;
@@ -94,7 +94,7 @@ struct Mission {
 
 // Empty when the mission fits the format and the camera; else why not, naming the
 // shot ("shot 12: pitch +35 is beyond this camera's +30").
-QString missionRefusal(const Mission& mission, MissionFormat format);
+QString missionRefusal(const WaypointMission& mission, MissionFormat format);
 
 // The heading a format writes for a yaw: in [headingFrom, headingFrom + 360).
 double missionHeading(double yaw, MissionFormat format);
@@ -118,7 +118,7 @@ struct MissionOutput {
 
 // The files that fly `mission` in `format` when the user names `path`: one file, or
 // for a Litchi mission longer than one upload several (see mission_litchi.h).
-MissionOutput missionFiles(const Mission& mission, MissionFormat format, const QString& path);
+MissionOutput missionFiles(const WaypointMission& mission, MissionFormat format, const QString& path);
 
 // Writes every file atomically; stops at the first that fails, with its reason.
 bool writeMissionFiles(const MissionOutput& output, QString* error);

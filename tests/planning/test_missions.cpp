@@ -102,7 +102,7 @@ std::vector<ShotSet> shotSets()
 
 MissionOutput output(const ShotSet& set, MissionFormat format, const QString& path)
 {
-    return missionFiles(Mission{PLACE, set.camera, set.shots}, format, path);
+    return missionFiles(WaypointMission{PLACE, set.camera, set.shots}, format, path);
 }
 
 TEST(Missions, EveryShotSetFliesAsLitchiMissionsLookingWhereItsShotsLook)
@@ -200,13 +200,13 @@ TEST(Missions, ShotsAFormatOrTheCameraCannotFlyAreRefusedWithTheReason)
         for (MissionFormat f : all) {
             SCOPED_TRACE(c.camera.toStdString() + " in " + missionLimits(f).name);
             const QString expected = f == MissionFormat::Litchi ? c.litchi : f == MissionFormat::Kmz ? c.kmz : c.qgc;
-            const MissionOutput out = missionFiles(Mission{c.place, c.camera, c.shots}, f, QStringLiteral("/m/x"));
+            const MissionOutput out = missionFiles(WaypointMission{c.place, c.camera, c.shots}, f, QStringLiteral("/m/x"));
             EXPECT_TEXT(out.error, expected);
             EXPECT_EQ(out.files.isEmpty(), !expected.isEmpty());
         }
     }
     // A KMZ holds one action group per shot, with ids up to 65535.
-    const Mission many{PLACE, QStringLiteral("X3"), QVector<MissionShot>(65537, MissionShot{0, 0})};
+    const WaypointMission many{PLACE, QStringLiteral("X3"), QVector<MissionShot>(65537, MissionShot{0, 0})};
     EXPECT_TEXT(missionRefusal(many, MissionFormat::Kmz),
                 QStringLiteral("65537 shots are more than the 65536 a DJI WPML mission holds"));
     EXPECT_TEXT(missionRefusal(many, MissionFormat::QgcPlan), QString());
@@ -311,7 +311,7 @@ TEST(Missions, FiveHundredShotsAreWrittenAsNumberedLitchiFilesThatFlyThemAll)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("sphere.csv"));
-    const MissionOutput out = missionFiles(Mission{PLACE, QStringLiteral("X3"), shots}, MissionFormat::Litchi, path);
+    const MissionOutput out = missionFiles(WaypointMission{PLACE, QStringLiteral("X3"), shots}, MissionFormat::Litchi, path);
     QString error;
     ASSERT_TRUE(writeMissionFiles(out, &error)) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
@@ -328,7 +328,7 @@ TEST(Missions, FiveHundredShotsAreWrittenAsNumberedLitchiFilesThatFlyThemAll)
 
     // A file that cannot be written is named with its reason, and nothing is claimed.
     const MissionOutput blocked =
-        missionFiles(Mission{PLACE, QStringLiteral("X3"), shots}, MissionFormat::Litchi,
+        missionFiles(WaypointMission{PLACE, QStringLiteral("X3"), shots}, MissionFormat::Litchi,
                      dir.filePath(QStringLiteral("no such folder/sphere.csv")));
     EXPECT_FALSE(writeMissionFiles(blocked, &error));
     EXPECT_TRUE(error.startsWith(dir.filePath(QStringLiteral("no such folder/sphere-1.csv: ")))) << error.toStdString();
