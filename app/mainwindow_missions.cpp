@@ -76,8 +76,8 @@ void MainWindow::saveMission(MissionFormat format)
         proposal = placeText(taken);
     const std::optional<QString> typed = services_.dialogs->text(
         this, QStringLiteral("Mission place"),
-        QStringLiteral("Where the aircraft takes the %1: latitude, longitude and height above the take-off "
-                       "point in metres (LAT,LON[,HEIGHT]; %2 m without one)")
+        QStringLiteral("Where the aircraft takes the %1:\nlatitude, longitude and height above the take-off "
+                       "point\nin metres (LAT,LON[,HEIGHT]; %2 m without one)")
             .arg(what)
             .arg(kDefaultMissionHeight),
         proposal);

@@ -94,7 +94,7 @@ TEST(MissionWindow, APlanIsFlownFromThePlaceTypedAndTheNextMissionProposesIt)
     const FakeDialogs::Box* asked = lastBox(f, "text");
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(asked->title, QStringLiteral("Mission place"));
-    EXPECT_TRUE(asked->text.startsWith(QStringLiteral("Where the aircraft takes the %1 shots of the plan: ").arg(shots.size())))
+    EXPECT_TRUE(asked->text.startsWith(QStringLiteral("Where the aircraft takes the %1 shots of the plan:\n").arg(shots.size())))
         << asked->text.toStdString();
     EXPECT_TRUE(asked->acceptText.isEmpty());
     EXPECT_TRUE(f.dialogs.fileProposals.back().endsWith(QStringLiteral(".kmz"))) << f.dialogs.fileProposals.back().toStdString();
@@ -193,4 +193,22 @@ TEST(MissionWindow, WhatCannotBeFlownIsRefusedAndNothingWritten)
     form(g.w()).actionSave_QGC->trigger();
     EXPECT_NE(lastBox(g, "warning"), nullptr);
     EXPECT_EQ(readAll(image), before);
+}
+
+TEST(MissionWindow, AMissionIsOfferedWhereAHuginProjectIs)
+{
+    AppFixture f;
+    const Form& ui = form(f.w());
+    const auto offered = [&ui] {
+        std::vector<bool> on;
+        for (const QAction* a : {ui.actionSave_Litchi, ui.actionSave_KMZ, ui.actionSave_QGC})
+            on.push_back(a->isEnabled());
+        return on;
+    };
+    // No plan at start-up: nothing to fly.
+    ASSERT_FALSE(ui.actionSave_Hugin->isEnabled());
+    EXPECT_EQ(offered(), std::vector<bool>({false, false, false}));
+    f.w().planner().createXml();
+    ASSERT_TRUE(ui.actionSave_Hugin->isEnabled());
+    EXPECT_EQ(offered(), std::vector<bool>({true, true, true}));
 }
