@@ -78,6 +78,8 @@ MainWindow::~MainWindow()
         stitch_->cancel = true;
         stitch_->thread->wait();
     }
+    if (comparing_)
+        comparing_->wait();
 }
 
 void MainWindow::connectCommands()
@@ -225,6 +227,7 @@ void MainWindow::showPlanChanged()
 {
     // A comparison was made with the images it marked.
     missing_.clear();
+    ++planChanges_;
     if (coverage_)
         *coverage_ = coverageViewOf(planner_.state().plan);
     showCoverageCommands();

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPen>
+#include <QThread>
 
 #include <memory>
 
@@ -39,6 +40,8 @@ public:
     const QImage& previewBackground() const { return background_; }
     // The coverage drawn over the plan while "Show coverage" is on; none otherwise.
     const CoverageView* coverageShown() const { return coverage_.get(); }
+    // While "Compare with plan" reads and pairs a plan.
+    bool comparingWithPlan() const { return comparing_ != nullptr; }
     // The mission dialog, once opened.
     Mission* missionDialog() const { return mission_.get(); }
 
@@ -70,6 +73,7 @@ private:
     // A waypoint mission of what the window shows: the missing planned shots after a
     // comparison, else the extra shots while the coverage is shown, else the plan.
     void saveMission(MissionFormat format);
+    void showComparison(const QString& folder, unsigned plan, const struct PlanCompared& compared);
     void importFolder();
     bool ask(const Question& question);
     void warnSaveFailed(const QString& path, const QString& reason);
@@ -105,6 +109,10 @@ private:
     QVector<PlannedShot> missing_;
     // The place the last mission was flown from, proposed for a plan's next one.
     QString missionPlace_;
+    // The plan being read and compared with the images, if one is.
+    std::unique_ptr<QThread> comparing_;
+    // Counts the plans shown, so that a comparison knows whether its images still are.
+    unsigned planChanges_ = 0;
     QImage background_;
     // Menu bar height on Windows, else 0.
     int menuHeight_ = 0;

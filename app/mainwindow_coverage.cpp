@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -47,30 +48,67 @@ void MainWindow::saveExtraShots()
         planner_.fileSaved(path);
 }
 
+// A plan read and paired with the images, or the warning that says why not.
+struct PlanCompared {
+    QString warning;
+    PlanComparison comparison;
+};
+
+namespace {
+
+const QString kPlanFilter = QStringLiteral("Papywizard plan (*.xml)");
+const QString kAllFilesFilter = QStringLiteral("All Files (*)");
+
+// Away from the window's thread: a plan of many thousands of shots takes a while.
+PlanCompared comparedWith(const QString& path, const Plan& taken)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("Could not read the plan ") + path + QStringLiteral(": ") + file.errorString(), {}};
+    // At most one byte past the limit: a pipe tells no size.
+    const QByteArray bytes = file.read(kLargestPlanBytes + 1);
+    const PlannedShots planned = bytes.size() > kLargestPlanBytes
+        ? PlannedShots{{}, planTooLargeText()}
+        : readPlannedShots(QString::fromUtf8(bytes));
+    if (!planned.error.isEmpty())
+        return {QStringLiteral("Not a plan to compare with: ") + path + QStringLiteral(", ") + planned.error, {}};
+    return {QString(), comparePlanned(planned.shots, taken)};
+}
+
+}  // namespace
+
 void MainWindow::compareWithPlan()
 {
     const QString folder = planner_.importedFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || comparing_)
         return;
-    const QString path =
-        services_.dialogs->openFileName(this, QStringLiteral("Compare with plan"), planner_.startFolder());
+    const QString path = services_.dialogs->openFileName(this, QStringLiteral("Compare with plan"),
+                                                         planner_.startFolder(),
+                                                         kPlanFilter + QStringLiteral(";;") + kAllFilesFilter);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Could not read the plan ") + path + QStringLiteral(": ")
-                                       + file.errorString());
+    const Plan taken = coveragePlanOf(planner_.state().plan);
+    const unsigned plan = planChanges_;
+    comparing_.reset(QThread::create([this, path, taken, folder, plan] {
+        const PlanCompared compared = comparedWith(path, taken);
+        QMetaObject::invokeMethod(this, [this, folder, plan, compared] { showComparison(folder, plan, compared); },
+                                  Qt::QueuedConnection);
+    }));
+    comparing_->start();
+}
+
+void MainWindow::showComparison(const QString& folder, unsigned plan, const PlanCompared& compared)
+{
+    comparing_->wait();
+    comparing_.reset();
+    // Another plan came in meanwhile: the marks would fall on shots they are not about.
+    if (planChanges_ != plan)
+        return;
+    if (!compared.warning.isEmpty()) {
+        services_.dialogs->warning(this, QStringLiteral("Warning"), compared.warning);
         return;
     }
-    const PlannedShots planned = readPlannedShots(QString::fromUtf8(file.readAll()));
-    if (!planned.error.isEmpty()) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Not a plan to compare with: ") + path + QStringLiteral(", ")
-                                       + planned.error);
-        return;
-    }
-    const PlanComparison comparison = comparePlanned(planned.shots, coveragePlanOf(planner_.state().plan));
+    const PlanComparison& comparison = compared.comparison;
     QStringList lines{comparisonSummary(comparison, QFileInfo(folder).fileName())};
     for (int i = 0; i < comparison.missing.size() && i < kListedMissingShots; ++i)
         lines << missingShotText(comparison.missing[i]);

@@ -27,5 +27,13 @@ FolderReport HuginStitcher::stitch(const StitchRequest& request, const std::atom
         failed.error = QStringLiteral("the folder was not stitched");
         return failed;
     }
+    // The window's stitch lands in the same report as the command line's.
+    QString error;
+    if (reports.front().outcome != FolderOutcome::Cancelled) {
+        if (writeStitchReport(request.outputDir, reports, &error))
+            reports.front().reportFile = stitchReportPath(request.outputDir);
+        else
+            reports.front().warnings << QStringLiteral("cannot write %1: %2").arg(stitchReportPath(request.outputDir), error);
+    }
     return reports.front();
 }

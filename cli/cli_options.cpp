@@ -25,7 +25,8 @@ const CommandOption kFormats{"--formats", "LIST", kImportCommand,
     "fill-csv,fill-xml); an output option followed by another option or by nothing does the same"};
 const CommandOption kAgainst{"--against", "PLAN.xml", kImportCommand,
     "compare each pano folder's images with the shots of a Papywizard plan: one line per folder "
-    "and one per missing planned shot on standard error, both lists in --coverage-json"};
+    "and one per missing planned shot on standard error, both lists in --coverage-json; the "
+    "comparison is a result of its own, so no output needs to be given with it"};
 const CommandOption kAt{"--at", "LAT,LON[,HEIGHT]", kPlanCommand | kImportCommand,
     "where the missions fly: WGS84 degrees and metres above the take-off point (default 30); an "
     "import's missions fly from its images' mean GPS position and relative altitude without it"};
@@ -44,6 +45,7 @@ const CommandOption kStitchOptions[] = {
     {"--keep-project", nullptr, kStitchCommand, nullptr},
     {"--force", nullptr, kStitchCommand, nullptr},
     {"--aeb", nullptr, kStitchCommand, nullptr},
+    {"--time-limit", "S", kStitchCommand, nullptr},
 };
 
 bool isHelp(const QString& arg) { return arg == QLatin1String("-h") || arg == QLatin1String("--help"); }
@@ -331,8 +333,10 @@ private:
         putOutputsInTableOrder();
         if (command_ == kImportCommand && line_.folders.isEmpty())
             return fail(QStringLiteral("no FOLDER given"));
-        if (line_.outputs.empty())
-            return fail(QStringLiteral("nothing to write: give ") + outputChoices());
+        // The comparison with a plan is a result of its own. Without any, the refusal
+        // waits until the values are checked: a wrong one is the first thing to mend.
+        if (line_.outputs.empty() && line_.against.isEmpty())
+            line_.nothingToWrite = QStringLiteral("nothing to write: give ") + outputChoices();
         if (!checkMission())
             return false;
         QHash<QString, QString> files;
@@ -387,14 +391,32 @@ private:
     CommandLine line_;
 };
 
+// The width of a terminal that has not been made wider: help lines end within it.
+constexpr int kHelpWidth = 80;
+constexpr int kHelpIndent = 22;
+
+// An option and its help, the help's words wrapped onto lines of their own under it.
 QString optionLine(const char* name, const char* valueName, const char* help)
 {
     QString head = QStringLiteral("  ") + QLatin1String(name);
     if (valueName)
         head += QLatin1Char(' ') + QLatin1String(valueName);
-    if (head.size() < 22)
-        return head.leftJustified(22) + QLatin1String(help) + QLatin1Char('\n');
-    return head + QStringLiteral("\n") + QString(22, QLatin1Char(' ')) + QLatin1String(help) + QLatin1Char('\n');
+    const QString indent(kHelpIndent, QLatin1Char(' '));
+    QString text;
+    QString line = head.size() < kHelpIndent ? head.leftJustified(kHelpIndent) : head + QLatin1Char('\n') + indent;
+    int lineStart = line.lastIndexOf(QLatin1Char('\n')) + 1;
+    bool first = true;
+    for (const QString& word : QString::fromUtf8(help).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!first && line.size() - lineStart + 1 + word.size() > kHelpWidth) {
+            text += line + QLatin1Char('\n');
+            line = indent;
+            lineStart = 0;
+            first = true;
+        }
+        line += (first ? QString() : QStringLiteral(" ")) + word;
+        first = false;
+    }
+    return text + line + QLatin1Char('\n');
 }
 
 // One camera a line: its index, its name as the list shows it, its code and the
@@ -463,17 +485,19 @@ QString commandUsage(unsigned command)
     QString text;
     if (command == kPlanCommand) {
         text = QStringLiteral("Usage: zorvane plan [settings] [outputs]\n"
-                              "Makes the plan the window makes after the same choices and \"Create XML\": the window\n"
-                              "starts as usual, each setting is made on its control, then the plan is created.\n"
+                              "Makes the plan the window makes after the same choices and \"Create XML\": the\n"
+                              "window starts as usual, each setting is made on its control, then the plan is\n"
+                              "created.\n"
                               "\n"
                               "Settings, applied in this order whatever their order on the line (a setting the\n"
                               "window would not take in that state is refused):\n");
     } else {
         text =
             QStringLiteral("Usage: zorvane import [--aeb] [--jobs N] [outputs] FOLDER...\n"
-                           "Reads each FOLDER as the window's \"Create XML from Exif...\" does, from the state the\n"
-                           "window starts in. A FOLDER that holds DJI pano folders (PANORAMA/100_0001, ... directly\n"
-                           "or under DCIM) stands for them, one document each, in name order.\n"
+                           "Reads each FOLDER as the window's \"Create XML from Exif...\" does, from the\n"
+                           "state the window starts in. A FOLDER that holds DJI pano folders\n"
+                           "(PANORAMA/100_0001, ... directly or under DCIM) stands for them, one document\n"
+                           "each, in name order.\n"
                            "\n"
                            "Settings:\n");
     }
@@ -489,14 +513,15 @@ QString commandUsage(unsigned command)
     text += QStringLiteral("\nOutputs (FILE - is standard output; each file is written whole or not at all):\n");
     for (const OutputRow& row : outputRows())
         if (row.commands & command)
-            text += optionLine(row.name, "FILE", row.help);
+            text += optionLine(row.name, "FILE", command == kImportCommand && row.importHelp ? row.importHelp : row.help);
     if (command == kImportCommand) {
         text += optionLine(kOutputDir.name, kOutputDir.valueName, kOutputDir.help);
         text += optionLine(kFormats.name, kFormats.valueName, kFormats.help);
     }
     if (command == kPlanCommand) {
-        text += QStringLiteral("\nApp modes: 0 Litchi up down linear, 1 Litchi left right spherical, 2 tarvio up down\n"
-                               "linear, 3 tarvio left right spherical (the window's start), 4 tarvio split spherical.\n"
+        text += QStringLiteral("\nApp modes: 0 Litchi up down linear, 1 Litchi left right spherical, 2 tarvio up\n"
+                               "down linear, 3 tarvio left right spherical (the window's start), 4 tarvio split\n"
+                               "spherical.\n"
                                "Cameras for --camera, by index, name as the window's list shows it, code or the\n"
                                "model its images name, in any case:\n"
                                "   N  name                      code   image models\n");

@@ -95,6 +95,8 @@ struct OutputRow {
     // `file` is where the document goes ("-": standard output), for documents that
     // name other files relative to their own.
     Document (*document)(const OutputSource& source, const QString& file);
+    // The help in `zorvane import --help` where it differs from the plan's.
+    const char* importHelp = nullptr;
 };
 
 // The settings in the order they are applied, whatever their order on the line.
@@ -117,6 +119,8 @@ struct CommandLine {
     QString outputDir;
     QString against;  // a plan the images are compared with
     MissionRequest mission;
+    // The refusal of a line that asks for no result, told once its values are checked.
+    QString nothingToWrite;
     int jobs = 0;  // 0: one per core
     // The command's own options by name ("--format"): the value given, empty for a
     // switch; those not given are not there.
@@ -135,6 +139,6 @@ QString commandUsage(unsigned command);
 // True for the outputs that write a waypoint mission.
 bool isMissionOutput(const OutputRow& row);
 
-// Why the tilt of --max-tilt is not the plan's, when the Optimize of --overlap reset it;
-// empty otherwise.
-QString tiltUndoneNote(const Planner& planner, const CommandLine& line);
+// Why two settings of the line cannot both hold (the Optimize of --overlap sets back the
+// tilt of --max-tilt); empty when they can.
+QString settingsThatUndoEachOther(const CommandLine& line);

@@ -6,7 +6,74 @@
 #include "planner.h"
 #include "save_file.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 const char* const kStandardOutput = "-";
+
+QString absoluteByText(const QString& path)
+{
+    return QDir::cleanPath(QDir::isRelativePath(path) ? QDir::currentPath() + QLatin1Char('/') + path : path);
+}
+
+std::optional<FileIdentity> fileIdentity(const QString& path)
+{
+#ifdef _WIN32
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return std::nullopt;
+    return canonical.toLower();
+#else
+    struct stat st {};
+    if (::stat(fileSystemName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return QStringLiteral("%1:%2").arg(static_cast<quint64>(st.st_dev)).arg(static_cast<quint64>(st.st_ino));
+#endif
+}
+
+namespace {
+
+// Where an output goes, so that two names of one file compare equal: a file that exists
+// by its identity, through every link; a new one (or a link to a new one, which the
+// write follows) by its folder's canonical path and its name.
+QString outputPlace(const QString& file)
+{
+    if (const std::optional<FileIdentity> id = fileIdentity(file))
+        return QStringLiteral("existing ") + *id;
+    QString absolute = absoluteByText(file);
+    if (!hasUndecodableBytes(absolute)) {
+        for (int links = 0; links < 16 && QFileInfo(absolute).isSymLink(); ++links)
+            absolute = QDir::cleanPath(QFileInfo(absolute).symLinkTarget());
+        const int slash = absolute.lastIndexOf(QLatin1Char('/'));
+        const QString folder = QFileInfo(slash > 0 ? absolute.left(slash) : QStringLiteral("/")).canonicalFilePath();
+        if (!folder.isEmpty())
+            return QStringLiteral("new ") + QDir::cleanPath(folder + QLatin1Char('/') + absolute.mid(slash + 1));
+    }
+    return QStringLiteral("new ") + absolute;
+}
+
+}  // namespace
+
+QString outputsOntoOneFile(const CommandLine& line)
+{
+    QHash<QString, const CommandLine::Output*> places;
+    for (const CommandLine::Output& o : line.outputs) {
+        if (o.file.isEmpty() || o.file == QLatin1String(kStandardOutput))
+            continue;
+        const QString place = outputPlace(o.file);
+        const auto earlier = places.constFind(place);
+        if (earlier != places.constEnd())
+            return QStringLiteral("%1 %2 and %3 %4 name the same file")
+                .arg(QLatin1String((*earlier)->row->name), (*earlier)->file, QLatin1String(o.row->name), o.file);
+        places.insert(place, &o);
+    }
+    return QString();
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -43,6 +44,19 @@ std::vector<Document> documentsFor(const OutputSource& source, const Targets& ta
 Delivery deliver(const Targets& targets, const std::vector<Document>& documents, const CliServices& sv);
 // " → a.xml, b.svg; what failed", as the line of a plan or folder ends.
 QString arrowTo(const Delivery& d);
+
+// A path made absolute and clean by its text alone: Qt's file functions would lose the
+// bytes of a name that does not decode.
+QString absoluteByText(const QString& path);
+
+// One file however it is reached, through every link: its device and inode (on
+// Windows, which has no inodes to ask, its canonical path).
+using FileIdentity = QString;
+std::optional<FileIdentity> fileIdentity(const QString& path);
+
+// Two outputs of the line that would be one file (through a link, "./", a folder's
+// link), named by both options; empty when there are none.
+QString outputsOntoOneFile(const CommandLine& line);
 
 // The commands, once their line is read.
 int runPlan(const CommandLine& line, const CliServices& sv);

@@ -234,18 +234,18 @@ Document fillXmlDocument(const OutputSource& o, const QString&)
 
 }  // namespace
 
-QString tiltUndoneNote(const Planner& planner, const CommandLine& line)
+QString settingsThatUndoEachOther(const CommandLine& line)
 {
     const std::vector<SettingRow>& rows = settingRows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (QLatin1String(rows[i].name) != QLatin1String("--max-tilt") || !line.settings[i])
-            continue;
-        const int shown = planner.value(Control::Tilt);
-        if (shown != line.settings[i]->toInt())
-            return QStringLiteral("--max-tilt %1: the Optimize of --overlap set the tilt back to the camera's %2")
-                .arg(*line.settings[i])
-                .arg(shown);
-    }
+    auto given = [&](const char* name) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (QLatin1String(rows[i].name) == QLatin1String(name))
+                return line.settings[i].has_value();
+        return false;
+    };
+    if (given("--max-tilt") && given("--overlap"))
+        return QStringLiteral("--max-tilt and --overlap: the Optimize of --overlap sets the tilt back to the "
+                              "camera's own, so --max-tilt would be lost; give one of them");
     return QString();
 }
 
@@ -254,7 +254,7 @@ const std::vector<SettingRow>& settingRows()
     // In the order a user goes through the window. The estimates that camera, mode,
     // zenith, zoom and distortion run set the sliders and the tilt, so those come
     // first; the Optimize of --overlap sets the tilt back to the camera's own, as
-    // in the window, and the command line says so when it undoes --max-tilt.
+    // in the window, so the line cannot have both --overlap and --max-tilt.
     static const std::vector<SettingRow> rows{
         {"--camera", "CAMERA", kPlanCommand,
             "camera: its index, name, code or image model in the list below (any case)",
@@ -263,13 +263,18 @@ const std::vector<SettingRow>& settingRows()
         {"--zenith", "0|2|5|9", kPlanCommand, "number of zenith shots", applyZenith},
         {"--zoom", "MM", kPlanCommand, "focal length: zoom (35 mm equivalent) or lens of the camera", applyZoom},
         {"--osmo", nullptr, kPlanCommand, "hand-held OSMO gimbal", applyOsmo},
-        {"--linear", nullptr, kPlanCommand, "linear grid (the up-down modes are)", applyLinear},
+        {"--linear", nullptr, kPlanCommand,
+            "linear grid; taken only by the up-down modes 0 and 2, the others lay their shots out row by row",
+            applyLinear},
         {"--distortion", nullptr, kPlanCommand, "square 1:1 crop against distortion", applyDistortion},
         {"--portrait", nullptr, kPlanCommand, "portrait orientation (Mavic Pro)", applyPortrait},
         {"--aeb", nullptr, kPlanCommand | kImportCommand, "three exposure brackets per shot", applyAeb},
         {"--no-nadir", nullptr, kPlanCommand, "no nadir shot", applyNoNadir},
-        {"--max-tilt", "DEG", kPlanCommand, "highest gimbal tilt, over the camera's own", applyMaxTilt},
-        {"--overlap", "PCT", kPlanCommand, "picture overlap in percent, then Optimize (which resets the tilt)",
+        {"--max-tilt", "DEG", kPlanCommand, "highest gimbal tilt, over the camera's own (not with --overlap)",
+            applyMaxTilt},
+        {"--overlap", "PCT", kPlanCommand,
+            "picture overlap in percent, then Optimize, which sets the tilt back to the camera's own (so "
+            "--max-tilt is refused with it)",
             applyOverlap},
         {"--columns", "N", kPlanCommand, "number of columns", applyColumns},
         {"--rows", "N", kPlanCommand, "number of rows", applyRows},
@@ -288,8 +293,8 @@ const std::vector<OutputRow>& outputRows()
             false, javaScriptDocument},
         {"--svg", ".svg", kPlanCommand | kImportCommand, "sphere preview, as \"Save SVG ...\"", true,
             false, svgDocument},
-        {"--pto", ".pto", kPlanCommand | kImportCommand,
-            "Hugin project of the imported images, or template of the plan", false, false, ptoDocument},
+        {"--pto", ".pto", kPlanCommand | kImportCommand, "Hugin project template of the plan", false, false,
+            ptoDocument, "Hugin project of the imported images, as \"Save Hugin project\""},
         {"--coverage-json", ".coverage.json", kPlanCommand | kImportCommand,
             "sphere coverage: covered share, holes with their extent, shared share per shot, the extra shots "
             "and the unreachable share (with --against: the missing planned shots and the unplanned images)",

@@ -18,10 +18,6 @@
 #include <QFileInfo>
 #include <QHash>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 namespace {
 
 struct FolderJob {
@@ -47,11 +43,6 @@ QString inFolder(const QString& folder, const QString& name)
     if (!hasUndecodableBytes(folder) && !hasUndecodableBytes(name))
         return QDir(folder).filePath(name);
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-QString absoluteByText(const QString& path)
-{
-    return QDir::cleanPath(QDir::isRelativePath(path) ? QDir::currentPath() + QLatin1Char('/') + path : path);
 }
 
 QString folderName(const QString& folder)
@@ -100,25 +91,6 @@ QStringList imagePaths(const QString& folder, const FileFacts& facts)
     return paths;
 }
 
-// One file however it is reached, through every link: its device and inode (on
-// Windows, which has no inodes to ask, its canonical path).
-using FileIdentity = QString;
-
-std::optional<FileIdentity> fileIdentity(const QString& path)
-{
-#ifdef _WIN32
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (canonical.isEmpty())
-        return std::nullopt;
-    return canonical.toLower();
-#else
-    struct stat st {};
-    if (::stat(fileSystemName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return QStringLiteral("%1:%2").arg(static_cast<quint64>(st.st_dev)).arg(static_cast<quint64>(st.st_ino));
-#endif
-}
-
 QString imagesText(int n) { return n == 1 ? QStringLiteral("1 image") : QStringLiteral("%1 images").arg(n); }
 
 class ImportRun {
@@ -132,10 +104,14 @@ public:
 
     int run()
     {
+        if (!line_.nothingToWrite.isEmpty())
+            return usageError(sv_, kImportCommand, line_.nothingToWrite);
         const std::vector<FolderJob> jobs = folderJobs(line_.folders, held_);
         QString refusal = checkJobs(jobs);
         if (refusal.isEmpty())
             refusal = readPlanned();
+        if (refusal.isEmpty())
+            refusal = outputsOntoOneFile(line_);
         if (!refusal.isEmpty())
             return usageError(sv_, kImportCommand, refusal);
         QStringList images;
@@ -202,7 +178,8 @@ private:
                     .arg(*earlier, job.folder, job.name, line_.outputDir);
             names.insert(job.name, job.folder);
         }
-        if (folders > 1 && line_.outputDir.isEmpty())
+        // Only documents need a folder of their own each; the comparison's lines do not.
+        if (folders > 1 && line_.outputDir.isEmpty() && !line_.outputs.empty())
             return QStringLiteral("%1 pano folders to import: give --output-dir DIR for their documents").arg(folders);
         return QString();
     }
@@ -244,8 +221,10 @@ private:
             return QString();
         QByteArray text;
         QString error;
-        if (!readFileAt(fileSystemName(line_.against), text, &error))
+        if (!readFileAt(fileSystemName(line_.against), text, &error, kLargestPlanBytes))
             return QStringLiteral("--against %1: %2").arg(line_.against, error);
+        if (text.size() > kLargestPlanBytes)
+            return QStringLiteral("--against %1: %2").arg(line_.against, planTooLargeText());
         planned_ = readPlannedShots(QString::fromUtf8(text));
         if (!planned_.error.isEmpty())
             return QStringLiteral("--against %1: %2").arg(line_.against, planned_.error);

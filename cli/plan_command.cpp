@@ -7,12 +7,16 @@ int runPlan(const CommandLine& line, const CliServices& sv)
     Planner planner(sv.program);
     planner.start();
 
-    const QString refusal = applySettings(planner, line);
+    // The values first, then what the line asks for.
+    QString refusal = applySettings(planner, line);
+    if (refusal.isEmpty())
+        refusal = settingsThatUndoEachOther(line);
+    if (refusal.isEmpty())
+        refusal = line.nothingToWrite;
+    if (refusal.isEmpty())
+        refusal = outputsOntoOneFile(line);
     if (!refusal.isEmpty())
         return usageError(sv, kPlanCommand, refusal);
-    const QString tiltNote = tiltUndoneNote(planner, line);
-    if (!tiltNote.isEmpty())
-        print(*sv.err, QStringLiteral("plan: note: ") + tiltNote + QLatin1Char('\n'));
     planner.createXml();
 
     Targets targets;

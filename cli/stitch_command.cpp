@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "folderscan.h"
 #include "metadata.h"
+#include "output_check.h"
 #include "pano_folders.h"
 #include "save_file.h"
 #include "stitch_card.h"
@@ -92,6 +93,14 @@ std::optional<StitchLine> stitchLineOf(const CommandLine& parsed, QString& error
         }
         line.jobs = *n;
     }
+    if (given("--time-limit")) {
+        const std::optional<int> n = positiveNumber(valueOf("--time-limit"));
+        if (!n) {
+            error = QStringLiteral("--time-limit takes a number of seconds above 0, not '%1'").arg(valueOf("--time-limit"));
+            return std::nullopt;
+        }
+        line.options.timeLimitSeconds = *n;
+    }
     line.options.keepProject = given("--keep-project");
     line.options.force = given("--force");
     line.options.aeb = given("--aeb");
@@ -141,6 +150,19 @@ private:
     std::mutex lock_;
 };
 
+// Every output of the run against every picture it stitches, before anything is
+// written.
+QString outputsOverPictures(const QStringList& folders, const StitchOptions& options, const FileFacts& facts)
+{
+    QStringList outputs{stitchReportPath(options.outputDir)};
+    std::vector<PictureFolder> pictures;
+    for (const QString& folder : folders) {
+        outputs += folderOutputs(folder, options);
+        pictures.push_back({folder, sortFiles(folder, facts)});
+    }
+    return outputOverPicture(outputs, pictures);
+}
+
 struct FolderArgument {
     QStringList folders;
     QString problem;
@@ -171,12 +193,15 @@ int runLine(const StitchLine& line, const StitchServices& sv)
             folders << folder;
         }
     }
+    const SystemFileFacts facts;
+    const QString over = outputsOverPictures(folders, line.options, facts);
+    if (!over.isEmpty())
+        return usageError(sv, over);
     if (!QDir().mkpath(line.options.outputDir)) {
         printAsIs(*sv.err, QStringLiteral("zorvane stitch: cannot create the output folder %1\n").arg(line.options.outputDir));
         return 1;
     }
     const Exiv2MetadataReader reader;
-    const SystemFileFacts facts;
     const SystemClock clock;
     ProgressPrinter printer(*sv.err, sv.terminal, folders.size());
     CardEvents events;
@@ -199,8 +224,8 @@ int runLine(const StitchLine& line, const StitchServices& sv)
         cancelled = cancelled || r.outcome == FolderOutcome::Cancelled;
     }
     QString error;
-    const QString reportPath = QDir(line.options.outputDir).filePath(QStringLiteral("stitch-report.json"));
-    if (!reports.empty() && !writeFileAtomically(reportPath, stitchReportJson(reports), &error)) {
+    const QString reportPath = stitchReportPath(line.options.outputDir);
+    if (!reports.empty() && !writeStitchReport(line.options.outputDir, reports, &error)) {
         printAsIs(*sv.err, QStringLiteral("zorvane stitch: cannot write %1: %2\n").arg(reportPath, error));
         failed = true;
     }
@@ -258,13 +283,15 @@ QString stitchUsage()
         "  --aeb               three exposure brackets per position, fused with enfuse before stitching\n"
         "  --jobs N            stitch at most N folders at a time (default: one per four cores, at most 4);\n"
         "                      each blender runs on one core; the panoramas do not depend on it\n"
-        "  --keep-project      keep the optimised Hugin project as DIR/<folder name>.pto\n"
+        "  --keep-project      keep the optimised Hugin project as DIR/<folder name>.pto; of a folder\n"
+        "                      that fails, its projects and the tools' log in DIR/<folder name>-failed\n"
         "  --force             stitch again a panorama that is newer than its folder's pictures\n"
         "                      (without it, such a folder is skipped)\n"
+        "  --time-limit S      stop a folder whose tools take more than S seconds in all (default: 3600)\n"
         "\n"
         "Each panorama is 2:1 and carries the photo sphere XMP that viewers need to show it as a\n"
-        "360° photo, the pictures' mean GPS position and the first picture's date. A folder\n"
-        "that fails leaves nothing behind. Needs the Debian packages hugin-tools and enblend\n"
+        "360° photo, the pictures' mean GPS position and altitude and the first picture's date.\n"
+        "A folder that fails leaves nothing behind. Needs the Debian packages hugin-tools and enblend\n"
         "(and enfuse for --aeb).\n"
         "\n"
         "Progress goes to standard error, one line per folder and stage, with a progress bar\n"

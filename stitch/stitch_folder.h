@@ -17,6 +17,10 @@
 #include <functional>
 #include <mutex>
 
+// The tools of a folder of 32 pictures at 16384 pixels take some minutes on one
+// core each; an hour is far past that and stops a tool that hangs.
+constexpr int kDefaultTimeLimitSeconds = 3600;
+
 struct StitchOptions {
     QString outputDir;
     enum class Format { Jpeg, Tiff16 } format = Format::Jpeg;
@@ -25,6 +29,9 @@ struct StitchOptions {
     bool force = false;        // stitch again what is newer than its pictures
     bool aeb = false;          // the pictures are brackets of three, fused per position
     int toolThreads = 0;       // threads of each tool; 0: the blenders one, the others as many as they take
+    // How long the tools of one folder may take together; one still running then is
+    // stopped and the folder fails, naming it.
+    int timeLimitSeconds = kDefaultTimeLimitSeconds;
 };
 
 // The widest panorama the lens's resolution may ask for.
@@ -43,6 +50,7 @@ struct FolderReport {
     QString output;  // the panorama's path
     FolderOutcome outcome = FolderOutcome::Failed;
     QString error;   // why it failed, in the failing tool's words where one failed
+    QString kept;    // a failed folder's project and tools' logs, kept with keepProject; or empty
     QStringList warnings;
     int images = 0;          // pictures stitched (one per position)
     int controlPoints = 0;   // in the optimised project
@@ -52,6 +60,10 @@ struct FolderReport {
     double coveredPercent = 0.0;
     QSize size;
     double seconds = 0.0;
+    // The optimised pictures' coverage as the import's coverage document gives it, the
+    // holes and the extra shots that close them included (empty when not stitched).
+    QByteArray coverage;
+    QString reportFile;  // the report the figures were written to, when one was
 };
 
 // What the folders stitched at the same time share.
@@ -65,6 +77,9 @@ struct StitchShared {
 
 // Called from the thread that stitches, as each stage begins.
 using StageCallback = std::function<void(const QString& name, StitchStage stage)>;
+
+// The files a stitch of `folder` writes in the output folder, besides the report.
+QStringList folderOutputs(const QString& folder, const StitchOptions& options);
 
 // The pano folder's own name ("100_0001").
 QString panoFolderName(const QString& folder);

@@ -74,6 +74,11 @@ struct FakeDialogs : Dialogs {
         return answer(title, proposal);
     }
     QString openFileName(QWidget*, const QString& title, const QString& proposal) override { return answer(title, proposal); }
+    QString openFileName(QWidget*, const QString& title, const QString& proposal, const QString& filters) override
+    {
+        fileFilters << filters;
+        return answer(title, proposal);
+    }
     QString existingDirectory(QWidget*, const QString& title, const QString& start) override { return answer(title, start); }
     void information(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"information", title, text, {}}); }
     void warning(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"warning", title, text, {}}); }
@@ -130,6 +135,7 @@ struct FakeStitcher : Stitcher {
     QString missing;
     FolderOutcome outcome = FolderOutcome::Stitched;
     QString error;
+    QString reportFile = QStringLiteral("stitch-report.json");  // in the output folder; empty: none written
     std::atomic<bool> release{false};
     mutable std::atomic<int> started{0};
     mutable std::atomic<bool> sawCancel{false};
@@ -157,6 +163,16 @@ struct FakeStitcher : Stitcher {
         r.outcome = outcome;
         r.error = error;
         r.output = request.outputDir + QStringLiteral("/") + r.name + QStringLiteral(".jpg");
+        if (outcome == FolderOutcome::Stitched) {
+            r.images = 21;
+            r.controlPoints = 412;
+            r.meanControlPointError = 0.26;
+            r.medianMetadataError = 0.41;
+            r.largestMetadataError = 1.2;
+            r.coveredPercent = 71.3;
+            r.seconds = 38.2;
+        }
+        r.reportFile = reportFile.isEmpty() ? QString() : request.outputDir + QStringLiteral("/") + reportFile;
         return r;
     }
 };

@@ -8,6 +8,7 @@
 #include "planning/mission_replay.h"
 
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,6 +148,7 @@ TEST(MissionWindow, AnImportIsFlownFromWhereItsImagesWereTakenWithItsExtraOrMiss
     }
     f.dialogs.fileAnswers.push_back(planned);
     form(f.w()).actionCompare_plan->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.w().comparingWithPlan(); }, 20000));
     f.dialogs.textAnswers.push_back(QStringLiteral("-47.375,-8.5,50.2"));
     f.dialogs.fileAnswers.push_back(csv);
     form(f.w()).actionSave_Litchi->trigger();
