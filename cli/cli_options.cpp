@@ -21,8 +21,8 @@ const CommandOption kOutputDir{"--output-dir", "DIR", kImportCommand | kStitchCo
     "write each pano folder's documents into DIR as <folder name>.xml, and the --formats "
     "as <folder name>.svg, .pto, ...; needed when the FOLDERs hold several pano folders"};
 const CommandOption kFormats{"--formats", "LIST", kImportCommand,
-    "with --output-dir: these documents too, by their outputs' names (svg,pto,coverage-json,"
-    "fill-csv,fill-xml); an output option followed by another option or by nothing does the same"};
+    "with --output-dir: these documents too, by their outputs' names (svg, pto, coverage-json, "
+    "fill-csv, fill-xml, litchi, kmz, qgc-plan); an output option followed by another option or by nothing does the same"};
 const CommandOption kAgainst{"--against", "PLAN.xml", kImportCommand,
     "compare each pano folder's images with the shots of a Papywizard plan: one line per folder "
     "and one per missing planned shot on standard error, both lists in --coverage-json; the "

@@ -131,6 +131,15 @@ TEST(CliMissions, AFolderIsFlownFromWhereItsImagesWereTakenUnlessTheLineSaysWher
         const std::vector<Direction> shots = reported(CliFixture::readFile(prefix + QStringLiteral(".json")), c.key);
         expectMissions(prefix, shots, c.lat, c.lon, c.height);
     }
+
+    // Into an output folder, each mission named after its pano folder.
+    const QString out = f.path(QStringLiteral("out"));
+    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--against"), plan, QStringLiteral("--output-dir"),
+                               out, QStringLiteral("--formats"), QStringLiteral("litchi,kmz,qgc-plan,coverage-json"), folder});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QString prefix = out + QStringLiteral("/100_0001");
+    expectMissions(prefix, reported(CliFixture::readFile(prefix + QStringLiteral(".coverage.json")), "missing_planned"),
+                   47.375, 8.5, 50.2);
 }
 
 TEST(CliMissions, WhatCannotBeFlownIsRefusedAndNothingOfItWritten)
