@@ -63,7 +63,6 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
                                                  [this] { return planner_.planOutdated(); }});
 
     planner_.start();
-    showCoverageCommands();
     // The controls sit at fixed places; a smaller window would put the preview over the
     // status bar and hide the text area's scroll bars.
     setMinimumSize(size());
@@ -190,10 +189,9 @@ void MainWindow::showPlannerEvent(const PlannerEvent& event)
     switch (event.kind) {
     case PlannerEvent::Kind::ControlChanged:
         showControl(event.control);
-        // The overlap and the tilt re-plan nothing: the preview still has to say at
-        // once that the plan shown was made for other settings.
-        if (event.control == Control::Overlap || event.control == Control::Tilt)
-            ui_->widget->update();
+        break;
+    case PlannerEvent::Kind::PreviewMarkChanged:
+        ui_->widget->update();
         break;
     case PlannerEvent::Kind::DocumentShown:
         showDocument();
@@ -225,12 +223,8 @@ void MainWindow::showDocument()
 
 void MainWindow::showPlanChanged()
 {
-    // A comparison was made with the images it marked.
-    missing_.clear();
-    ++planChanges_;
     if (coverage_)
-        *coverage_ = coverageViewOf(planner_.state().plan);
-    showCoverageCommands();
+        showCoverageView();
 }
 
 // ---- help, About, mission dialog and links ----------------------------------

@@ -67,13 +67,14 @@ private:
     void saveHugin();
     void loadPanorama();
     void showCoverage(bool on);
-    void showCoverageCommands();
+    // The view of the coverage the planner keeps while it is shown.
+    void showCoverageView();
     void saveExtraShots();
     void compareWithPlan();
     // A waypoint mission of what the window shows: the missing planned shots after a
     // comparison, else the extra shots while the coverage is shown, else the plan.
     void saveMission(MissionFormat format);
-    void showComparison(const QString& folder, unsigned plan, const struct PlanCompared& compared);
+    void showComparison(unsigned plan, const PlanCompared& compared);
     void importFolder();
     bool ask(const Question& question);
     void warnSaveFailed(const QString& path, const QString& reason);
@@ -104,15 +105,10 @@ private:
     std::unique_ptr<CoverageView> coverage_;
     // The stitch under way, if one is.
     std::unique_ptr<struct StitchJob> stitch_;
-    // The planned shots the images shown lack, after "Compare with plan"; the coverage
-    // marks them while it is shown.
-    QVector<PlannedShot> missing_;
     // The place the last mission was flown from, proposed for a plan's next one.
     QString missionPlace_;
     // The plan being read and compared with the images, if one is.
     std::unique_ptr<QThread> comparing_;
-    // Counts the plans shown, so that a comparison knows whether its images still are.
-    unsigned planChanges_ = 0;
     QImage background_;
     // Menu bar height on Windows, else 0.
     int menuHeight_ = 0;

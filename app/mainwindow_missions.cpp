@@ -58,11 +58,12 @@ void MainWindow::saveMission(MissionFormat format)
     WaypointMission mission;
     mission.camera = s.KAMERA;
     QString what;
-    if (!missing_.isEmpty()) {
-        mission.shots = missionShotsOf(missing_);
+    const PlanCoverage* shown = planner_.shownCoverage();
+    if (!planner_.missingShots().isEmpty()) {
+        mission.shots = missionShotsOf(planner_.missingShots());
         what = shotsText(mission.shots.size(), "missing planned shots");
-    } else if (coverage_ && !coverage_->fill.shots.isEmpty()) {
-        mission.shots = missionShotsOf(coverage_->fill);
+    } else if (shown && !shown->fill.shots.isEmpty()) {
+        mission.shots = missionShotsOf(shown->fill);
         what = shotsText(mission.shots.size(), "extra shots");
     } else {
         mission.shots = missionShotsOf(s.plan);

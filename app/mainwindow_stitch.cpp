@@ -51,14 +51,15 @@ void MainWindow::stitchImport()
     const QString folder = planner_.importedFolder();
     if (folder.isEmpty() || !services_.stitcher)
         return;
-    const bool aeb = planner_.isChecked(Control::Aeb);
+    const bool aeb = planner_.stitchesBrackets();
     const QString missing = services_.stitcher->missingTools(aeb);
     if (!missing.isEmpty()) {
         services_.dialogs->warning(this, kTitle, QStringLiteral("The stitch needs tools that are not installed:\n") + missing);
         return;
     }
     const QString outputDir =
-        services_.dialogs->existingDirectory(this, QStringLiteral("Choose the panorama's folder"), services_.mydocs);
+        services_.dialogs->existingDirectory(this, QStringLiteral("Choose the panorama's folder"),
+                                            planner_.proposedStitchFolder());
     if (outputDir.isEmpty())
         return;
 

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "file_names.h"
 #include "folderscan.h"
+#include "planner.h"
 #include "save_file.h"
 
 #include <QGuiApplication>
@@ -49,14 +50,10 @@ unsigned commandOf(const QString& arg)
 
 }  // namespace
 
-PreviewFrame commandLinePreviewFrame(const PlatformFacts& facts)
+PreviewFrame commandLinePreviewFrame(const Planner& planner)
 {
-    // Where a window that is set up but never shown has its preview: the form puts it
-    // at (20, 100), below the tool bar at the height of a widget not yet laid out, 30.
-    // On Windows the menu bar lies above it too, at a height that depends on the
-    // style; the SVG's shots lie on whole and half pixels, so it does not reach them.
-    const bool windows = facts.platformName == QLatin1String("Windows");
-    return PreviewFrame{20, 100 + 30, windows ? 0 : 4};
+    const QPoint origin = Planner::unshownPreviewOrigin();
+    return PreviewFrame{origin.x(), origin.y(), planner.fontIncrement()};
 }
 
 int runCli(const QStringList& arguments, const CliServices& sv)

@@ -10,6 +10,8 @@
 
 #include <ostream>
 
+class Planner;
+
 // What the commands take from outside; the program hands in the real ones.
 struct CliServices {
     // The clock, the system's facts, the documents folder and the file facts; an
@@ -38,4 +40,4 @@ int runCliInOwnApplication(const QStringList& arguments, std::ostream& out);
 
 // Where the preview's drawing is anchored in the command line's SVG: as in a window
 // that is set up but never shown, the window the command line once drove.
-PreviewFrame commandLinePreviewFrame(const PlatformFacts& facts);
+PreviewFrame commandLinePreviewFrame(const Planner& planner);

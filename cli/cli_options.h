@@ -7,6 +7,7 @@
 #include "coverage_compare.h"
 #include "coverage_fill.h"
 #include "missions.h"
+#include "plan_coverage.h"
 #include "preview.h"
 
 #include <QByteArray>
@@ -63,10 +64,8 @@ struct MissionRequest {
 // The coverage as the outputs that report it count it, worked out once per plan or
 // folder: one image per position, with the images' own lens.
 struct CoverageFacts {
-    Plan plan;  // coveragePlanOf the planner's plan
-    Coverage coverage;
-    FillShots fill;
-    // With --against: the planned shots paired with `plan`'s images.
+    PlanCoverage counted;
+    // With --against: the planned shots paired with the images counted.
     std::optional<PlanComparison> comparison;
 };
 

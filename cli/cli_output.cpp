@@ -2,7 +2,6 @@
 
 #include "coverage_compare.h"
 #include "file_names.h"
-#include "positions.h"
 #include "planner.h"
 #include "save_file.h"
 
@@ -158,18 +157,13 @@ QImage previewBackgroundFor(const Targets& targets)
 }
 
 
-// The coverage as a stitch counts it, with the extra shots, only where an output
-// reports it; the comparison with the planned shots where there are some.
-CoverageFacts coverageFactsOf(const Plan& plan, const Targets& targets, const PlannedShots* against)
+CoverageFacts coverageFactsOf(const Planner& planner, const Targets& targets, const PlannedShots* against)
 {
     CoverageFacts facts;
-    facts.plan = coveragePlanOf(plan);
-    if (reportsCoverage(targets)) {
-        facts.coverage = computeCoverage(facts.plan);
-        facts.fill = fillShots(facts.plan, facts.coverage, highestTilt(facts.plan));
-    }
+    if (reportsCoverage(targets))
+        facts.counted = planner.coverage();
     if (against)
-        facts.comparison = comparePlanned(against->shots, facts.plan);
+        facts.comparison = planner.comparisonWith(against->shots);
     return facts;
 }
 

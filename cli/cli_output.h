@@ -39,7 +39,9 @@ struct Delivery {
 };
 
 QImage previewBackgroundFor(const Targets& targets);
-CoverageFacts coverageFactsOf(const Plan& plan, const Targets& targets, const PlannedShots* against);
+// The planner's coverage where an output reports it; the comparison with the planned
+// shots where there are some.
+CoverageFacts coverageFactsOf(const Planner& planner, const Targets& targets, const PlannedShots* against);
 std::vector<Document> documentsFor(const OutputSource& source, const Targets& targets);
 Delivery deliver(const Targets& targets, const std::vector<Document>& documents, const CliServices& sv);
 // " → a.xml, b.svg; what failed", as the line of a plan or folder ends.

@@ -117,8 +117,12 @@ QString applyZoom(Planner& p, const QString& value)
     return QStringLiteral("the %1 has a fixed lens").arg(cameraName(p));
 }
 
-// The modes that lay out a plan for the hand-held gimbal; the others make none with it.
-bool modeMakesOsmoPlans(int appIndex) { return appIndex == 0 || appIndex == 2; }
+// The modes that lay out a plan for the hand-held gimbal: the column-wise ones.
+bool modeMakesOsmoPlans(int appIndex)
+{
+    const AppMode* mode = appModeAt(appIndex);
+    return mode && !mode->rowWise;
+}
 
 QString applyOsmo(Planner& p, const QString&)
 {
@@ -191,7 +195,7 @@ Document svgDocument(const OutputSource& o, const QString&)
 
 Document ptoDocument(const OutputSource& o, const QString& file)
 {
-    if (o.planner.state().plan.shots.isEmpty())
+    if (!o.planner.offersHuginProject())
         return Document{QByteArray(), QStringLiteral("no shots, so no Hugin project was written"), false};
     // Imported shots name their images relative to where the project goes (standard
     // output: the current folder).
@@ -205,8 +209,9 @@ Document ptoDocument(const OutputSource& o, const QString& file)
 Document coverageDocument(const OutputSource& o, const QString&)
 {
     const CoverageFacts& c = *o.coverage;
-    return Document{coverageJson(c.coverage, &c.fill, c.comparison ? &*c.comparison : nullptr, c.plan), QString(),
-        false};
+    return Document{coverageJson(c.counted.coverage, &c.counted.fill, c.comparison ? &*c.comparison : nullptr,
+                        c.counted.counted),
+        QString(), false};
 }
 
 // The extra shots' documents, also when there are none: a plan without holes gets a
@@ -216,21 +221,14 @@ QString noFillReason(const FillShots& fill)
     return fill.status == CoverageStatus::Ok ? QString() : fillFigures(fill);
 }
 
-bool windowsLineEnds(const OutputSource& o) { return o.services.facts.platformName == QLatin1String("Windows"); }
-
-Document fillCsvDocument(const OutputSource& o, const QString&)
+Document fillDocument(const OutputSource& o, Planner::ExtraShotsFormat format)
 {
-    const FillShots& fill = o.coverage->fill;
-    return Document{
-        textFileBytes(fillShotsCsv(o.planner.state(), fill), windowsLineEnds(o), false), noFillReason(fill), false};
+    const FillShots& fill = o.coverage->counted.fill;
+    return Document{o.planner.extraShotsBytes(fill, format), noFillReason(fill), false};
 }
 
-Document fillXmlDocument(const OutputSource& o, const QString&)
-{
-    const FillShots& fill = o.coverage->fill;
-    return Document{textFileBytes(fillShotsXml(o.planner.state(), *o.services.clock, fill), windowsLineEnds(o), true),
-        noFillReason(fill), false};
-}
+Document fillCsvDocument(const OutputSource& o, const QString&) { return fillDocument(o, Planner::ExtraShotsFormat::Csv); }
+Document fillXmlDocument(const OutputSource& o, const QString&) { return fillDocument(o, Planner::ExtraShotsFormat::Xml); }
 
 }  // namespace
 

@@ -319,12 +319,11 @@ private:
         if (background_.isNull())
             background_ = previewBackgroundFor(targets);
         const CoverageFacts coverage =
-            coverageFactsOf(planner.state().plan, targets, line_.against.isEmpty() ? nullptr : &planned_);
+            coverageFactsOf(planner, targets, line_.against.isEmpty() ? nullptr : &planned_);
         std::vector<QString> unreachable;
         const Targets made = documentTargetsOf(job, targets, unreachable);
         std::vector<Document> documents = documentsFor(
-            OutputSource{planner, commandLinePreviewFrame(sv_.program.facts), background_, services, &coverage,
-                &line_.mission},
+            OutputSource{planner, commandLinePreviewFrame(planner), background_, services, &coverage, &line_.mission},
             made);
         for (size_t i = 0; i < documents.size(); ++i)
             if (!unreachable[i].isEmpty())

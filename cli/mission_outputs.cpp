@@ -27,14 +27,14 @@ Flown flownOf(const OutputSource& o)
     }
     f.mission.camera = s.KAMERA;
     if (request.of == QLatin1String("fill"))
-        f.mission.shots = missionShotsOf(o.coverage->fill);
+        f.mission.shots = missionShotsOf(o.coverage->counted.fill);
     else if (request.of == QLatin1String("missing"))
         f.mission.shots = o.coverage->comparison ? missionShotsOf(o.coverage->comparison->missing) : QVector<MissionShot>();
     else
         f.mission.shots = missionShotsOf(s.plan);
     if (f.mission.shots.isEmpty()) {
         f.refusal = request.of == QLatin1String("fill")
-            ? QStringLiteral("no extra shots to fly: %1").arg(fillFigures(o.coverage->fill))
+            ? QStringLiteral("no extra shots to fly: %1").arg(fillFigures(o.coverage->counted.fill))
             : request.of == QLatin1String("missing") ? QStringLiteral("no missing planned shots to fly")
                                                      : QStringLiteral("no shots to fly");
         return f;

@@ -23,9 +23,9 @@ int runPlan(const CommandLine& line, const CliServices& sv)
     for (const CommandLine::Output& o : line.outputs)
         targets.emplace_back(o.row, o.file);
     const QImage background = previewBackgroundFor(targets);
-    const CoverageFacts coverage = coverageFactsOf(planner.state().plan, targets, nullptr);
+    const CoverageFacts coverage = coverageFactsOf(planner, targets, nullptr);
     const std::vector<Document> documents = documentsFor(
-        OutputSource{planner, commandLinePreviewFrame(sv.program.facts), background, sv.program, &coverage, &line.mission},
+        OutputSource{planner, commandLinePreviewFrame(planner), background, sv.program, &coverage, &line.mission},
         targets);
     // An output the plan cannot have is the user's mistake: nothing is written then.
     for (size_t i = 0; i < documents.size(); ++i)

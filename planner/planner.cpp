@@ -3,6 +3,7 @@
 #include "camera.h"
 #include "clock.h"
 #include "coverage_fill.h"
+#include "positions.h"
 #include "estimate.h"
 #include "generators.h"
 #include "help.h"
@@ -10,6 +11,7 @@
 #include "papywizard.h"
 #include "text_file.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -41,11 +43,21 @@ namespace {
 
 QStringList cameraItems() { return cameraListNames(); }
 
+// The app list's modes: what each lays out and the mode word it leaves in the state.
+const std::array<AppMode, 5> kAppModes{{
+    {"Litchi up down linear", "Litchi", false, false, false},
+    {"Litchi left right spherical", "Litchi", true, false, false},
+    {"tarvio up down linear", "tarvioLinear", false, false, false},
+    {"tarvio left right spherical", "tarvioSpherical", true, true, false},
+    {"tarvio split spherical", "tarvioSpherical", true, true, true},
+}};
+
 QStringList appItems()
 {
-    return {QStringLiteral("Litchi up down linear"), QStringLiteral("Litchi left right spherical"),
-            QStringLiteral("tarvio up down linear"), QStringLiteral("tarvio left right spherical"),
-            QStringLiteral("tarvio split spherical")};
+    QStringList items;
+    for (const AppMode& mode : kAppModes)
+        items << QLatin1String(mode.name);
+    return items;
 }
 
 QStringList lensItems()
@@ -130,6 +142,7 @@ const std::array<ControlRow, kControlCount>& controlRows()
         {Control::SaveHugin, ControlKind::Command, "actionSave_Hugin", command(false), ""},
         {Control::ComparePlan, ControlKind::Command, "actionCompare_plan", command(false), ""},
         {Control::Stitch, ControlKind::Command, "actionStitch", command(false), ""},
+        {Control::SaveExtraShots, ControlKind::Command, "actionSave_fill_shots", command(false), ""},
     }};
     return rows;
 }
@@ -141,22 +154,31 @@ QString degreesText(int value) { return num::intText(value) + QStringLiteral("°
 // The grid that Create XML makes for the mode and gimbal read out last.
 enum class GridKind { None, ColumnWise, RowWise, RowWiseWithJs };
 
+// The app's mode as the last read-out left it in the state; none while the state
+// holds an import's word instead.
+const AppMode* modeReadOut(const PlanState& s, int app)
+{
+    const AppMode* mode = appModeAt(app);
+    return mode && s.GRID_DIRECTION == QLatin1String(mode->gridDirection) ? mode : nullptr;
+}
+
 bool rowWiseMode(const PlanState& s, int app)
 {
-    return (s.GRID_DIRECTION == QLatin1String("Litchi") && app == 1)
-        || s.GRID_DIRECTION == QLatin1String("tarvioSpherical");
+    const AppMode* mode = modeReadOut(s, app);
+    return mode && mode->rowWise;
 }
 
 GridKind gridFor(const PlanState& s, int app)
 {
-    const bool drone = s.GIMBAL == QLatin1String("drone");
-    if (s.GRID_DIRECTION == QLatin1String("Litchi") && app == 0)
+    const AppMode* mode = modeReadOut(s, app);
+    if (!mode)
+        return GridKind::None;
+    if (!mode->rowWise)
         return GridKind::ColumnWise;
-    if (s.GRID_DIRECTION == QLatin1String("tarvioLinear"))
-        return GridKind::ColumnWise;
-    if (rowWiseMode(s, app) && drone)
-        return s.GRID_DIRECTION == QLatin1String("tarvioSpherical") ? GridKind::RowWiseWithJs : GridKind::RowWise;
-    return GridKind::None;
+    // The hand-held gimbal has no row-wise grid.
+    if (s.GIMBAL != QLatin1String("drone"))
+        return GridKind::None;
+    return mode->javaScript ? GridKind::RowWiseWithJs : GridKind::RowWise;
 }
 
 // The import reports and selects the camera through the planner.
@@ -186,6 +208,11 @@ private:
 };
 
 }  // namespace
+
+const AppMode* appModeAt(int index)
+{
+    return index >= 0 && index < static_cast<int>(kAppModes.size()) ? &kAppModes[static_cast<size_t>(index)] : nullptr;
+}
 
 ControlKind controlKind(Control c) { return rowOf(c).kind; }
 const char* controlObjectName(Control c) { return rowOf(c).objectName; }
@@ -265,6 +292,10 @@ void Planner::controlChanged(Control c)
     e.kind = PlannerEvent::Kind::ControlChanged;
     e.control = c;
     report(std::move(e));
+    // The overlap and the tilt re-plan nothing: the preview still has to say at once
+    // that the plan shown was made for other settings.
+    if (c == Control::Overlap || c == Control::Tilt)
+        message(PlannerEvent::Kind::PreviewMarkChanged);
 }
 
 // ---- choices --------------------------------------------------------------------
@@ -399,6 +430,7 @@ void Planner::runChangeOf(Control c)
     case Control::SaveHugin:
     case Control::ComparePlan:
     case Control::Stitch:
+    case Control::SaveExtraShots:
         break;
     }
 }
@@ -452,40 +484,13 @@ void Planner::readOut()
     setText(Control::RowsLabel, num::intText(value(Control::Rows)));
 
     s.SPLIT = false;
-    // The linear box always shows the mode's own layout; putting it back runs this
-    // read-out once more, inside this one.
-    const auto rasterFromBox = [this] {
-        return isChecked(Control::Linear) ? QStringLiteral("linear") : QStringLiteral("spherical");
-    };
-    switch (value(Control::App)) {
-    case 0:
-        s.GRID_DIRECTION = QStringLiteral("Litchi");
-        s.RASTER = QStringLiteral("linear");
-        setChecked(Control::Linear, true);
-        break;
-    case 1:
-        s.GRID_DIRECTION = QStringLiteral("Litchi");
-        setChecked(Control::Linear, false);
-        s.RASTER = rasterFromBox();
-        break;
-    case 2:
-        s.GRID_DIRECTION = QStringLiteral("tarvioLinear");
-        s.RASTER = QStringLiteral("linear");
-        setChecked(Control::Linear, true);
-        break;
-    case 3:
-        setChecked(Control::Linear, false);
-        s.RASTER = rasterFromBox();
-        s.GRID_DIRECTION = QStringLiteral("tarvioSpherical");
-        break;
-    case 4:
-        setChecked(Control::Linear, false);
-        s.GRID_DIRECTION = QStringLiteral("tarvioSpherical");
-        s.RASTER = QStringLiteral("spherical");
-        s.SPLIT = true;
-        break;
-    default:
-        break;
+    if (const AppMode* mode = appModeAt(value(Control::App))) {
+        s.GRID_DIRECTION = QLatin1String(mode->gridDirection);
+        // The linear box always shows the mode's own layout; putting it back runs this
+        // read-out once more, inside this one.
+        setChecked(Control::Linear, !mode->rowWise);
+        s.RASTER = mode->rowWise ? QStringLiteral("spherical") : QStringLiteral("linear");
+        s.SPLIT = mode->split;
     }
 
     recomputeLens();
@@ -598,11 +603,89 @@ void Planner::overrideTilt()
 
 void Planner::planChanged()
 {
-    setEnabled(Control::SaveHugin, !state_.plan.shots.isEmpty());
+    setEnabled(Control::SaveHugin, offersHuginProject());
     // Only images can be compared with what was planned for them, or stitched.
-    setEnabled(Control::ComparePlan, !importedFolder().isEmpty());
+    setEnabled(Control::ComparePlan, offersComparison());
     setEnabled(Control::Stitch, !importedFolder().isEmpty());
+    // A comparison was made with the images it marked.
+    missingShots_.clear();
+    ++planNumber_;
+    if (shownCoverage_)
+        shownCoverage_ = coverage();
+    setEnabled(Control::SaveExtraShots, shownCoverage_ && !shownCoverage_->fill.shots.isEmpty());
     message(PlannerEvent::Kind::PlanChanged);
+}
+
+// ---- the coverage and the comparison ----------------------------------------------
+
+PlanCoverage Planner::coverage() const { return planCoverageOf(state_.plan); }
+
+void Planner::showCoverage(bool on)
+{
+    if (on)
+        shownCoverage_ = coverage();
+    else
+        shownCoverage_.reset();
+    setEnabled(Control::SaveExtraShots, shownCoverage_ && !shownCoverage_->fill.shots.isEmpty());
+}
+
+PlanComparison Planner::comparisonWith(const QVector<PlannedShot>& planned) const
+{
+    return comparePlanned(planned, coveragePlanOf(state_.plan));
+}
+
+Plan Planner::comparedImages() const { return coveragePlanOf(state_.plan); }
+
+PlanCompared Planner::comparedWith(const QString& path, const Plan& images)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("Could not read the plan ") + path + QStringLiteral(": ") + file.errorString(), {}};
+    // At most one byte past the limit: a pipe tells no size.
+    const QByteArray bytes = file.read(kLargestPlanBytes + 1);
+    const PlannedShots planned = bytes.size() > kLargestPlanBytes ? PlannedShots{{}, planTooLargeText()}
+                                                                  : readPlannedShots(QString::fromUtf8(bytes));
+    if (!planned.error.isEmpty())
+        return {QStringLiteral("Not a plan to compare with: ") + path + QStringLiteral(", ") + planned.error, {}};
+    return {QString(), comparePlanned(planned.shots, images)};
+}
+
+std::optional<ComparisonReport> Planner::comparisonMade(unsigned planNumber, const PlanCompared& compared)
+{
+    if (planNumber != planNumber_)
+        return std::nullopt;
+    ComparisonReport r;
+    if (!compared.warning.isEmpty()) {
+        r.box = {QStringLiteral("Warning"), compared.warning};
+        return r;
+    }
+    // A message box lists this many missing shots, then how many more.
+    constexpr int kListedMissingShots = 10;
+    const PlanComparison& comparison = compared.comparison;
+    QStringList lines{comparisonSummary(comparison, QFileInfo(importedFolder()).fileName())};
+    for (int i = 0; i < comparison.missing.size() && i < kListedMissingShots; ++i)
+        lines << missingShotText(comparison.missing[i]);
+    if (comparison.missing.size() > kListedMissingShots)
+        lines << QStringLiteral("and %1 more").arg(comparison.missing.size() - kListedMissingShots);
+    missingShots_ = comparison.missing;
+    r.made = true;
+    r.box = {QStringLiteral("Compare with plan"), lines.join(QLatin1Char('\n'))};
+    return r;
+}
+
+// ---- the preview --------------------------------------------------------------------
+
+std::optional<MessageText> Planner::backgroundRefusal(const QSize& size)
+{
+    if (size.width() == 2 * size.height())
+        return std::nullopt;
+    return MessageText{QStringLiteral("Warning"), QStringLiteral("Picture ratio is not 2:1 <p> this is not a panorama </p>")};
+}
+
+MessageText Planner::unreadableBackground(const QString& path)
+{
+    return MessageText{QStringLiteral("Warning"), QStringLiteral("Picture could not be read! <p> ") + path.toHtmlEscaped()
+                                                      + QStringLiteral(" is not an image this program can decode </p>")};
 }
 
 void Planner::showDocument(const QString& family, int points)
@@ -753,6 +836,11 @@ QString Planner::proposedExtraShotsPath() const
         + QStringLiteral("-extra.csv");
 }
 
+QByteArray Planner::shownExtraShotsBytes(ExtraShotsFormat format) const
+{
+    return shownCoverage_ ? extraShotsBytes(shownCoverage_->fill, format) : QByteArray();
+}
+
 QByteArray Planner::extraShotsBytes(const FillShots& fill, ExtraShotsFormat format) const
 {
     const bool crlf = services_.facts.platformName == QLatin1String("Windows");
@@ -819,11 +907,17 @@ QString Planner::importedImageAt(const QString& path) const
     return QString();
 }
 
-PlannerEvent Planner::saveFailure(const QString& path, const QString& reason) const
+bool Planner::refusesSaveOverAnImage(const QString& path)
 {
-    PlannerEvent e;
-    e.kind = PlannerEvent::Kind::Warning;
-    e.title = QStringLiteral("Warning");
-    e.text = QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason;
-    return e;
+    const QString image = importedImageAt(path);
+    if (image.isEmpty())
+        return false;
+    saveFailed(path, QStringLiteral("it is the imported image ") + image + QStringLiteral(", which it would replace"));
+    return true;
+}
+
+void Planner::saveFailed(const QString& path, const QString& reason)
+{
+    message(PlannerEvent::Kind::Warning, QStringLiteral("Warning"),
+            QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
 }

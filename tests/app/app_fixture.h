@@ -1,6 +1,7 @@
 #pragma once
 // A main window with every outside fact set by the test: clock, platform, dialogs
 // (scripted answers, recorded calls), theme detection, metadata and file facts.
+#include "planner/planner_internals.h"
 #include "clock.h"
 #include "dialogs.h"
 #include "folderscan.h"
@@ -280,7 +281,8 @@ public:
     }
 
     MainWindow& w() { return *window; }
-    PlanState& s() { return window->planner().state(); }
+    // The state, to read it or to set up one no choice leads to.
+    PlanState& s() { return PlannerInternals::state(window->planner()); }
     QString statusText() const { return form(*window).statusbar->currentMessage(); }
 
     QTemporaryDir home;

@@ -396,7 +396,7 @@ TEST(PlanCommand, ThePreviewIsAnchoredAsInAWindowThatIsNeverShown)
 {
     AppFixture app;
     const PreviewFrame window = app.w().previewFrame();
-    const PreviewFrame cli = commandLinePreviewFrame(app.services.facts);
+    const PreviewFrame cli = commandLinePreviewFrame(app.w().planner());
     EXPECT_EQ(cli.xoffset, window.xoffset);
     EXPECT_EQ(cli.yoffset, window.yoffset);
     EXPECT_EQ(cli.fontIncrement, window.fontIncrement);
