@@ -12,6 +12,9 @@
 #include "zorvane_config.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QSignalBlocker>
 #include <QUrl>
 
@@ -150,7 +153,7 @@ void MainWindow::bindControls()
             connect(box, &QCheckBox::stateChanged, this,
                     [this, c](int state) { planner_.setChecked(c, state != Qt::Unchecked); });
     }
-    planner_.addListener([this](const PlannerEvent& event) { showPlannerEvent(event); });
+    showPlannerReports();
 }
 
 void MainWindow::showControl(Control c)
@@ -184,41 +187,38 @@ void MainWindow::showControl(Control c)
         widget->setEnabled(s.enabled);
 }
 
-void MainWindow::showPlannerEvent(const PlannerEvent& event)
+void MainWindow::showPlannerReports()
 {
-    switch (event.kind) {
-    case PlannerEvent::Kind::ControlChanged:
-        showControl(event.control);
-        break;
-    case PlannerEvent::Kind::PreviewMarkChanged:
-        ui_->widget->update();
-        break;
-    case PlannerEvent::Kind::DocumentShown:
-        showDocument();
-        break;
-    case PlannerEvent::Kind::PlanChanged:
-        showPlanChanged();
-        break;
-    case PlannerEvent::Kind::Repaint:
-        update();
-        break;
-    case PlannerEvent::Kind::Status:
-        ui_->statusbar->showMessage(event.text);
-        break;
-    case PlannerEvent::Kind::Information:
-        services_.dialogs->information(this, event.title, event.text);
-        break;
-    case PlannerEvent::Kind::Warning:
-        services_.dialogs->warning(this, event.title, event.text);
-        break;
-    }
+    const Planner* p = &planner_;
+    connect(p, &Planner::controlChanged, this, [this](Control c) { showControl(c); });
+    connect(p, &Planner::previewMarkChanged, this, [this] { ui_->widget->update(); });
+    connect(p, &Planner::documentShown, this, [this] { showDocument(); });
+    connect(p, &Planner::planChanged, this, [this] { showPlanChanged(); });
+    connect(p, &Planner::repaintRequested, this, [this] { update(); });
+    connect(p, &Planner::statusChanged, this, [this](const QString& text) { ui_->statusbar->showMessage(text); });
+    connect(p, &Planner::information, this,
+            [this](const QString& title, const QString& text) { services_.dialogs->information(this, title, text); });
+    connect(p, &Planner::warning, this,
+            [this](const QString& title, const QString& text) { services_.dialogs->warning(this, title, text); });
 }
 
 void MainWindow::showDocument()
 {
     const ShownDocument& document = planner_.document();
-    ui_->textEdit->setFont(QFont(document.fontFamily, document.fontPoints));
-    ui_->textEdit->setPlainText(document.text);
+    QTextEdit& edit = *ui_->textEdit;
+    const QFont font(document.fontFamily, document.fontPoints);
+    edit.setFont(font);
+    // The text area lays a new text out at its width without the scroll bar, and once
+    // more when the bar then appears: a text that needs the bar by its lines alone
+    // (an import's document) is laid out once, with the bar already there.
+    const bool needsBar = edit.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+        static_cast<qint64>(document.text.count(QLatin1Char('\n')) + 1) * QFontMetrics(font).lineSpacing() >
+            edit.viewport()->height();
+    if (needsBar)
+        edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit.setPlainText(document.text);
+    if (needsBar)
+        edit.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void MainWindow::showPlanChanged()

@@ -55,7 +55,8 @@ private:
     void connectCommands();
     void bindControls();
     void showControl(Control c);
-    void showPlannerEvent(const PlannerEvent& event);
+    // What the planner reports, shown as it happens.
+    void showPlannerReports();
     void showDocument();
     void showPlanChanged();
     QWidget* widgetOf(Control c) const;

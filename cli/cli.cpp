@@ -18,7 +18,6 @@
 #include <io.h>
 #endif
 
-const char* const kMetadataHelperArgument = "--metadata-helper";
 
 // Only the preview background: decoding the window's icons would take longer than a
 // plan. The program's full collection registers itself on loading.

@@ -25,9 +25,6 @@ struct CliServices {
     QString metadataHelper;
 };
 
-// The argument that makes the program a metadata helper (serveMetadataReads).
-extern const char* const kMetadataHelperArgument;
-
 // Runs `zorvane plan ...` or `zorvane import ...` (arguments[0] is the program, [1]
 // the command) and gives the exit status: 0 everything written, 1 a document, folder or
 // image failed, 2 usage error. The application object must exist.

@@ -146,6 +146,7 @@ private:
     {
         int threads = jobs_;
         PrefetchingMetadataReader::ThreadReaderFactory helper;
+        const MetadataReader* outOfTurn = &exiv2_;
         if (!sv_.metadataHelper.isEmpty()) {
             threads = std::min(jobs_, 1 + static_cast<int>(images.size()) / kImagesPerHelper);
             // Copies of this process made before any reading thread starts; the program
@@ -157,8 +158,13 @@ private:
                 return std::make_unique<ProcessMetadataReader>(
                     forked->take(), program, QStringList{QLatin1String(kMetadataHelperArgument)}, fallback);
             };
+            // An image the import asks for before the threads reach it is read by a
+            // helper of the import's own thread: with the same limit, and never here.
+            ownHelper_ = std::make_unique<HelperMetadataReader>(
+                program, QStringList{QLatin1String(kMetadataHelperArgument)}, fallback);
+            outOfTurn = ownHelper_.get();
         }
-        reader_ = std::make_unique<PrefetchingMetadataReader>(exiv2_, threads, 0, helper);
+        reader_ = std::make_unique<PrefetchingMetadataReader>(*outOfTurn, threads, 0, helper);
         reader_->prefetch(images);
     }
 
@@ -351,6 +357,7 @@ private:
     const int jobs_;
     const Exiv2MetadataReader exiv2_;
     std::unique_ptr<ForkedHelpers> forked_;  // outlives the threads that take its helpers
+    std::unique_ptr<HelperMetadataReader> ownHelper_;
     std::unique_ptr<PrefetchingMetadataReader> reader_;
     PlannedShots planned_;
     HeldFolders held_;

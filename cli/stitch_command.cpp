@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "folderscan.h"
 #include "metadata.h"
+#include "metadata_process.h"
 #include "output_check.h"
 #include "pano_folders.h"
 #include "save_file.h"
@@ -201,7 +202,14 @@ int runLine(const StitchLine& line, const StitchServices& sv)
         printAsIs(*sv.err, QStringLiteral("zorvane stitch: cannot create the output folder %1\n").arg(line.options.outputDir));
         return 1;
     }
-    const Exiv2MetadataReader reader;
+    const Exiv2MetadataReader exiv2;
+    // A picture that crashes or hangs the reader costs its folder, not the card, and
+    // Ctrl-C ends a read that takes long.
+    std::unique_ptr<HelperMetadataReader> helpers;
+    if (!sv.metadataHelper.isEmpty())
+        helpers = std::make_unique<HelperMetadataReader>(sv.metadataHelper,
+            QStringList{QLatin1String(kMetadataHelperArgument)}, exiv2, kHelperAnswerSeconds, sv.cancel);
+    const MetadataReader& reader = helpers ? static_cast<const MetadataReader&>(*helpers) : exiv2;
     const SystemClock clock;
     ProgressPrinter printer(*sv.err, sv.terminal, folders.size());
     CardEvents events;
@@ -331,5 +339,6 @@ int runStitchCommand(const QStringList& arguments, std::ostream& out, std::ostre
     sv.cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     sv.path = qEnvironmentVariable("PATH");
     sv.cancel = &stopRequested;
+    sv.metadataHelper = QCoreApplication::applicationFilePath();
     return runStitch(arguments.mid(2), sv);
 }

@@ -182,29 +182,18 @@ GridKind gridFor(const PlanState& s, int app)
 }
 
 // The import reports and selects the camera through the planner.
-class PlannerImportHost : public ImportHost {
-public:
-    PlannerImportHost(std::function<void(PlannerEvent::Kind, const QString&, const QString&)> report,
-                      std::function<void(int)> selectCamera, std::function<void()> calc)
-        : report_(std::move(report)), selectCamera_(std::move(selectCamera)), calc_(std::move(calc))
-    {
-    }
-    void status(const QString& message) override { report_(PlannerEvent::Kind::Status, QString(), message); }
-    void information(const QString& title, const QString& text) override
-    {
-        report_(PlannerEvent::Kind::Information, title, text);
-    }
-    void warning(const QString& title, const QString& text) override
-    {
-        report_(PlannerEvent::Kind::Warning, title, text);
-    }
-    void selectCameraRow(int row) override { selectCamera_(row); }
-    void calc() override { calc_(); }
+struct PlannerImportHost : ImportHost {
+    void status(const QString& message) override { onStatus(message); }
+    void information(const QString& title, const QString& text) override { onInformation(title, text); }
+    void warning(const QString& title, const QString& text) override { onWarning(title, text); }
+    void selectCameraRow(int row) override { onSelectCamera(row); }
+    void calc() override { onLensChanged(); }
 
-private:
-    std::function<void(PlannerEvent::Kind, const QString&, const QString&)> report_;
-    std::function<void(int)> selectCamera_;
-    std::function<void()> calc_;
+    std::function<void(const QString&)> onStatus;
+    std::function<void(const QString&, const QString&)> onInformation;
+    std::function<void(const QString&, const QString&)> onWarning;
+    std::function<void(int)> onSelectCamera;
+    std::function<void()> onLensChanged;
 };
 
 }  // namespace
@@ -217,7 +206,8 @@ const AppMode* appModeAt(int index)
 ControlKind controlKind(Control c) { return rowOf(c).kind; }
 const char* controlObjectName(Control c) { return rowOf(c).objectName; }
 
-Planner::Planner(const Services& services) : services_(services), lensFocals_(LENS_FOCAL_LENGTHS)
+Planner::Planner(const Services& services, QObject* parent)
+    : QObject(parent), services_(services), lensFocals_(LENS_FOCAL_LENGTHS)
 {
     for (const ControlRow& row : controlRows())
         controls_[index(row.control)] = row.start;
@@ -241,61 +231,19 @@ void Planner::start()
 
 // ---- events ---------------------------------------------------------------------
 
-int Planner::addListener(Listener listener)
-{
-    listeners_.emplace_back(++nextListener_, std::move(listener));
-    return nextListener_;
-}
-
-void Planner::removeListener(int id)
-{
-    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
-        if (it->first == id) {
-            listeners_.erase(it);
-            return;
-        }
-    }
-}
-
-void Planner::report(PlannerEvent event)
-{
-    if (event.kind == PlannerEvent::Kind::Status)
-        status_ = event.text;
-    // A listener may add or remove listeners while it runs.
-    const auto listeners = listeners_;
-    for (const auto& listener : listeners)
-        listener.second(event);
-}
-
 void Planner::status(const QString& text)
 {
-    PlannerEvent e;
-    e.kind = PlannerEvent::Kind::Status;
-    e.text = text;
-    report(std::move(e));
+    status_ = text;
+    emit statusChanged(text);
 }
 
-void Planner::message(PlannerEvent::Kind kind, const QString& title, const QString& text)
+void Planner::reportControl(Control c)
 {
-    PlannerEvent e;
-    e.kind = kind;
-    e.title = title;
-    e.text = text;
-    report(std::move(e));
-}
-
-void Planner::repaint() { message(PlannerEvent::Kind::Repaint); }
-
-void Planner::controlChanged(Control c)
-{
-    PlannerEvent e;
-    e.kind = PlannerEvent::Kind::ControlChanged;
-    e.control = c;
-    report(std::move(e));
+    emit controlChanged(c);
     // The overlap and the tilt re-plan nothing: the preview still has to say at once
     // that the plan shown was made for other settings.
     if (c == Control::Overlap || c == Control::Tilt)
-        message(PlannerEvent::Kind::PreviewMarkChanged);
+        emit previewMarkChanged();
 }
 
 // ---- choices --------------------------------------------------------------------
@@ -328,7 +276,7 @@ void Planner::setValue(Control c, int value)
     if (value == s.value)
         return;
     s.value = value;
-    controlChanged(c);
+    reportControl(c);
     runChangeOf(c);
 }
 
@@ -368,11 +316,11 @@ void Planner::setRange(Control c, int minimum, int maximum)
     s.maximum = maximum;
     const int clamped = qBound(minimum, s.value, maximum);
     if (clamped == s.value) {
-        controlChanged(c);
+        reportControl(c);
         return;
     }
     s.value = clamped;
-    controlChanged(c);
+    reportControl(c);
     runChangeOf(c);
 }
 
@@ -382,7 +330,7 @@ void Planner::setEnabled(Control c, bool on)
     if (s.enabled == on)
         return;
     s.enabled = on;
-    controlChanged(c);
+    reportControl(c);
 }
 
 void Planner::setText(Control c, const QString& text)
@@ -391,7 +339,7 @@ void Planner::setText(Control c, const QString& text)
     if (s.text == text)
         return;
     s.text = text;
-    controlChanged(c);
+    reportControl(c);
 }
 
 void Planner::runChangeOf(Control c)
@@ -494,7 +442,7 @@ void Planner::readOut()
     }
 
     recomputeLens();
-    repaint();
+    emit repaintRequested();
     status(readOutStatus(s));
 }
 
@@ -522,7 +470,7 @@ void Planner::optimize()
     setText(Control::ColumnsLabel, num::intText(value(Control::Columns)));
     setText(Control::RowsLabel, num::intText(value(Control::Rows)));
     setText(Control::TiltLabel, degreesText(value(Control::Tilt)));
-    repaint();
+    emit repaintRequested();
     status(estimateStatus(state_));
 }
 
@@ -532,7 +480,7 @@ void Planner::createXml()
     // left in place would pass for the new one.
     if (findCameraRow(state_.KAMERA) >= 0 && state_.GIMBAL == QLatin1String("osmo")
         && rowWiseMode(state_, value(Control::App))) {
-        message(PlannerEvent::Kind::Information, QStringLiteral("Create XML"),
+        emit information(QStringLiteral("Create XML"),
                 QStringLiteral("The hand-held OSMO gimbal plans column by column only: choose an up down mode "
                                "(Litchi up down linear or tarvio up down linear) for it.\n\n"
                                "No plan was made; the previous plan is unchanged."));
@@ -565,11 +513,11 @@ bool Planner::createPlan()
     }
 
     status(QStringLiteral("XML file created in your home folder"));
-    planChanged();
+    planReplaced();
     showDocument(QStringLiteral("Courier New"), 10 + fontIncrement_);
     if (grid != GridKind::None)
         planMadeFor_ = currentSettings();
-    repaint();
+    emit repaintRequested();
     status(simulateStatus(state_));
     return grid != GridKind::None;
 }
@@ -589,7 +537,7 @@ void Planner::dropPlanAndReestimate()
     if (state_.GRID_DIRECTION == QLatin1String("GENERIC"))
         return;
     state_.plan = Plan{};
-    planChanged();
+    planReplaced();
     readOut();
     optimize();
 }
@@ -601,7 +549,7 @@ void Planner::overrideTilt()
     recomputeLens();
 }
 
-void Planner::planChanged()
+void Planner::planReplaced()
 {
     setEnabled(Control::SaveHugin, offersHuginProject());
     // Only images can be compared with what was planned for them, or stitched.
@@ -613,7 +561,7 @@ void Planner::planChanged()
     if (shownCoverage_)
         shownCoverage_ = coverage();
     setEnabled(Control::SaveExtraShots, shownCoverage_ && !shownCoverage_->fill.shots.isEmpty());
-    message(PlannerEvent::Kind::PlanChanged);
+    emit planChanged();
 }
 
 // ---- the coverage and the comparison ----------------------------------------------
@@ -691,7 +639,7 @@ MessageText Planner::unreadableBackground(const QString& path)
 void Planner::showDocument(const QString& family, int points)
 {
     document_ = ShownDocument{state_.XMLTEXT, family, points};
-    message(PlannerEvent::Kind::DocumentShown);
+    emit documentShown();
 }
 
 void Planner::showHelp()
@@ -712,7 +660,7 @@ void Planner::loadGo4(Go4Entry entry)
     setEnabled(Control::Tilt, false);
     setText(Control::TiltLabel, degreesText(value(Control::Tilt)));
     buildGo4Document(state_, *services_.clock, entry);
-    planChanged();
+    planReplaced();
     planMadeFor_.reset();
     showDocument(QStringLiteral("Courier New"), 10 + fontIncrement_);
     if (entry == Go4Entry::Mavic2Zoom) {
@@ -720,14 +668,17 @@ void Planner::loadGo4(Go4Entry entry)
         setEnabled(Control::ZoomLabel, false);
     }
     status(QStringLiteral("DJI GO4"));
-    repaint();
+    emit repaintRequested();
 }
 
 ImportReport Planner::importFolder(const QString& folder, const MetadataReader& reader)
 {
-    PlannerImportHost host([this](PlannerEvent::Kind kind, const QString& title,
-                                  const QString& text) { message(kind, title, text); },
-                           [this](int row) { setValue(Control::Camera, row); }, [this] { recomputeLens(); });
+    PlannerImportHost host;
+    host.onStatus = [this](const QString& text) { status(text); };
+    host.onInformation = [this](const QString& title, const QString& text) { emit information(title, text); };
+    host.onWarning = [this](const QString& title, const QString& text) { emit warning(title, text); };
+    host.onSelectCamera = [this](int row) { setValue(Control::Camera, row); };
+    host.onLensChanged = [this] { recomputeLens(); };
     ImportReport r;
     ImportLeftOut leftOut;
     r.outcome = runImport(state_, folder, host, reader, *services_.fileFacts, *services_.clock, &leftOut);
@@ -748,10 +699,10 @@ ImportReport Planner::importFolder(const QString& folder, const MetadataReader& 
         state_.GRID_DIRECTION.clear();
         return r;
     }
-    planChanged();
+    planReplaced();
     planMadeFor_.reset();
     showDocument(family, points);
-    repaint();
+    emit repaintRequested();
     state_.GRID_DIRECTION.clear();
     return r;
 }
@@ -918,6 +869,6 @@ bool Planner::refusesSaveOverAnImage(const QString& path)
 
 void Planner::saveFailed(const QString& path, const QString& reason)
 {
-    message(PlannerEvent::Kind::Warning, QStringLiteral("Warning"),
+    emit warning(QStringLiteral("Warning"),
             QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
 }

@@ -18,6 +18,7 @@
 #include "planstate.h"
 #include "services.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -82,26 +83,6 @@ struct ControlState {
 ControlKind controlKind(Control c);
 const char* controlObjectName(Control c);
 
-// What the planner reports, in the order it happens.
-struct PlannerEvent {
-    enum class Kind {
-        ControlChanged,  // value, range or enabled state of `control`
-        DocumentShown,   // the text area shows document()
-        PlanChanged,     // the plan's shots were replaced
-        Repaint,         // the window repaints
-        // The preview repaints: the overlap and the tilt re-plan nothing, and the
-        // preview has to say at once whether the plan shown was made for other settings.
-        PreviewMarkChanged,
-        Status,          // `text` replaces the status bar's message
-        Information,     // a message box with `title` and `text`
-        Warning,
-    };
-    Kind kind = Kind::Status;
-    Control control = Control::Columns;
-    QString title;
-    QString text;
-};
-
 // The text area's content as the planner last showed it.
 struct ShownDocument {
     QString text;
@@ -161,16 +142,10 @@ struct ImportReport {
     bool placeholdersLeftOut = false;
 };
 
-class Planner {
+class Planner : public QObject {
+    Q_OBJECT
 public:
-    using Listener = std::function<void(const PlannerEvent&)>;
-
-    explicit Planner(const Services& services);
-
-    // Every event from now on goes to each listener as it happens, in the order they
-    // were added. Gives the number that removes it.
-    int addListener(Listener listener);
-    void removeListener(int id);
+    explicit Planner(const Services& services, QObject* parent = nullptr);
 
     // What the window does once its form is up: the help text, the overlap of 30, the
     // read-out and the estimate.
@@ -307,17 +282,28 @@ public:
     // A save of `path` failed: reported as a warning.
     void saveFailed(const QString& path, const QString& reason);
 
+signals:
+    // What the planner reports, as it happens and in that order; the window shows
+    // each at once.
+    void controlChanged(Control control);  // its value, range, enabled state or text
+    void documentShown();                  // the text area shows document()
+    void planChanged();                    // the plan's shots were replaced
+    void repaintRequested();               // the window repaints
+    // The preview repaints: the overlap and the tilt re-plan nothing, and the preview
+    // has to say at once whether the plan shown was made for other settings.
+    void previewMarkChanged();
+    void statusChanged(const QString& text);  // replaces the status bar's message
+    void information(const QString& title, const QString& text);  // a message box
+    void warning(const QString& title, const QString& text);
+
 private:
     friend struct PlannerInternals;  // the tests that set up a state no choice leads to
 
     static int index(Control c) { return static_cast<int>(c); }
     ControlState& mutableControl(Control c) { return controls_[index(c)]; }
 
-    void report(PlannerEvent event);
     void status(const QString& text);
-    void message(PlannerEvent::Kind kind, const QString& title = QString(), const QString& text = QString());
-    void repaint();
-    void controlChanged(Control c);
+    void reportControl(Control c);
     void setEnabled(Control c, bool on);
     void setText(Control c, const QString& text);
     // Clamps the value into the new range, with the change that follows.
@@ -338,7 +324,8 @@ private:
 
     // Create XML without its question: true when a grid was made.
     bool createPlan();
-    void planChanged();
+    // A new plan is shown: the commands it offers, and what the last one showed dropped.
+    void planReplaced();
     void showDocument(const QString& family, int points);
     double lensFocal() const;
     QString outdatedPlanQuestionText() const;
@@ -358,6 +345,4 @@ private:
     QVector<PlannedShot> missingShots_;
     // Counts the plans shown.
     unsigned planNumber_ = 0;
-    std::vector<std::pair<int, Listener>> listeners_;
-    int nextListener_ = 0;
 };

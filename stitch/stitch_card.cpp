@@ -126,7 +126,9 @@ const char* const kFigureKeys[] = {"images", "control_points", "mean_control_poi
                                    "covered_percent", "holes", "fill_shots", "unreachable_percent", "width",
                                    "height", "seconds"};
 
-QString samePlace(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+// A panorama's entry by its name: the report lies beside the panoramas it lists, and an
+// earlier run may have named the output folder from another working folder.
+QString samePlace(const QString& path) { return QFileInfo(path).fileName(); }
 
 QJsonObject reportEntry(const FolderReport& r)
 {

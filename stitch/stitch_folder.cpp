@@ -84,10 +84,9 @@ private:
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
-// "a/b" or a decimal: the exposure bias of a picture, if it has one.
-std::optional<double> exposureBias(const TagMap& tags)
+// "a/b" or a decimal, as exiv2 gives a rational tag.
+std::optional<double> rationalValue(const QString& text)
 {
-    const QString text = check_key(tags, QLatin1String(tagkey::EXPOSURE_BIAS)).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     const QStringList parts = text.split(QLatin1Char('/'));
@@ -99,6 +98,12 @@ std::optional<double> exposureBias(const TagMap& tags)
         return std::nullopt;
     }
     return parseDecimal(text);
+}
+
+// The exposure bias of a picture, if it has one.
+std::optional<double> exposureBias(const TagMap& tags)
+{
+    return rationalValue(check_key(tags, QLatin1String(tagkey::EXPOSURE_BIAS)).trimmed());
 }
 
 std::optional<GeoPosition> positionOf(const TagMap& tags)
@@ -115,19 +120,7 @@ std::optional<GeoPosition> positionOf(const TagMap& tags)
 // "1234/10" or a decimal: metres, below sea level negative.
 std::optional<double> altitudeOf(const TagMap& tags)
 {
-    const QString text = check_key(tags, QLatin1String(tagkey::ALTITUDE)).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    std::optional<double> metres;
-    const QStringList parts = text.split(QLatin1Char('/'));
-    if (parts.size() == 2) {
-        const std::optional<double> a = parseDecimal(parts[0]);
-        const std::optional<double> b = parseDecimal(parts[1]);
-        if (a && b && *b != 0.0)
-            metres = *a / *b;
-    } else {
-        metres = parseDecimal(text);
-    }
+    const std::optional<double> metres = rationalValue(check_key(tags, QLatin1String(tagkey::ALTITUDE)).trimmed());
     if (!metres || !std::isfinite(*metres))
         return std::nullopt;
     const bool below = check_key(tags, QLatin1String(tagkey::ALTITUDE_REF)).trimmed() == QLatin1String("1");

@@ -17,8 +17,9 @@
 #include <functional>
 #include <mutex>
 
-// The tools of a folder of 32 pictures at 16384 pixels take some minutes on one
-// core each; an hour is far past that and stops a tool that hangs.
+// A folder of 21 pictures stitched to 4096 pixels took 23 s here (bench_stitch); an
+// hour leaves room for large pictures and wide panoramas and still stops a tool
+// that hangs.
 constexpr int kDefaultTimeLimitSeconds = 3600;
 
 struct StitchOptions {

@@ -1,6 +1,7 @@
 #pragma once
 // A main window with every outside fact set by the test: clock, platform, dialogs
 // (scripted answers, recorded calls), theme detection, metadata and file facts.
+#include "planner/planner_events.h"
 #include "planner/planner_internals.h"
 #include "clock.h"
 #include "dialogs.h"
@@ -202,21 +203,6 @@ inline QVector<ShotPoint> shown(const MainWindow& w)
     return windowPoints(w.planner().state().plan, w.previewFrame().xoffset, w.previewFrame().yoffset);
 }
 
-// Sees the planner's events while it lives, after the window has shown each.
-class PlannerWatch {
-public:
-    PlannerWatch(Planner& planner, std::function<void(const PlannerEvent&)> seen)
-        : planner_(planner), id_(planner.addListener(std::move(seen)))
-    {
-    }
-    ~PlannerWatch() { planner_.removeListener(id_); }
-    PlannerWatch(const PlannerWatch&) = delete;
-    PlannerWatch& operator=(const PlannerWatch&) = delete;
-
-private:
-    Planner& planner_;
-    int id_;
-};
 
 // Counts the paint events of the widget it is installed on.
 struct PaintCounter : QObject {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "planner_events.h"
 #include "planner_internals.h"
 
 struct PlannerFixture {
@@ -22,7 +23,7 @@ struct PlannerFixture {
         services.facts.homeDir = QStringLiteral("/home/pilot");
         services.mydocs = QStringLiteral("/home/pilot/Documents/zorvane");
         planner = std::make_unique<Planner>(services);
-        planner->addListener([this](const PlannerEvent& e) { events.push_back(e); });
+        watch = std::make_unique<PlannerWatch>(*planner, [this](const PlannerEvent& e) { events.push_back(e); });
     }
 
     // The events since the last call, one short text a line.
@@ -102,6 +103,7 @@ struct PlannerFixture {
     FixedClock clock;
     Services services;
     std::unique_ptr<Planner> planner;
+    std::unique_ptr<PlannerWatch> watch;
     std::vector<PlannerEvent> events;
 };
 

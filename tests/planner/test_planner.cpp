@@ -204,7 +204,7 @@ TEST(Planner, AnImportReportsWhatItLeftOutAsData)
     Planner planner(f.services);
     planner.start();
     std::vector<PlannerEvent> events;
-    planner.addListener([&](const PlannerEvent& e) { events.push_back(e); });
+    const PlannerWatch watch(planner, [&](const PlannerEvent& e) { events.push_back(e); });
 
     const ImportReport report = planner.importFolder(facts.folder(), reader);
     EXPECT_EQ(report.outcome, ImportOutcome::Succeeded);

@@ -104,7 +104,7 @@ TEST(ConformanceCascades, CameraChangeNestsTheReadOutsInSliderOrderThenTheTilt)
     // so Optimize's own status follows it).
     QStringList seen;
     QString moved;
-    f.p().addListener([&](const PlannerEvent& e) {
+    const PlannerWatch watch(f.p(), [&](const PlannerEvent& e) {
         if (e.kind == PlannerEvent::Kind::ControlChanged) {
             const std::map<Control, QString> sliders{
                 {Control::Columns, QStringLiteral("H")}, {Control::Rows, QStringLiteral("V")},

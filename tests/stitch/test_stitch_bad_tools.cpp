@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 
 using namespace stitchrun;
 
@@ -108,13 +109,15 @@ TEST_F(BadTools, AFailingToolIsNamedAndTheOtherFoldersGoOn)
             "crashed (SIGSEGV) while blending 100_0001"},
         {"a blender that hangs", {"enblend", "verdandi"}, "exec sleep 600",
             {"--time-limit", "10"}, "was stopped at the time limit of 10 s per folder while blending 100_0001"},
-        {"a blender that writes half a panorama", {"enblend", "verdandi"}, "head -c 600 WHOLE > \"$out\"", {},
-            "wrote an unusable panorama: it ends"},
+        {"a blender that writes half a panorama", {"enblend", "verdandi"}, "head -c -20 WHOLE > \"$out\"", {},
+            "wrote an unusable panorama: it ends inside its image data"},
         {"a blender on a full disk", {"enblend", "verdandi"},
             "head -c 600 WHOLE > \"$out\"; echo \"error writing $out: No space left on device\"; exit 1", {},
             "No space left on device"},
         {"a checker that crashes", {"checkpto"}, "ulimit -c 0; kill -SEGV $$", {},
             "checkpto crashed (SIGSEGV) while optimising 100_0001"},
+        {"a cleaner that removes every point", {"cpclean"}, "grep -v '^c ' cp.pto > \"$out\"", {},
+            "control points cpfind found"},
         {"a cleaner that leaves an empty project", {"cpclean"}, ": > \"$out\"", {},
             "cpclean wrote an empty clean.pto while cleaning 100_0001"},
         {"a matcher that leaves half a project", {"cpfind"},
@@ -131,6 +134,8 @@ TEST_F(BadTools, AFailingToolIsNamedAndTheOtherFoldersGoOn)
         EXPECT_EQ(r.status, 1) << str(r.err);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << str(r.err);
         EXPECT_FALSE(r.err.contains(QStringLiteral("found no control points"))) << str(r.err);
+        const QStringList lines = r.err.split(QLatin1Char('\n')).filter(QStringLiteral("100_0001: "));
+        std::cout << c.name << ": " << str(lines.value(lines.size() - 1)) << "\n";
         // Nothing under the failed folder's panorama's name; the other one stitched.
         EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("/100_0001.jpg")));
         EXPECT_FALSE(QImage(out() + QStringLiteral("/100_0002.jpg")).isNull()) << str(r.err);
@@ -277,6 +282,7 @@ TEST_F(BadTools, AFullDiskIsNamedAsTheReasonAtTheStageItStops)
             const QStringList lines = err.split(QLatin1Char('\n')).filter(QLatin1String(folder) + QStringLiteral(": "));
             ASSERT_FALSE(lines.isEmpty()) << str(err);
             const QString last = lines.back();
+            std::cout << size << ": " << str(last) << "\n";
             EXPECT_TRUE(last.endsWith(QStringLiteral(", nothing written"))) << str(last);
             EXPECT_TRUE(last.contains(QStringLiteral("the disk is full"))
                         || last.contains(QStringLiteral("No space left on device")))

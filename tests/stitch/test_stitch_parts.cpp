@@ -2,12 +2,16 @@
 // is taken out, and reading back the projects Hugin's tools write.
 #include "image_check.h"
 #include "orientation_error.h"
+#include "stitch_card.h"
 #include "pto_text.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -224,4 +228,54 @@ TEST(ImageDamage, APanoramaCutShortOrOfAnotherSizeIsTold)
         EXPECT_EQ(imageDamage(path, c.expected).toStdString(), c.damage);
     }
     EXPECT_EQ(imageDamage(dir.path() + QStringLiteral("/none"), QSize()).left(19).toStdString(), "it cannot be read: ");
+}
+
+TEST(StitchReport, ARerunKeepsWhatTheEarlierOneLearnt)
+{
+    FolderReport stitched;
+    stitched.folder = QStringLiteral("card/100_0001");
+    stitched.output = QStringLiteral("/out/100_0001.jpg");
+    stitched.outcome = FolderOutcome::Stitched;
+    stitched.images = 21;
+    stitched.warnings = QStringList{QStringLiteral("a warning")};
+    FolderReport other = stitched;
+    other.folder = QStringLiteral("card/100_0002");
+    other.output = QStringLiteral("/out/100_0002.jpg");
+    // The earlier run named the output folder relative to where it started.
+    const QByteArray earlier = stitchReportJson({stitched, other}).replace("/out/", "out/");
+    FolderReport skipped;
+    skipped.folder = QStringLiteral("/card/100_0001");
+    skipped.output = QStringLiteral("/out/100_0001.jpg");
+    skipped.outcome = FolderOutcome::Skipped;
+    FolderReport failed = skipped;
+    failed.folder = QStringLiteral("/card/100_0003");
+    failed.output = QStringLiteral("/out/100_0003.jpg");
+    failed.outcome = FolderOutcome::Failed;
+    failed.error = QStringLiteral("cpfind found no control points between the pictures");
+    const auto entries = [](const QByteArray& json) {
+        return QJsonDocument::fromJson(json).object().value(QStringLiteral("panoramas")).toArray();
+    };
+    const struct {
+        const char* name;
+        QByteArray previous;
+        QStringList panoramas;  // in the order listed
+        int firstImages;        // of the skipped panorama
+    } cases[] = {
+        {"merged by panorama", earlier, {"/out/100_0001.jpg", "/out/100_0003.jpg", "out/100_0002.jpg"}, 21},
+        {"no earlier report", QByteArray(), {"/out/100_0001.jpg", "/out/100_0003.jpg"}, 0},
+        {"an earlier report that is no JSON", QByteArray("{\"panoramas\": [ cut"), {"/out/100_0001.jpg", "/out/100_0003.jpg"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonArray list = entries(stitchReportJson({skipped, failed}, c.previous));
+        QStringList panoramas;
+        for (const QJsonValue& v : list)
+            panoramas << v.toObject().value(QStringLiteral("panorama")).toString();
+        EXPECT_EQ(panoramas, c.panoramas);
+        const QJsonObject first = list[0].toObject();
+        EXPECT_EQ(first.value(QStringLiteral("outcome")).toString(), QStringLiteral("skipped"));
+        EXPECT_EQ(first.value(QStringLiteral("images")).toInt(), c.firstImages);
+        EXPECT_EQ(first.value(QStringLiteral("warnings")).toArray().size(), c.firstImages > 0 ? 1 : 0);
+        EXPECT_EQ(list[1].toObject().value(QStringLiteral("error")).toString(), failed.error);
+    }
 }
