@@ -70,6 +70,7 @@ private:
     void showCoverage(bool on);
     // The view of the coverage the planner keeps while it is shown.
     void showCoverageView();
+    const CoverageView* drawnCoverage() const;
     void saveExtraShots();
     void compareWithPlan();
     // A waypoint mission of what the window shows: the missing planned shots after a

@@ -49,14 +49,14 @@ void MainWindow::saveMission(MissionFormat format)
     if (s.plan.shots.isEmpty())
         return;
     const QString title = QLatin1String(kind.title);
-    if (s.GIMBAL == QLatin1String("osmo")) {
+    if (s.GIMBAL == Gimbal::Osmo) {
         services_.dialogs->warning(this, QStringLiteral("Warning"),
                                    QStringLiteral("The plan is for the hand-held OSMO gimbal, which no aircraft flies."));
         return;
     }
 
     WaypointMission mission;
-    mission.camera = s.KAMERA;
+    mission.camera = s.CAMERA;
     QString what;
     const PlanCoverage* shown = planner_.shownCoverage();
     if (!planner_.missingShots().isEmpty()) {

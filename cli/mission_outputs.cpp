@@ -21,11 +21,11 @@ Flown flownOf(const OutputSource& o)
     Flown f;
     const PlanState& s = o.planner.state();
     const MissionRequest& request = *o.mission;
-    if (s.GIMBAL == QLatin1String("osmo")) {
+    if (s.GIMBAL == Gimbal::Osmo) {
         f.refusal = QStringLiteral("the plan is for the hand-held OSMO gimbal, which no aircraft flies");
         return f;
     }
-    f.mission.camera = s.KAMERA;
+    f.mission.camera = s.CAMERA;
     if (request.of == QLatin1String("fill"))
         f.mission.shots = missionShotsOf(o.coverage->counted.fill);
     else if (request.of == QLatin1String("missing"))

@@ -42,7 +42,7 @@ struct ShotValues {
     // The gimbal's roll against the horizon, for every camera; no document shows it.
     double roll = 0.0;
     ShotPoint point;
-    QString COOR;  // longitude° latitude° altitude m
+    QString GPS_POSITION;  // longitude° latitude° altitude m
     // The position as read: GPS latitude and longitude with their hemispheres, the
     // relative altitude of the DJI block; none where the image has none.
     std::optional<double> latitude;

@@ -57,14 +57,14 @@ QString importedFolder(AppFixture& f, const std::vector<std::pair<double, double
     const QString folder = makeFolder(f.home, QStringLiteral("100_0001"));
     for (size_t i = 0; i < angles.size(); ++i) {
         fixture::Tags tags = fixture::djiShot(
-            QStringLiteral("FC3411"), QStringLiteral("2026:05:01 10:00:0%1").arg(i), QString::number(angles[i].first, 'f', 2),
+            QStringLiteral("FC3411"), QStringLiteral("2026:05:01 10:00:%1").arg(i, 2, 10, QLatin1Char('0')), QString::number(angles[i].first, 'f', 2),
             QString::number(angles[i].second, 'f', 2), QString::number(angles[i].first, 'f', 2), QStringLiteral("+0.00"),
             QStringLiteral("+50.20"));
         tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("47/1 22/1 30/1")});
         tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), QStringLiteral("S")});
         tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitude"), QStringLiteral("8/1 30/1 0/1")});
         tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"), QStringLiteral("W")});
-        fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_000%1.JPG").arg(i + 1), tags);
+        fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')), tags);
     }
     f.dialogs.fileAnswers.push_back(folder);
     form(f.w()).actionCreate_XML_from_Exif->trigger();
@@ -112,8 +112,16 @@ TEST(MissionWindow, APlanIsFlownFromThePlaceTypedAndTheNextMissionProposesIt)
 TEST(MissionWindow, AnImportIsFlownFromWhereItsImagesWereTakenWithItsExtraOrMissingShots)
 {
     AppFixture f;
-    importedFolder(f, {{0, -10}, {60, -10}, {120, -10}});
-    ASSERT_EQ(f.s().plan.shots.size(), 3);
+    // Rows every 45 degrees from the camera's top tilt down, and the nadir; one picture
+    // of the horizon's row is missing, a hole within reach.
+    std::vector<std::pair<double, double>> angles;
+    for (double pitch : {30.0, 0.0, -30.0, -60.0})
+        for (int i = 0; i < 8; ++i)
+            if (!(pitch == 0.0 && i == 2))
+                angles.push_back({i * 45.0, pitch});
+    angles.push_back({0, -90});
+    importedFolder(f, angles);
+    ASSERT_EQ(f.s().plan.shots.size(), int(angles.size()));
     const QString csv = f.home.filePath(QStringLiteral("again.csv"));
 
     // The images' own positions, the proposal taken as it is.
@@ -141,9 +149,10 @@ TEST(MissionWindow, AnImportIsFlownFromWhereItsImagesWereTakenWithItsExtraOrMiss
         QFile file(planned);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<papywizard version=\"c\"><shoot>"
-                   "<pict bracket=\"1\" id=\"1\"><position pitch=\"-10\" roll=\"0\" yaw=\"0\"/></pict>"
-                   "<pict bracket=\"1\" id=\"2\"><position pitch=\"-10\" roll=\"0\" yaw=\"-120\"/></pict>"
-                   "<pict bracket=\"1\" id=\"3\"><position pitch=\"-60\" roll=\"0\" yaw=\"45\"/></pict>"
+                   "<pict bracket=\"1\" id=\"1\"><position pitch=\"0\" roll=\"0\" yaw=\"0\"/></pict>"
+                   "<pict bracket=\"1\" id=\"2\"><position pitch=\"0\" roll=\"0\" yaw=\"90\"/></pict>"
+                   "<pict bracket=\"1\" id=\"3\"><position pitch=\"-30\" roll=\"0\" yaw=\"45\"/></pict>"
+                   "<pict bracket=\"1\" id=\"4\"><position pitch=\"10\" roll=\"0\" yaw=\"90\"/></pict>"
                    "</shoot></papywizard>");
     }
     f.dialogs.fileAnswers.push_back(planned);
@@ -153,7 +162,7 @@ TEST(MissionWindow, AnImportIsFlownFromWhereItsImagesWereTakenWithItsExtraOrMiss
     f.dialogs.fileAnswers.push_back(csv);
     form(f.w()).actionSave_Litchi->trigger();
     EXPECT_TRUE(lastBox(f, "text")->text.contains(QStringLiteral("the 2 missing planned shots")));
-    EXPECT_TRUE(photographs(replay::flyLitchi({readAll(csv)}, false, 1000), {{-120, -10}, {45, -60}}, -47.375, -8.5, 50.2));
+    EXPECT_TRUE(photographs(replay::flyLitchi({readAll(csv)}, false, 1000), {{90, 0}, {90, 10}}, -47.375, -8.5, 50.2));
 }
 
 TEST(MissionWindow, WhatCannotBeFlownIsRefusedAndNothingWritten)
