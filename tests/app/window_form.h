@@ -50,6 +50,9 @@
     X(QAction, actionQuit) \
     X(QAction, actionSave_Hugin) \
     X(QAction, actionStitch) \
+    X(QAction, actionSave_Litchi) \
+    X(QAction, actionSave_KMZ) \
+    X(QAction, actionSave_QGC) \
     X(QAction, actionShow_coverage) \
     X(QAction, actionSave_fill_shots) \
     X(QAction, actionCompare_plan) \
