@@ -122,6 +122,12 @@ QByteArray stitchReportJson(const std::vector<FolderReport>& reports)
         if (!r.error.isEmpty())
             o.insert(QStringLiteral("error"), r.error);
         o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(r.warnings));
+        if (r.outcome == FolderOutcome::Stitched || r.outcome == FolderOutcome::Failed) {
+            o.insert(QStringLiteral("doubts"), QJsonArray::fromStringList(r.doubts));
+            if (!r.blender.isEmpty())
+                o.insert(QStringLiteral("blender"), r.blender);
+            o.insert(QStringLiteral("blender_failures"), QJsonArray::fromStringList(r.blenderFailures));
+        }
         if (r.outcome == FolderOutcome::Stitched) {
             o.insert(QStringLiteral("images"), r.images);
             o.insert(QStringLiteral("control_points"), r.controlPoints);
@@ -155,11 +161,15 @@ QString stitchReportLine(const FolderReport& r)
     case FolderOutcome::Stitched:
         break;
     }
-    return head
+    QString line = head
         + QStringLiteral("%1 images, %2 control points (mean %3 px), metadata off by %4° (largest %5°), "
-                         "covered %6 %, %7 s → %8")
+                         "covered %6 %, blended by %7, %8 s → %9")
               .arg(r.images)
               .arg(r.controlPoints)
               .arg(figure(r.meanControlPointError, 2), figure(r.medianMetadataError, 2),
-                   figure(r.largestMetadataError, 2), figure(r.coveredPercent, 1), figure(r.seconds, 1), r.output);
+                   figure(r.largestMetadataError, 2), figure(r.coveredPercent, 1), r.blender, figure(r.seconds, 1),
+                   r.output);
+    if (!r.doubts.isEmpty())
+        line += QStringLiteral(", doubtful: ") + r.doubts.join(QStringLiteral("; "));
+    return line;
 }

@@ -91,6 +91,9 @@ ToolRun runTool(const QString& program, const QStringList& arguments, const QStr
     output += process.readAll();
     run.output = QString::fromLocal8Bit(output);
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    // A crashed process's exit code is the signal that ended it.
+    if (process.exitStatus() == QProcess::CrashExit)
+        run.signal = process.exitCode();
     run.cancelled = cancel.load();
     run.ok = run.exitCode == 0 && !run.cancelled;
     return run;

@@ -28,6 +28,7 @@ struct ToolRun {
     bool ok = false;
     bool cancelled = false;
     int exitCode = -1;
+    int signal = 0;  // the signal that ended the tool, 0 when it ended by itself
     QString output;  // standard output and error together, as the tool wrote them
     // What went wrong in the tool's own words: its last lines, or why it did not start.
     QString failure() const;
