@@ -471,6 +471,22 @@ private:
         return connected;
     }
 
+    // 16-bit layers, so that every blender writes a 16-bit panorama (verdandi keeps
+    // the layers' depth; enblend converts, but blends the finer values too).
+    bool layersOf16Bits()
+    {
+        QByteArray text = readWork(QStringLiteral("final.pto"));
+        const int line = text.indexOf("\np ");
+        const int at = text.startsWith("p ") ? 0 : line < 0 ? -1 : line + 1;
+        if (at < 0)
+            return fail(QStringLiteral("pano_modify wrote no panorama line"));
+        text.insert(at + 2, "TUINT16 ");
+        QString error;
+        if (!writeFileAtomically(inWork(QStringLiteral("final.pto")), text, &error))
+            return fail(error);
+        return true;
+    }
+
     bool remap()
     {
         stage(StitchStage::Remapping);
@@ -484,6 +500,8 @@ private:
                                   QStringLiteral("--output-type=NORMAL"),
                                   QStringLiteral("--rotate=%1,0,0").arg(-headingTurn_, 0, 'f', 6),
                                   QStringLiteral("-o"), QStringLiteral("final.pto"), QStringLiteral("opt.pto")}))
+            return false;
+        if (options_.format == StitchOptions::Format::Tiff16 && !layersOf16Bits())
             return false;
         if (!tool("nona", {QStringLiteral("-m"), QStringLiteral("TIFF_m"), QStringLiteral("-o"),
                            QStringLiteral("layer_"), QStringLiteral("final.pto")}))
