@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <optional>
 
@@ -503,14 +504,25 @@ private:
             return false;
         if (options_.format == StitchOptions::Format::Tiff16 && !layersOf16Bits())
             return false;
-        if (!tool("nona", {QStringLiteral("-m"), QStringLiteral("TIFF_m"), QStringLiteral("-o"),
-                           QStringLiteral("layer_"), QStringLiteral("final.pto")}))
-            return false;
-        // The same layers small, to check the blenders' result against.
-        return tool("pano_modify", {QStringLiteral("--canvas=%1x%2").arg(kCheckSize.width()).arg(kCheckSize.height()),
-                                    QStringLiteral("-o"), QStringLiteral("check.pto"), QStringLiteral("final.pto")})
-            && tool("nona", {QStringLiteral("-m"), QStringLiteral("PNG_m"), QStringLiteral("-o"),
-                             QStringLiteral("check_"), QStringLiteral("check.pto")});
+        return tool("nona", {QStringLiteral("-m"), QStringLiteral("TIFF_m"), QStringLiteral("-o"),
+                             QStringLiteral("layer_"), QStringLiteral("final.pto")});
+    }
+
+    // The same layers small, to check the blenders' result against; empty with the
+    // failing tool's words. Runs beside the first blender, which takes one core.
+    QString remapForCheck() const
+    {
+        const auto run = [this](const char* program, const QStringList& arguments) {
+            const ToolRun r = runTool(QLatin1String(program), arguments, work_->path(), *shared_.cancel);
+            return r.ok ? QString() : QLatin1String(program) + QStringLiteral(": ") + r.failure();
+        };
+        QString error = run("pano_modify",
+                            {QStringLiteral("--canvas=%1x%2").arg(kCheckSize.width()).arg(kCheckSize.height()),
+                             QStringLiteral("-o"), QStringLiteral("check.pto"), QStringLiteral("final.pto")});
+        if (error.isEmpty())
+            error = run("nona", {QStringLiteral("-m"), QStringLiteral("PNG_m"), QStringLiteral("-o"),
+                                 QStringLiteral("check_"), QStringLiteral("check.pto")});
+        return error;
     }
 
     QString blendedName() const
@@ -550,15 +562,30 @@ private:
         BlendFormat format;
         format.tiff16 = options_.format == StitchOptions::Format::Tiff16;
         format.canvas = canvas();
-        const QVector<QImage> small = checkLayers();
+        std::future<QString> remapped = std::async(std::launch::async, [this] { return remapForCheck(); });
+        QVector<QImage> small;
+        bool checkReady = false;
+        const auto smallLayers = [&]() -> QString {
+            if (!checkReady) {
+                checkReady = true;
+                const QString error = remapped.get();
+                if (!error.isEmpty())
+                    return error;
+                small = checkLayers();
+            }
+            return QString();
+        };
         for (const QString& blender : blenderOrder()) {
             if (cancelled())
                 return fail(QStringLiteral("cancelled"));
             QFile::remove(inWork(blendedName()));
             const ToolRun r = runTool(blender, blenderArguments(blender, blendedName(), format, layers), work_->path(),
                                       *shared_.cancel, threadsOf(blender.toLatin1().constData()));
-            if (r.cancelled)
+            const QString checkError = smallLayers();
+            if (r.cancelled || cancelled())
                 return fail(QStringLiteral("cancelled"));
+            if (!checkError.isEmpty())
+                return fail(checkError);
             QString failure;
             if (!r.ok) {
                 failure = blenderFailure(blender, report_.name, r.signal, r.failure());
@@ -578,6 +605,7 @@ private:
             report_.blenderFailures << failure;
         }
         QFile::remove(inWork(blendedName()));
+        smallLayers();
         return fail(QStringLiteral("no blender made the panorama: ") + report_.blenderFailures.join(QStringLiteral("; ")));
     }
 
