@@ -22,6 +22,12 @@ QString QtDialogs::openFileName(QWidget* parent, const QString& title, const QSt
     return QFileDialog::getOpenFileName(parent, title, proposal);
 }
 
+QString QtDialogs::openFileName(QWidget* parent, const QString& title, const QString& proposal,
+                                const QString& filters)
+{
+    return QFileDialog::getOpenFileName(parent, title, proposal, filters);
+}
+
 QString QtDialogs::existingDirectory(QWidget* parent, const QString& title, const QString& start)
 {
     return QFileDialog::getExistingDirectory(parent, title, start);

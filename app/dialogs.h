@@ -16,6 +16,9 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& proposal,
                                  const QString& filters, QString* chosen) = 0;
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& proposal) = 0;
+    // The same offering `filters`, the first one chosen at the start.
+    virtual QString openFileName(QWidget* parent, const QString& title, const QString& proposal,
+                                 const QString& filters) = 0;
     virtual QString existingDirectory(QWidget* parent, const QString& title, const QString& start) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -36,6 +39,8 @@ public:
     QString saveFileName(QWidget* parent, const QString& title, const QString& proposal, const QString& filters,
                          QString* chosen) override;
     QString openFileName(QWidget* parent, const QString& title, const QString& proposal) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& proposal,
+                         const QString& filters) override;
     QString existingDirectory(QWidget* parent, const QString& title, const QString& start) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;

@@ -14,18 +14,10 @@ bool MainWindow::ask(const Question& question)
 
 void MainWindow::warnSaveFailed(const QString& path, const QString& reason)
 {
-    const PlannerEvent warning = planner_.saveFailure(path, reason);
-    services_.dialogs->warning(this, warning.title, warning.text);
+    planner_.saveFailed(path, reason);
 }
 
-bool MainWindow::refuseImportedImage(const QString& path)
-{
-    const QString image = planner_.importedImageAt(path);
-    if (image.isEmpty())
-        return false;
-    warnSaveFailed(path, QStringLiteral("it is the imported image ") + image + QStringLiteral(", which it would replace"));
-    return true;
-}
+bool MainWindow::refuseImportedImage(const QString& path) { return planner_.refusesSaveOverAnImage(path); }
 
 bool MainWindow::writeTextFile(const QString& path, const QByteArray& bytes)
 {
@@ -72,9 +64,11 @@ void MainWindow::loadPanorama()
         services_.dialogs->openFileName(this, QStringLiteral("Open Pano picture 2:1"), QStringLiteral("*.jpg"));
     if (path.isEmpty())
         return;
-    const auto refuseRatio = [this] {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Picture ratio is not 2:1 <p> this is not a panorama </p>"));
+    const auto refused = [this](const QSize& size) {
+        const std::optional<MessageText> refusal = Planner::backgroundRefusal(size);
+        if (refusal)
+            services_.dialogs->warning(this, refusal->title, refusal->text);
+        return refusal.has_value();
     };
     // Read at the preview's size, so that a panorama of any width costs the memory of
     // the preview only (formats that cannot scale while reading are scaled after).
@@ -88,25 +82,20 @@ void MainWindow::loadPanorama()
     const QSize size = reader.size();
     QImage picture;
     if (size.isValid()) {
-        if (size.width() != 2 * size.height()) {
-            refuseRatio();
+        if (refused(size))
             return;
-        }
         reader.setScaledSize(previewSize);
         picture = reader.read();
     } else {
         picture = reader.read();
-        if (!picture.isNull() && picture.width() != 2 * picture.height()) {
-            refuseRatio();
+        if (!picture.isNull() && refused(picture.size()))
             return;
-        }
         if (!picture.isNull())
             picture = picture.scaled(previewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (picture.isNull()) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Picture could not be read! <p> ") + path.toHtmlEscaped()
-                                       + QStringLiteral(" is not an image this program can decode </p>"));
+        const MessageText unreadable = Planner::unreadableBackground(path);
+        services_.dialogs->warning(this, unreadable.title, unreadable.text);
         return;
     }
     background_ = picture;
@@ -115,7 +104,7 @@ void MainWindow::loadPanorama()
 
 void MainWindow::saveHugin()
 {
-    if (planner_.state().plan.shots.isEmpty())
+    if (!planner_.offersHuginProject())
         return;
     QString chosen;
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save Hugin project"),

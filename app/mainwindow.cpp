@@ -12,10 +12,13 @@
 #include "zorvane_config.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QSignalBlocker>
 #include <QUrl>
 
-MainWindow::MainWindow(const Services& services, QWidget* parent)
+MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services), planner_(services), ui_(std::make_unique<Ui_MainWindow>())
 {
     ui_->setupUi(this);
@@ -63,7 +66,6 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
                                                  [this] { return planner_.planOutdated(); }});
 
     planner_.start();
-    showCoverageCommands();
     // The controls sit at fixed places; a smaller window would put the preview over the
     // status bar and hide the text area's scroll bars.
     setMinimumSize(size());
@@ -78,6 +80,8 @@ MainWindow::~MainWindow()
         stitch_->cancel = true;
         stitch_->thread->wait();
     }
+    if (comparing_)
+        comparing_->wait();
 }
 
 void MainWindow::connectCommands()
@@ -145,7 +149,7 @@ void MainWindow::bindControls()
             connect(box, &QCheckBox::stateChanged, this,
                     [this, c](int state) { planner_.setChecked(c, state != Qt::Unchecked); });
     }
-    planner_.addListener([this](const PlannerEvent& event) { showPlannerEvent(event); });
+    showPlannerReports();
 }
 
 void MainWindow::showControl(Control c)
@@ -175,51 +179,44 @@ void MainWindow::showControl(Control c)
         widget->setEnabled(s.enabled);
 }
 
-void MainWindow::showPlannerEvent(const PlannerEvent& event)
+void MainWindow::showPlannerReports()
 {
-    switch (event.kind) {
-    case PlannerEvent::Kind::ControlChanged:
-        showControl(event.control);
-        // The overlap and the tilt re-plan nothing: the preview still has to say at
-        // once that the plan shown was made for other settings.
-        if (event.control == Control::Overlap || event.control == Control::Tilt)
-            ui_->widget->update();
-        break;
-    case PlannerEvent::Kind::DocumentShown:
-        showDocument();
-        break;
-    case PlannerEvent::Kind::PlanChanged:
-        showPlanChanged();
-        break;
-    case PlannerEvent::Kind::Repaint:
-        update();
-        break;
-    case PlannerEvent::Kind::Status:
-        ui_->statusbar->showMessage(event.text);
-        break;
-    case PlannerEvent::Kind::Information:
-        services_.dialogs->information(this, event.title, event.text);
-        break;
-    case PlannerEvent::Kind::Warning:
-        services_.dialogs->warning(this, event.title, event.text);
-        break;
-    }
+    const Planner* p = &planner_;
+    connect(p, &Planner::controlChanged, this, [this](Control c) { showControl(c); });
+    connect(p, &Planner::previewMarkChanged, this, [this] { ui_->widget->update(); });
+    connect(p, &Planner::documentShown, this, [this] { showDocument(); });
+    connect(p, &Planner::planChanged, this, [this] { showPlanChanged(); });
+    connect(p, &Planner::repaintRequested, this, [this] { update(); });
+    connect(p, &Planner::statusChanged, this, [this](const QString& text) { ui_->statusbar->showMessage(text); });
+    connect(p, &Planner::information, this,
+            [this](const QString& title, const QString& text) { services_.dialogs->information(this, title, text); });
+    connect(p, &Planner::warning, this,
+            [this](const QString& title, const QString& text) { services_.dialogs->warning(this, title, text); });
 }
 
 void MainWindow::showDocument()
 {
     const ShownDocument& document = planner_.document();
-    ui_->textEdit->setFont(QFont(document.fontFamily, document.fontPoints));
-    ui_->textEdit->setPlainText(document.text);
+    QTextEdit& edit = *ui_->textEdit;
+    const QFont font(document.fontFamily, document.fontPoints);
+    edit.setFont(font);
+    // The text area lays a new text out at its width without the scroll bar, and once
+    // more when the bar then appears: a text that needs the bar by its lines alone
+    // (an import's document) is laid out once, with the bar already there.
+    const bool needsBar = edit.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+        static_cast<qint64>(document.text.count(QLatin1Char('\n')) + 1) * QFontMetrics(font).lineSpacing() >
+            edit.viewport()->height();
+    if (needsBar)
+        edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit.setPlainText(document.text);
+    if (needsBar)
+        edit.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void MainWindow::showPlanChanged()
 {
-    // A comparison was made with the images it marked.
-    missing_.clear();
     if (coverage_)
-        *coverage_ = coverageViewOf(planner_.state().plan);
-    showCoverageCommands();
+        showCoverageView();
 }
 
 // ---- help, About, mission dialog and links ----------------------------------

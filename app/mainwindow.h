@@ -7,12 +7,13 @@
 #include "coverage_compare.h"
 #include "planner.h"
 #include "preview.h"
-#include "services.h"
+#include "window_services.h"
 
 #include <QBrush>
 #include <QImage>
 #include <QMainWindow>
 #include <QPen>
+#include <QThread>
 
 #include <memory>
 
@@ -25,7 +26,7 @@ class QWidget;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(const Services& services, QWidget* parent = nullptr);
+    explicit MainWindow(const WindowServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The model the window shows; a change made on it shows in the controls.
@@ -38,6 +39,8 @@ public:
     const QImage& previewBackground() const { return background_; }
     // The coverage drawn over the plan while "Show coverage" is on; none otherwise.
     const CoverageView* coverageShown() const { return coverage_.get(); }
+    // While "Compare with plan" reads and pairs a plan.
+    bool comparingWithPlan() const { return comparing_ != nullptr; }
     // The mission dialog, once opened.
     Mission* missionDialog() const { return mission_.get(); }
 
@@ -51,7 +54,8 @@ private:
     void connectCommands();
     void bindControls();
     void showControl(Control c);
-    void showPlannerEvent(const PlannerEvent& event);
+    // What the planner reports, shown as it happens.
+    void showPlannerReports();
     void showDocument();
     void showPlanChanged();
     QWidget* widgetOf(Control c) const;
@@ -63,9 +67,11 @@ private:
     void saveHugin();
     void loadPanorama();
     void showCoverage(bool on);
-    void showCoverageCommands();
+    // The view of the coverage the planner keeps while it is shown.
+    void showCoverageView();
     void saveExtraShots();
     void compareWithPlan();
+    void showComparison(unsigned plan, const PlanCompared& compared);
     void importFolder();
     bool ask(const Question& question);
     void warnSaveFailed(const QString& path, const QString& reason);
@@ -88,7 +94,7 @@ private:
     // height only on Windows: the drawing's pixel grid and the SVG are anchored at it.
     int previewYOffset() const;
 
-    Services services_;
+    WindowServices services_;
     Planner planner_;
     std::unique_ptr<Ui_MainWindow> ui_;
     std::unique_ptr<AppTheme> theme_;
@@ -96,9 +102,8 @@ private:
     std::unique_ptr<CoverageView> coverage_;
     // The stitch under way, if one is.
     std::unique_ptr<struct StitchJob> stitch_;
-    // The planned shots the images shown lack, after "Compare with plan"; the coverage
-    // marks them while it is shown.
-    QVector<PlannedShot> missing_;
+    // The plan being read and compared with the images, if one is.
+    std::unique_ptr<QThread> comparing_;
     QImage background_;
     // Menu bar height on Windows, else 0.
     int menuHeight_ = 0;

@@ -3,38 +3,37 @@
 #include "coverage_overlay.h"
 #include "dialogs.h"
 #include "mainwindow.h"
-#include "positions.h"
 #include "ui_uixml.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QThread>
 
 namespace {
 
 const QString kCsvFilter = QStringLiteral("CSV shot list (*.csv)");
 const QString kXmlFilter = QStringLiteral("Papywizard XML (*.xml)");
-// A message box lists this many missing shots, then how many more.
-constexpr int kListedMissingShots = 10;
+const QString kPlanFilter = QStringLiteral("Papywizard plan (*.xml)");
+const QString kAllFilesFilter = QStringLiteral("All Files (*)");
 
 }  // namespace
 
 void MainWindow::showCoverage(bool on)
 {
-    coverage_ = on ? std::make_unique<CoverageView>(coverageViewOf(planner_.state().plan)) : nullptr;
-    if (coverage_)
-        coverage_->missing = missing_;
-    showCoverageCommands();
+    planner_.showCoverage(on);
+    showCoverageView();
     ui_->widget->update();
 }
 
-void MainWindow::showCoverageCommands()
+void MainWindow::showCoverageView()
 {
-    ui_->actionSave_fill_shots->setEnabled(coverage_ && !coverage_->fill.shots.isEmpty());
+    const PlanCoverage* shown = planner_.shownCoverage();
+    coverage_ = shown ? std::make_unique<CoverageView>(coverageViewOf(planner_.state().plan, *shown)) : nullptr;
+    if (coverage_)
+        coverage_->missing = planner_.missingShots();
 }
 
 void MainWindow::saveExtraShots()
 {
-    if (!coverage_ || coverage_->fill.shots.isEmpty())
+    if (!planner_.isEnabled(Control::SaveExtraShots))
         return;
     QString chosen;
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save extra shots"),
@@ -43,46 +42,46 @@ void MainWindow::saveExtraShots()
     if (path.isEmpty())
         return;
     const auto format = chosen == kXmlFilter ? Planner::ExtraShotsFormat::Xml : Planner::ExtraShotsFormat::Csv;
-    if (writeTextFile(path, planner_.extraShotsBytes(coverage_->fill, format)))
+    if (writeTextFile(path, planner_.shownExtraShotsBytes(format)))
         planner_.fileSaved(path);
 }
 
 void MainWindow::compareWithPlan()
 {
-    const QString folder = planner_.importedFolder();
-    if (folder.isEmpty())
+    if (!planner_.offersComparison() || comparing_)
         return;
-    const QString path =
-        services_.dialogs->openFileName(this, QStringLiteral("Compare with plan"), planner_.startFolder());
+    const QString path = services_.dialogs->openFileName(this, QStringLiteral("Compare with plan"),
+                                                         planner_.startFolder(),
+                                                         kPlanFilter + QStringLiteral(";;") + kAllFilesFilter);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Could not read the plan ") + path + QStringLiteral(": ")
-                                       + file.errorString());
-        return;
-    }
-    const PlannedShots planned = readPlannedShots(QString::fromUtf8(file.readAll()));
-    if (!planned.error.isEmpty()) {
-        services_.dialogs->warning(this, QStringLiteral("Warning"),
-                                   QStringLiteral("Not a plan to compare with: ") + path + QStringLiteral(", ")
-                                       + planned.error);
-        return;
-    }
-    const PlanComparison comparison = comparePlanned(planned.shots, coveragePlanOf(planner_.state().plan));
-    QStringList lines{comparisonSummary(comparison, QFileInfo(folder).fileName())};
-    for (int i = 0; i < comparison.missing.size() && i < kListedMissingShots; ++i)
-        lines << missingShotText(comparison.missing[i]);
-    if (comparison.missing.size() > kListedMissingShots)
-        lines << QStringLiteral("and %1 more").arg(comparison.missing.size() - kListedMissingShots);
+    const Plan images = planner_.comparedImages();
+    const unsigned plan = planner_.planNumber();
+    // The window goes on answering while the plan is read and paired.
+    comparing_.reset(QThread::create([this, path, images, plan] {
+        const PlanCompared compared = Planner::comparedWith(path, images);
+        QMetaObject::invokeMethod(this, [this, plan, compared] { showComparison(plan, compared); },
+                                  Qt::QueuedConnection);
+    }));
+    comparing_->start();
+}
 
-    missing_ = comparison.missing;
+void MainWindow::showComparison(unsigned plan, const PlanCompared& compared)
+{
+    comparing_->wait();
+    comparing_.reset();
+    const std::optional<ComparisonReport> report = planner_.comparisonMade(plan, compared);
+    if (!report)
+        return;
+    if (!report->made) {
+        services_.dialogs->warning(this, report->box.title, report->box.text);
+        return;
+    }
     // The marks are the coverage view's: it opens to show them.
     if (!ui_->actionShow_coverage->isChecked())
         ui_->actionShow_coverage->setChecked(true);
     else if (coverage_)
-        coverage_->missing = missing_;
+        coverage_->missing = planner_.missingShots();
     ui_->widget->update();
-    services_.dialogs->information(this, QStringLiteral("Compare with plan"), lines.join(QLatin1Char('\n')));
+    services_.dialogs->information(this, report->box.title, report->box.text);
 }

@@ -3,6 +3,7 @@
 // window goes on answering. The end names the panorama and offers to open it.
 #include "dialogs.h"
 #include "mainwindow.h"
+#include "stitch_card.h"
 #include "stitch_job.h"
 #include "ui_uixml.h"
 
@@ -25,6 +26,19 @@ QString warningsText(const FolderReport& report)
     return report.warnings.isEmpty() ? QString() : QStringLiteral("\n\n") + report.warnings.join(QLatin1Char('\n'));
 }
 
+// What the stitch measured, and where its report lies.
+QString figuresText(const FolderReport& report)
+{
+    QStringList lines;
+    if (report.outcome == FolderOutcome::Stitched)
+        lines << stitchFiguresText(report);
+    if (!report.kept.isEmpty())
+        lines << QStringLiteral("Its project and the tools' log: ") + QDir::toNativeSeparators(report.kept);
+    if (!report.reportFile.isEmpty())
+        lines << QStringLiteral("Report: ") + QDir::toNativeSeparators(report.reportFile);
+    return lines.isEmpty() ? QString() : QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 void MainWindow::stitchImport()
@@ -37,14 +51,15 @@ void MainWindow::stitchImport()
     const QString folder = planner_.importedFolder();
     if (folder.isEmpty() || !services_.stitcher)
         return;
-    const bool aeb = planner_.isChecked(Control::Aeb);
+    const bool aeb = planner_.stitchesBrackets();
     const QString missing = services_.stitcher->missingTools(aeb);
     if (!missing.isEmpty()) {
         services_.dialogs->warning(this, kTitle, QStringLiteral("The stitch needs tools that are not installed:\n") + missing);
         return;
     }
     const QString outputDir =
-        services_.dialogs->existingDirectory(this, QStringLiteral("Choose the panorama's folder"), services_.mydocs);
+        services_.dialogs->existingDirectory(this, QStringLiteral("Choose the panorama's folder"),
+                                            planner_.proposedStitchFolder());
     if (outputDir.isEmpty())
         return;
 
@@ -101,14 +116,15 @@ void MainWindow::finishStitch(const FolderReport& report)
         const QString text = report.outcome == FolderOutcome::Stitched
             ? QStringLiteral("The panorama of %1 is %2").arg(name, output)
             : QStringLiteral("The panorama of %1 is newer than its images and was kept: %2").arg(name, output);
-        if (services_.dialogs->offer(this, kTitle, text + warningsText(report), QStringLiteral("Open panorama")))
+        if (services_.dialogs->offer(this, kTitle, text + figuresText(report) + warningsText(report),
+                                     QStringLiteral("Open panorama")))
             services_.dialogs->openUrl(QUrl::fromLocalFile(report.output));
         break;
     }
     case FolderOutcome::Failed:
         services_.dialogs->warning(this, kTitle,
                                    QStringLiteral("The stitch of %1 failed: %2").arg(name, report.error)
-                                       + warningsText(report));
+                                       + figuresText(report) + warningsText(report));
         break;
     case FolderOutcome::Cancelled:
         ui_->statusbar->showMessage(QStringLiteral("Stitch of ") + name + QStringLiteral(" cancelled"));

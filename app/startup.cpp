@@ -6,6 +6,7 @@
 #include "folderscan.h"
 #include "mainwindow.h"
 #include "metadata.h"
+#include "metadata_process.h"
 #include "platform_facts.h"
 #include "stitcher.h"
 #include "theme_platform.h"
@@ -82,11 +83,15 @@ int runWindowProgram(int argc, char** argv, const std::function<void(QApplicatio
     SystemClock clock;
     QtDialogs dialogs;
     SystemThemePlatform themePlatform;
-    Exiv2MetadataReader metadata;
+    // The pictures are read by helper processes, as the command line reads them: a
+    // picture that crashes or hangs exiv2 costs that picture, not the window.
+    const QString helperProgram = QCoreApplication::applicationFilePath();
+    Exiv2MetadataReader exiv2;
+    HelperMetadataReader metadata(helperProgram, QStringList{QLatin1String(kMetadataHelperArgument)}, exiv2);
     SystemFileFacts fileFacts(facts.platformName);
-    HuginStitcher stitcher(QString::fromLocal8Bit(qgetenv("PATH")));
+    HuginStitcher stitcher(QString::fromLocal8Bit(qgetenv("PATH")), helperProgram);
 
-    Services services;
+    WindowServices services;
     services.clock = &clock;
     services.dialogs = &dialogs;
     services.facts = facts;

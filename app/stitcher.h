@@ -28,13 +28,16 @@ public:
 // Hugin's command-line tools and enblend, found on `path` (PATH's form).
 class HuginStitcher : public Stitcher {
 public:
-    explicit HuginStitcher(QString path);
+    // `metadataHelper`: the program to start as the stitch's metadata helper; empty:
+    // the pictures are read in this process.
+    explicit HuginStitcher(QString path, QString metadataHelper = QString());
     QString missingTools(bool aeb) const override;
     FolderReport stitch(const StitchRequest& request, const std::atomic<bool>& cancel,
                         const std::function<void(StitchStage)>& onStage) const override;
 
 private:
     QString path_;
+    QString metadataHelper_;
     // Its own reader, made on the thread that starts the program (exiv2 sets up its XMP
     // toolkit there), so that a stitch never shares the window's import's.
     Exiv2MetadataReader reader_;

@@ -10,6 +10,8 @@
 
 #include <ostream>
 
+class Planner;
+
 // What the commands take from outside; the program hands in the real ones.
 struct CliServices {
     // The clock, the system's facts, the documents folder and the file facts; an
@@ -23,9 +25,6 @@ struct CliServices {
     QString metadataHelper;
 };
 
-// The argument that makes the program a metadata helper (serveMetadataReads).
-extern const char* const kMetadataHelperArgument;
-
 // Runs `zorvane plan ...` or `zorvane import ...` (arguments[0] is the program, [1]
 // the command) and gives the exit status: 0 everything written, 1 a document, folder or
 // image failed, 2 usage error. The application object must exist.
@@ -38,4 +37,4 @@ int runCliInOwnApplication(const QStringList& arguments, std::ostream& out);
 
 // Where the preview's drawing is anchored in the command line's SVG: as in a window
 // that is set up but never shown, the window the command line once drove.
-PreviewFrame commandLinePreviewFrame(const PlatformFacts& facts);
+PreviewFrame commandLinePreviewFrame(const Planner& planner);

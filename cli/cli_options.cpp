@@ -12,12 +12,12 @@ namespace {
 // An option of the command itself rather than a setting or an output.
 struct CommandOption {
     const char* name;
-    const char* valueName;
+    const char* valueName;  // nullptr for a switch
     unsigned commands;
     const char* help;
 };
 
-const CommandOption kOutputDir{"--output-dir", "DIR", kImportCommand,
+const CommandOption kOutputDir{"--output-dir", "DIR", kImportCommand | kStitchCommand,
     "write each pano folder's documents into DIR as <folder name>.xml, and the --formats "
     "as <folder name>.svg, .pto, ...; needed when the FOLDERs hold several pano folders"};
 const CommandOption kFormats{"--formats", "LIST", kImportCommand,
@@ -25,10 +25,21 @@ const CommandOption kFormats{"--formats", "LIST", kImportCommand,
     "fill-csv,fill-xml); an output option followed by another option or by nothing does the same"};
 const CommandOption kAgainst{"--against", "PLAN.xml", kImportCommand,
     "compare each pano folder's images with the shots of a Papywizard plan: one line per folder "
-    "and one per missing planned shot on standard error, both lists in --coverage-json"};
-const CommandOption kJobs{"--jobs", "N", kImportCommand,
+    "and one per missing planned shot on standard error, both lists in --coverage-json; the "
+    "comparison is a result of its own, so no output needs to be given with it"};
+const CommandOption kJobs{"--jobs", "N", kImportCommand | kStitchCommand,
     "read the images' metadata in at most N processes at a time, one per 128 images "
     "(default: one per core); the documents do not depend on it"};
+
+// The stitch's own; its help text describes them.
+const CommandOption kStitchOptions[] = {
+    {"--format", "jpg|tif", kStitchCommand, nullptr},
+    {"--width", "N", kStitchCommand, nullptr},
+    {"--keep-project", nullptr, kStitchCommand, nullptr},
+    {"--force", nullptr, kStitchCommand, nullptr},
+    {"--aeb", nullptr, kStitchCommand, nullptr},
+    {"--time-limit", "S", kStitchCommand, nullptr},
+};
 
 bool isHelp(const QString& arg) { return arg == QLatin1String("-h") || arg == QLatin1String("--help"); }
 
@@ -111,7 +122,7 @@ private:
 
     bool takeOperand(const QString& arg)
     {
-        if (command_ != kImportCommand)
+        if (command_ == kPlanCommand)
             return fail(QStringLiteral("unexpected argument '%1'").arg(arg));
         line_.folders << arg;
         return true;
@@ -222,24 +233,42 @@ private:
             line_.outputs.push_back({&row, file});
             return true;
         }
-        if (name == QLatin1String(kFormats.name) && (kFormats.commands & command_)) {
-            QString list;
-            return once(name) && value(name, inlineValue, list) && takeFormats(list);
-        }
-        if (name == QLatin1String(kOutputDir.name) && (kOutputDir.commands & command_))
-            return once(name) && value(name, inlineValue, line_.outputDir);
-        if (name == QLatin1String(kAgainst.name) && (kAgainst.commands & command_))
-            return once(name) && value(name, inlineValue, line_.against);
-        if (name == QLatin1String(kJobs.name) && (kJobs.commands & command_)) {
+        for (const CommandOption* option : commandOptions()) {
+            if (name != QLatin1String(option->name) || !(option->commands & command_))
+                continue;
             QString v;
-            if (!once(name) || !value(name, inlineValue, v))
+            if (!once(name) || (option->valueName ? !value(name, inlineValue, v) : !noValue(name, inlineValue)))
                 return false;
-            if (!isWholeNumber(v) || v.toInt() < 1 || v.toInt() > 1024)
-                return fail(QStringLiteral("%1: '%2' is not a number of threads from 1 to 1024").arg(name, v));
-            line_.jobs = v.toInt();
-            return true;
+            line_.options.insert(name, v);
+            return takeCommandOption(*option, v);
         }
         return fail(QStringLiteral("unknown option '%1'").arg(name));
+    }
+
+    static std::vector<const CommandOption*> commandOptions()
+    {
+        std::vector<const CommandOption*> options{&kFormats, &kOutputDir, &kAgainst, &kJobs};
+        for (const CommandOption& option : kStitchOptions)
+            options.push_back(&option);
+        return options;
+    }
+
+    // What the import makes of its own options as it reads them; the stitch reads
+    // its values once the whole line is known.
+    bool takeCommandOption(const CommandOption& option, const QString& v)
+    {
+        if (&option == &kFormats)
+            return takeFormats(v);
+        if (&option == &kOutputDir)
+            line_.outputDir = v;
+        if (&option == &kAgainst)
+            line_.against = v;
+        if (&option == &kJobs && command_ == kImportCommand) {
+            if (!isWholeNumber(v) || v.toInt() < 1 || v.toInt() > 1024)
+                return fail(QStringLiteral("%1: '%2' is not a number of threads from 1 to 1024").arg(option.name, v));
+            line_.jobs = v.toInt();
+        }
+        return true;
     }
 
     // "--xml, --csv, ... or --coverage-json": every output the command has.
@@ -267,6 +296,8 @@ private:
 
     bool checkWhole()
     {
+        if (command_ == kStitchCommand)
+            return true;
         if (dirMode_) {
             // The XML is what every pano folder gets.
             const OutputRow& xml = outputRows().front();
@@ -279,8 +310,10 @@ private:
         putOutputsInTableOrder();
         if (command_ == kImportCommand && line_.folders.isEmpty())
             return fail(QStringLiteral("no FOLDER given"));
-        if (line_.outputs.empty())
-            return fail(QStringLiteral("nothing to write: give ") + outputChoices());
+        // The comparison with a plan is a result of its own. Without any, the refusal
+        // waits until the values are checked: a wrong one is the first thing to mend.
+        if (line_.outputs.empty() && line_.against.isEmpty())
+            line_.nothingToWrite = QStringLiteral("nothing to write: give ") + outputChoices();
         QHash<QString, QString> files;
         for (const CommandLine::Output& o : line_.outputs) {
             if (o.file.isEmpty())
@@ -305,14 +338,32 @@ private:
     CommandLine line_;
 };
 
+// The width of a terminal that has not been made wider: help lines end within it.
+constexpr int kHelpWidth = 80;
+constexpr int kHelpIndent = 22;
+
+// An option and its help, the help's words wrapped onto lines of their own under it.
 QString optionLine(const char* name, const char* valueName, const char* help)
 {
     QString head = QStringLiteral("  ") + QLatin1String(name);
     if (valueName)
         head += QLatin1Char(' ') + QLatin1String(valueName);
-    if (head.size() < 22)
-        return head.leftJustified(22) + QLatin1String(help) + QLatin1Char('\n');
-    return head + QStringLiteral("\n") + QString(22, QLatin1Char(' ')) + QLatin1String(help) + QLatin1Char('\n');
+    const QString indent(kHelpIndent, QLatin1Char(' '));
+    QString text;
+    QString line = head.size() < kHelpIndent ? head.leftJustified(kHelpIndent) : head + QLatin1Char('\n') + indent;
+    int lineStart = line.lastIndexOf(QLatin1Char('\n')) + 1;
+    bool first = true;
+    for (const QString& word : QString::fromUtf8(help).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!first && line.size() - lineStart + 1 + word.size() > kHelpWidth) {
+            text += line + QLatin1Char('\n');
+            line = indent;
+            lineStart = 0;
+            first = true;
+        }
+        line += (first ? QString() : QStringLiteral(" ")) + word;
+        first = false;
+    }
+    return text + line + QLatin1Char('\n');
 }
 
 // One camera a line: its index, its name as the list shows it, its code and the
@@ -337,6 +388,18 @@ QString cameraTable()
 }
 
 }  // namespace
+
+const char* commandName(unsigned command)
+{
+    switch (command) {
+    case kPlanCommand:
+        return "plan";
+    case kImportCommand:
+        return "import";
+    default:
+        return "stitch";
+    }
+}
 
 std::optional<CommandLine> parseCommandLine(unsigned command, const QStringList& arguments, QString& error)
 {
@@ -369,17 +432,19 @@ QString commandUsage(unsigned command)
     QString text;
     if (command == kPlanCommand) {
         text = QStringLiteral("Usage: zorvane plan [settings] [outputs]\n"
-                              "Makes the plan the window makes after the same choices and \"Create XML\": the window\n"
-                              "starts as usual, each setting is made on its control, then the plan is created.\n"
+                              "Makes the plan the window makes after the same choices and \"Create XML\": the\n"
+                              "window starts as usual, each setting is made on its control, then the plan is\n"
+                              "created.\n"
                               "\n"
                               "Settings, applied in this order whatever their order on the line (a setting the\n"
                               "window would not take in that state is refused):\n");
     } else {
         text =
             QStringLiteral("Usage: zorvane import [--aeb] [--jobs N] [outputs] FOLDER...\n"
-                           "Reads each FOLDER as the window's \"Create XML from Exif...\" does, from the state the\n"
-                           "window starts in. A FOLDER that holds DJI pano folders (PANORAMA/100_0001, ... directly\n"
-                           "or under DCIM) stands for them, one document each, in name order.\n"
+                           "Reads each FOLDER as the window's \"Create XML from Exif...\" does, from the\n"
+                           "state the window starts in. A FOLDER that holds DJI pano folders\n"
+                           "(PANORAMA/100_0001, ... directly or under DCIM) stands for them, one document\n"
+                           "each, in name order.\n"
                            "\n"
                            "Settings:\n");
     }
@@ -393,14 +458,15 @@ QString commandUsage(unsigned command)
     text += QStringLiteral("\nOutputs (FILE - is standard output; each file is written whole or not at all):\n");
     for (const OutputRow& row : outputRows())
         if (row.commands & command)
-            text += optionLine(row.name, "FILE", row.help);
+            text += optionLine(row.name, "FILE", command == kImportCommand && row.importHelp ? row.importHelp : row.help);
     if (command == kImportCommand) {
         text += optionLine(kOutputDir.name, kOutputDir.valueName, kOutputDir.help);
         text += optionLine(kFormats.name, kFormats.valueName, kFormats.help);
     }
     if (command == kPlanCommand) {
-        text += QStringLiteral("\nApp modes: 0 Litchi up down linear, 1 Litchi left right spherical, 2 tarvio up down\n"
-                               "linear, 3 tarvio left right spherical (the window's start), 4 tarvio split spherical.\n"
+        text += QStringLiteral("\nApp modes: 0 Litchi up down linear, 1 Litchi left right spherical, 2 tarvio up\n"
+                               "down linear, 3 tarvio left right spherical (the window's start), 4 tarvio split\n"
+                               "spherical.\n"
                                "Cameras for --camera, by index, name as the window's list shows it, code or the\n"
                                "model its images name, in any case:\n"
                                "   N  name                      code   image models\n");

@@ -1,14 +1,17 @@
 #pragma once
-// The options of `zorvane plan` and `zorvane import` as tables: a setting is the
-// planner's choice of the same meaning, an output one of the documents the window's
-// save commands write. A new setting or output is one row of its table.
+// The options of `zorvane plan`, `zorvane import` and `zorvane stitch` as tables, read
+// by one grammar: a setting is the planner's choice of the same meaning, an output one
+// of the documents the window's save commands write, a command option one of the
+// command's own. A new setting, output or option is one row of its table.
 #include "coverage.h"
 #include "coverage_compare.h"
 #include "coverage_fill.h"
+#include "plan_coverage.h"
 #include "preview.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +22,10 @@ class Planner;
 struct Services;
 
 // Which commands a row belongs to.
-enum CommandBit : unsigned { kPlanCommand = 1u, kImportCommand = 2u };
+enum CommandBit : unsigned { kPlanCommand = 1u, kImportCommand = 2u, kStitchCommand = 4u };
+
+// "plan", "import" or "stitch".
+const char* commandName(unsigned command);
 
 struct SettingRow {
     const char* name;       // "--camera"
@@ -42,10 +48,8 @@ struct Document {
 // The coverage as the outputs that report it count it, worked out once per plan or
 // folder: one image per position, with the images' own lens.
 struct CoverageFacts {
-    Plan plan;  // coveragePlanOf the planner's plan
-    Coverage coverage;
-    FillShots fill;
-    // With --against: the planned shots paired with `plan`'s images.
+    PlanCoverage counted;
+    // With --against: the planned shots paired with the images counted.
     std::optional<PlanComparison> comparison;
 };
 
@@ -72,6 +76,8 @@ struct OutputRow {
     // `file` is where the document goes ("-": standard output), for documents that
     // name other files relative to their own.
     Document (*document)(const OutputSource& source, const QString& file);
+    // The help in `zorvane import --help` where it differs from the plan's.
+    const char* importHelp = nullptr;
 };
 
 // The settings in the order they are applied, whatever their order on the line.
@@ -93,7 +99,12 @@ struct CommandLine {
     std::vector<Output> outputs;
     QString outputDir;
     QString against;  // a plan the images are compared with
+    // The refusal of a line that asks for no result, told once its values are checked.
+    QString nothingToWrite;
     int jobs = 0;  // 0: one per core
+    // The command's own options by name ("--format"): the value given, empty for a
+    // switch; those not given are not there.
+    QMap<QString, QString> options;
     QStringList folders;
 };
 
@@ -101,10 +112,10 @@ struct CommandLine {
 // puts the message, naming the option or value, into `error`.
 std::optional<CommandLine> parseCommandLine(unsigned command, const QStringList& arguments, QString& error);
 
-// The help texts.
+// The help texts (the stitch's is stitchUsage()).
 QString programUsage();
 QString commandUsage(unsigned command);
 
-// Why the tilt of --max-tilt is not the plan's, when the Optimize of --overlap reset it;
-// empty otherwise.
-QString tiltUndoneNote(const Planner& planner, const CommandLine& line);
+// Why two settings of the line cannot both hold (the Optimize of --overlap sets back the
+// tilt of --max-tilt); empty when they can.
+QString settingsThatUndoEachOther(const CommandLine& line);

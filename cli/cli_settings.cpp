@@ -116,8 +116,12 @@ QString applyZoom(Planner& p, const QString& value)
     return QStringLiteral("the %1 has a fixed lens").arg(cameraName(p));
 }
 
-// The modes that lay out a plan for the hand-held gimbal; the others make none with it.
-bool modeMakesOsmoPlans(int appIndex) { return appIndex == 0 || appIndex == 2; }
+// The modes that lay out a plan for the hand-held gimbal: the column-wise ones.
+bool modeMakesOsmoPlans(int appIndex)
+{
+    const AppMode* mode = appModeAt(appIndex);
+    return mode && !mode->rowWise;
+}
 
 QString applyOsmo(Planner& p, const QString&)
 {
@@ -190,7 +194,7 @@ Document svgDocument(const OutputSource& o, const QString&)
 
 Document ptoDocument(const OutputSource& o, const QString& file)
 {
-    if (o.planner.state().plan.shots.isEmpty())
+    if (!o.planner.offersHuginProject())
         return Document{QByteArray(), QStringLiteral("no shots, so no Hugin project was written"), false};
     // Imported shots name their images relative to where the project goes (standard
     // output: the current folder).
@@ -204,8 +208,9 @@ Document ptoDocument(const OutputSource& o, const QString& file)
 Document coverageDocument(const OutputSource& o, const QString&)
 {
     const CoverageFacts& c = *o.coverage;
-    return Document{coverageJson(c.coverage, &c.fill, c.comparison ? &*c.comparison : nullptr, c.plan), QString(),
-        false};
+    return Document{coverageJson(c.counted.coverage, &c.counted.fill, c.comparison ? &*c.comparison : nullptr,
+                        c.counted.counted),
+        QString(), false};
 }
 
 // The extra shots' documents, also when there are none: a plan without holes gets a
@@ -215,36 +220,29 @@ QString noFillReason(const FillShots& fill)
     return fill.status == CoverageStatus::Ok ? QString() : fillFigures(fill);
 }
 
-bool windowsLineEnds(const OutputSource& o) { return o.services.facts.platformName == QLatin1String("Windows"); }
-
-Document fillCsvDocument(const OutputSource& o, const QString&)
+Document fillDocument(const OutputSource& o, Planner::ExtraShotsFormat format)
 {
-    const FillShots& fill = o.coverage->fill;
-    return Document{
-        textFileBytes(fillShotsCsv(o.planner.state(), fill), windowsLineEnds(o), false), noFillReason(fill), false};
+    const FillShots& fill = o.coverage->counted.fill;
+    return Document{o.planner.extraShotsBytes(fill, format), noFillReason(fill), false};
 }
 
-Document fillXmlDocument(const OutputSource& o, const QString&)
-{
-    const FillShots& fill = o.coverage->fill;
-    return Document{textFileBytes(fillShotsXml(o.planner.state(), *o.services.clock, fill), windowsLineEnds(o), true),
-        noFillReason(fill), false};
-}
+Document fillCsvDocument(const OutputSource& o, const QString&) { return fillDocument(o, Planner::ExtraShotsFormat::Csv); }
+Document fillXmlDocument(const OutputSource& o, const QString&) { return fillDocument(o, Planner::ExtraShotsFormat::Xml); }
 
 }  // namespace
 
-QString tiltUndoneNote(const Planner& planner, const CommandLine& line)
+QString settingsThatUndoEachOther(const CommandLine& line)
 {
     const std::vector<SettingRow>& rows = settingRows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (QLatin1String(rows[i].name) != QLatin1String("--max-tilt") || !line.settings[i])
-            continue;
-        const int shown = planner.value(Control::Tilt);
-        if (shown != line.settings[i]->toInt())
-            return QStringLiteral("--max-tilt %1: the Optimize of --overlap set the tilt back to the camera's %2")
-                .arg(*line.settings[i])
-                .arg(shown);
-    }
+    auto given = [&](const char* name) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (QLatin1String(rows[i].name) == QLatin1String(name))
+                return line.settings[i].has_value();
+        return false;
+    };
+    if (given("--max-tilt") && given("--overlap"))
+        return QStringLiteral("--max-tilt and --overlap: the Optimize of --overlap sets the tilt back to the "
+                              "camera's own, so --max-tilt would be lost; give one of them");
     return QString();
 }
 
@@ -253,7 +251,7 @@ const std::vector<SettingRow>& settingRows()
     // In the order a user goes through the window. The estimates that camera, mode,
     // zenith, zoom and distortion run set the sliders and the tilt, so those come
     // first; the Optimize of --overlap sets the tilt back to the camera's own, as
-    // in the window, and the command line says so when it undoes --max-tilt.
+    // in the window, so the line cannot have both --overlap and --max-tilt.
     static const std::vector<SettingRow> rows{
         {"--camera", "CAMERA", kPlanCommand,
             "camera: its index, name, code or image model in the list below (any case)",
@@ -262,13 +260,18 @@ const std::vector<SettingRow>& settingRows()
         {"--zenith", "0|2|5|9", kPlanCommand, "number of zenith shots", applyZenith},
         {"--zoom", "MM", kPlanCommand, "focal length: zoom (35 mm equivalent) or lens of the camera", applyZoom},
         {"--osmo", nullptr, kPlanCommand, "hand-held OSMO gimbal", applyOsmo},
-        {"--linear", nullptr, kPlanCommand, "linear grid (the up-down modes are)", applyLinear},
+        {"--linear", nullptr, kPlanCommand,
+            "linear grid; taken only by the up-down modes 0 and 2, the others lay their shots out row by row",
+            applyLinear},
         {"--distortion", nullptr, kPlanCommand, "square 1:1 crop against distortion", applyDistortion},
         {"--portrait", nullptr, kPlanCommand, "portrait orientation (Mavic Pro)", applyPortrait},
         {"--aeb", nullptr, kPlanCommand | kImportCommand, "three exposure brackets per shot", applyAeb},
         {"--no-nadir", nullptr, kPlanCommand, "no nadir shot", applyNoNadir},
-        {"--max-tilt", "DEG", kPlanCommand, "highest gimbal tilt, over the camera's own", applyMaxTilt},
-        {"--overlap", "PCT", kPlanCommand, "picture overlap in percent, then Optimize (which resets the tilt)",
+        {"--max-tilt", "DEG", kPlanCommand, "highest gimbal tilt, over the camera's own (not with --overlap)",
+            applyMaxTilt},
+        {"--overlap", "PCT", kPlanCommand,
+            "picture overlap in percent, then Optimize, which sets the tilt back to the camera's own (so "
+            "--max-tilt is refused with it)",
             applyOverlap},
         {"--columns", "N", kPlanCommand, "number of columns", applyColumns},
         {"--rows", "N", kPlanCommand, "number of rows", applyRows},
@@ -287,8 +290,8 @@ const std::vector<OutputRow>& outputRows()
             false, javaScriptDocument},
         {"--svg", ".svg", kPlanCommand | kImportCommand, "sphere preview, as \"Save SVG ...\"", true,
             false, svgDocument},
-        {"--pto", ".pto", kPlanCommand | kImportCommand,
-            "Hugin project of the imported images, or template of the plan", false, false, ptoDocument},
+        {"--pto", ".pto", kPlanCommand | kImportCommand, "Hugin project template of the plan", false, false,
+            ptoDocument, "Hugin project of the imported images, as \"Save Hugin project\""},
         {"--coverage-json", ".coverage.json", kPlanCommand | kImportCommand,
             "sphere coverage: covered share, holes with their extent, shared share per shot, the extra shots "
             "and the unreachable share (with --against: the missing planned shots and the unplanned images)",

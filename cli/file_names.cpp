@@ -155,7 +155,7 @@ bool writeFileAtomicallyAt(const QByteArray& path, const QByteArray& bytes, QStr
     return true;
 }
 
-bool readFileAt(const QByteArray& path, QByteArray& bytes, QString* error)
+bool readFileAt(const QByteArray& path, QByteArray& bytes, QString* error, qint64 largest)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     QFile file;
@@ -167,7 +167,7 @@ bool readFileAt(const QByteArray& path, QByteArray& bytes, QString* error)
             *error = QString::fromLocal8Bit(std::strerror(code));
         return false;
     }
-    bytes = file.readAll();
+    bytes = largest >= 0 ? file.read(largest + 1) : file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = file.errorString();
@@ -217,7 +217,7 @@ bool writeFileAtomicallyAt(const QByteArray&, const QByteArray&, QString* error)
     return false;
 }
 
-bool readFileAt(const QByteArray& path, QByteArray& bytes, QString* error)
+bool readFileAt(const QByteArray& path, QByteArray& bytes, QString* error, qint64 largest)
 {
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -225,7 +225,7 @@ bool readFileAt(const QByteArray& path, QByteArray& bytes, QString* error)
             *error = file.errorString();
         return false;
     }
-    bytes = file.readAll();
+    bytes = largest >= 0 ? file.read(largest + 1) : file.readAll();
     return true;
 }
 

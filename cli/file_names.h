@@ -26,9 +26,10 @@ QString shownName(const QString& name);
 // puts the system's reason into `error`.
 bool writeFileAtomicallyAt(const QByteArray& path, const QByteArray& bytes, QString* error);
 
-// Reads a whole file named by bytes. On failure returns false and puts the system's
-// reason into `error`.
-bool readFileAt(const QByteArray& path, QByteArray& bytes, QString* error);
+// Reads a whole file named by bytes, or with `largest` at least 0 no more than one
+// byte past it (so that a caller sees the file is larger). On failure returns false and
+// puts the system's reason into `error`.
+bool readFileAt(const QByteArray& path, QByteArray& bytes, QString* error, qint64 largest = -1);
 
 // Makes the folder and the folders above it that are missing, by bytes; true when the
 // folder is there.

@@ -22,6 +22,8 @@ inline constexpr const char* LONGITUDE = "Exif.GPSInfo.GPSLongitude";
 inline constexpr const char* LATITUDE_REF = "Exif.GPSInfo.GPSLatitudeRef";
 inline constexpr const char* LONGITUDE_REF = "Exif.GPSInfo.GPSLongitudeRef";
 inline constexpr const char* EXPOSURE_BIAS = "Exif.Photo.ExposureBiasValue";
+inline constexpr const char* ALTITUDE = "Exif.GPSInfo.GPSAltitude";          // metres, a rational
+inline constexpr const char* ALTITUDE_REF = "Exif.GPSInfo.GPSAltitudeRef";   // 1: below sea level
 
 // DJI's orientation block. Files that went through a second XMP writer carry it under
 // another prefix as well; that copy, when it has a gimbal yaw, is the one that counts.
@@ -65,6 +67,8 @@ inline constexpr const char* ALL[] = {
     DJI_FIRST.gimbalRoll,
     DJI_SECOND.gimbalRoll,
     EXPOSURE_BIAS,
+    ALTITUDE,
+    ALTITUDE_REF,
 };
 }  // namespace tagkey
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -25,6 +27,8 @@
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 #endif
+
+const char* const kMetadataHelperArgument = "--metadata-helper";
 
 namespace {
 
@@ -72,6 +76,7 @@ quint32 lengthOf(const QByteArray& header)
     return n;
 }
 
+#ifndef Q_OS_UNIX
 // Exactly n bytes from a blocking device, or fewer at its end or at the deadline.
 QByteArray readExactly(QIODevice& device, qint64 n, QDeadlineTimer deadline = QDeadlineTimer::Forever)
 {
@@ -84,6 +89,7 @@ QByteArray readExactly(QIODevice& device, qint64 n, QDeadlineTimer deadline = QD
     }
     return bytes;
 }
+#endif
 
 
 QByteArray pathRequest(const QString& path)
@@ -95,11 +101,48 @@ QByteArray pathRequest(const QString& path)
     return framed(request);
 }
 
-ImageMetadata noAnswer(const QString& path, int seconds)
+ImageMetadata notRead(const QString& path, const QString& reason)
 {
     ImageMetadata image;
-    image.error = QStringLiteral("%1: no answer from the metadata reader within %2 s").arg(path).arg(seconds);
+    image.error = path + QStringLiteral(": ") + reason;
     return image;
+}
+
+#ifdef Q_OS_UNIX
+// The signals a reader meets, by the names people look up.
+struct SignalName {
+    int number;
+    const char* name;
+};
+constexpr SignalName kSignalNames[] = {
+    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGABRT, "SIGABRT"}, {SIGFPE, "SIGFPE"}, {SIGILL, "SIGILL"},
+    {SIGKILL, "SIGKILL"}, {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGSYS, "SIGSYS"}, {SIGXFSZ, "SIGXFSZ"},
+    {SIGXCPU, "SIGXCPU"}, {SIGPIPE, "SIGPIPE"}, {SIGTRAP, "SIGTRAP"},
+};
+
+// How a process ended, from its wait status.
+QString endingOf(int status)
+{
+    if (WIFSIGNALED(status)) {
+        for (const SignalName& s : kSignalNames)
+            if (s.number == WTERMSIG(status))
+                return QLatin1String(s.name);
+        return QStringLiteral("signal %1").arg(WTERMSIG(status));
+    }
+    if (WIFEXITED(status))
+        return QStringLiteral("exit status %1").arg(WEXITSTATUS(status));
+    return QString();
+}
+#endif
+
+// Why an image was not read when its helper ended or stopped answering.
+QString crashReason(const QString& ending)
+{
+    if (ending.startsWith(QLatin1String("exit status")))
+        return QStringLiteral("the metadata reader ended on this image (%1)").arg(ending);
+    if (ending.isEmpty())
+        return QStringLiteral("the metadata reader crashed on this image");
+    return QStringLiteral("the metadata reader crashed on this image (%1)").arg(ending);
 }
 
 #ifdef Q_OS_LINUX
@@ -114,6 +157,20 @@ void dieWithParent(pid_t parent)
 #endif
 
 #ifdef Q_OS_UNIX
+// Waits for the helper's end, collecting its wait status; true when it ended.
+bool waitUntilEnded(pid_t pid, std::chrono::milliseconds patience, int* status)
+{
+    const auto until = std::chrono::steady_clock::now() + patience;
+    for (auto pause = std::chrono::microseconds(50);; pause = std::min(pause * 2, std::chrono::microseconds(20000))) {
+        const pid_t r = ::waitpid(pid, status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR))
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(pause);
+    }
+}
+
 bool writeAll(int fd, const char* data, qint64 size)
 {
     while (size > 0) {
@@ -172,29 +229,88 @@ int threadsOfThisProcess()
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
-bool waitUntilEnded(pid_t pid, std::chrono::milliseconds patience)
-{
-    const auto until = std::chrono::steady_clock::now() + patience;
-    for (auto pause = std::chrono::microseconds(50);; pause = std::min(pause * 2, std::chrono::microseconds(20000))) {
-        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR))
-            return true;
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(pause);
-    }
-}
-
-void endForked(ForkedHelper& helper)
+void endForked(ForkedHelper& helper, int* status = nullptr)
 {
     if (helper.socket >= 0)
         ::close(helper.socket);
     helper.socket = -1;
-    if (helper.pid > 0 && !waitUntilEnded(static_cast<pid_t>(helper.pid), std::chrono::seconds(5))) {
+    if (helper.pid > 0 && !waitUntilEnded(static_cast<pid_t>(helper.pid), std::chrono::seconds(5), status)) {
         ::kill(static_cast<pid_t>(helper.pid), SIGKILL);
-        ::waitpid(static_cast<pid_t>(helper.pid), nullptr, 0);
+        ::waitpid(static_cast<pid_t>(helper.pid), status, 0);
     }
     helper.pid = 0;
+}
+
+// The program started anew as a helper, its standard input and output one end of a
+// connected socket pair. Without QProcess: any thread may then talk to it, and its
+// wait status tells which signal ended it. Nothing when it cannot be started.
+ForkedHelper spawnHelper(const QString& program, const QStringList& arguments)
+{
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString& a : arguments)
+        words.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const bool searched = !words.front().contains('/');
+
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return {};
+    // Closed by a successful exec; a failed one writes its errno through it.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return {};
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Between fork and exec only what is safe in a copy of a process with threads.
+#ifdef Q_OS_LINUX
+        dieWithParent(parent);
+#endif
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        int s = ends[1];
+        if (s <= 1)
+            s = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 3);
+        if (s < 0 || ::dup2(s, 0) < 0 || ::dup2(s, 1) < 0) {
+            const int e = errno;
+            (void)!::write(report[1], &e, sizeof e);
+            ::_exit(127);
+        }
+        if (searched)
+            ::execvp(argv[0], argv.data());
+        else
+            ::execv(argv[0], argv.data());
+        const int e = errno;
+        (void)!::write(report[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    Q_UNUSED(parent);
+    ::close(ends[1]);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(ends[0]);
+        ::close(report[0]);
+        return {};
+    }
+    int failure = 0;
+    ssize_t n;
+    do
+        n = ::read(report[0], &failure, sizeof failure);
+    while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n > 0) {
+        ::close(ends[0]);
+        ::waitpid(pid, nullptr, 0);
+        return {};
+    }
+    return {pid, ends[0]};
 }
 #endif
 
@@ -204,7 +320,10 @@ void endForked(ForkedHelper& helper)
 class HelperChannel {
 public:
     virtual ~HelperChannel() = default;
-    virtual bool running() const = 0;
+    // Started, and not ended since.
+    virtual bool running() = 0;
+    // Waits for the helper's answers end early once `stop` is set.
+    void stopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
     // All of `bytes`, by the deadline.
     virtual bool send(const QByteArray& bytes, QDeadlineTimer deadline) = 0;
     // Exactly n bytes, or fewer when the helper ended or the deadline passed.
@@ -213,33 +332,24 @@ public:
     virtual void finish() = 0;
     // Killed and reaped.
     virtual void kill() = 0;
+    // How the helper ended, once reaped ("SIGSEGV", "exit status 1"); empty when
+    // unknown.
+    virtual QString ending() const = 0;
+
+protected:
+    bool stopped() const { return stop_ && stop_->load(); }
+    // The longest a wait lasts before it looks at `stop` again.
+    static constexpr int kStopCheckMs = 100;
+
+private:
+    const std::atomic<bool>* stop_ = nullptr;
 };
 
 namespace {
 
-// A helper ends with the program that started it, also when that program is killed
-// and cannot end its helpers itself: one stuck in a read would otherwise stay behind.
-class HelperProcess : public QProcess {
-public:
-    HelperProcess()
-    {
-#if defined(Q_OS_LINUX) && QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-        setChildProcessModifier([parent = ::getpid()] { dieWithParent(parent); });
-#endif
-    }
-
-protected:
-#if defined(Q_OS_LINUX) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    void setupChildProcess() override { dieWithParent(parent_); }
-#endif
-
-private:
-#if defined(Q_OS_LINUX) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    const pid_t parent_ = ::getpid();
-#endif
-};
-
-// The program started anew, talked to through its standard input and output.
+#ifndef Q_OS_UNIX
+// The program started anew, talked to through its standard input and output (where
+// processes are started as on Unix, spawnHelper does it).
 class StartedHelper : public HelperChannel {
 public:
     StartedHelper(const QString& program, const QStringList& arguments)
@@ -248,7 +358,7 @@ public:
         process_.start(program, arguments);
         running_ = process_.waitForStarted(-1);
     }
-    bool running() const override { return running_; }
+    bool running() override { return running_ && process_.state() != QProcess::NotRunning; }
     bool send(const QByteArray& bytes, QDeadlineTimer deadline) override
     {
         process_.write(bytes);
@@ -272,11 +382,17 @@ public:
         process_.kill();
         process_.waitForFinished(10000);
     }
+    QString ending() const override
+    {
+        return process_.exitStatus() == QProcess::CrashExit ? QString()
+                                                            : QStringLiteral("exit status %1").arg(process_.exitCode());
+    }
 
 private:
-    HelperProcess process_;
+    QProcess process_;
     bool running_ = false;
 };
+#endif
 
 #ifdef Q_OS_UNIX
 // A copy of this process, talked to through a socket of a connected pair (a socket
@@ -288,7 +404,12 @@ public:
     {
     }
     ~ForkedChannel() override { finish(); }
-    bool running() const override { return helper_.pid > 0; }
+    bool running() override
+    {
+        if (helper_.pid > 0 && ::waitpid(static_cast<pid_t>(helper_.pid), &status_, WNOHANG) == helper_.pid)
+            endForked(helper_);
+        return helper_.pid > 0;
+    }
     bool send(const QByteArray& bytes, QDeadlineTimer deadline) override
     {
         for (qint64 at = 0; at < bytes.size();) {
@@ -325,24 +446,31 @@ public:
         received_.remove(0, bytes.size());
         return bytes;
     }
-    void finish() override { endForked(helper_); }
+    void finish() override { endForked(helper_, &status_); }
     void kill() override
     {
         if (helper_.pid > 0) {
+            // A helper that already ended keeps the status it ended with.
             ::kill(static_cast<pid_t>(helper_.pid), SIGKILL);
-            ::waitpid(static_cast<pid_t>(helper_.pid), nullptr, 0);
+            ::waitpid(static_cast<pid_t>(helper_.pid), &status_, 0);
             helper_.pid = 0;
         }
-        endForked(helper_);
+        endForked(helper_, &status_);
     }
+    QString ending() const override { return status_ < 0 ? QString() : endingOf(status_); }
 
 private:
     bool ready(short events, QDeadlineTimer deadline) const
     {
         for (;;) {
+            if (stopped())
+                return false;
             pollfd p{helper_.socket, events, 0};
-            const int r = ::poll(&p, 1, static_cast<int>(deadline.remainingTime()));
+            const qint64 left = deadline.remainingTime();
+            const int r = ::poll(&p, 1, static_cast<int>(left < 0 ? kStopCheckMs : std::min<qint64>(left, kStopCheckMs)));
             if (r < 0 && errno == EINTR)
+                continue;
+            if (r == 0 && !deadline.hasExpired())
                 continue;
             return r > 0;
         }
@@ -350,6 +478,7 @@ private:
 
     ForkedHelper helper_;
     QByteArray received_;
+    int status_ = -1;
 };
 #endif
 
@@ -416,58 +545,113 @@ ForkedHelper ForkedHelpers::take()
     return helper;
 }
 
-ProcessMetadataReader::ProcessMetadataReader(
-    const QString& program, const QStringList& arguments, const MetadataReader& fallback, int answerSeconds)
-    : ProcessMetadataReader(ForkedHelper{}, program, arguments, fallback, answerSeconds)
+ProcessMetadataReader::ProcessMetadataReader(const QString& program, const QStringList& arguments,
+    const MetadataReader& fallback, int answerSeconds, const std::atomic<bool>* stop)
+    : ProcessMetadataReader(ForkedHelper{}, program, arguments, fallback, answerSeconds, stop)
 {
 }
 
 ProcessMetadataReader::ProcessMetadataReader(ForkedHelper running, const QString& program,
-    const QStringList& arguments, const MetadataReader& fallback, int answerSeconds)
+    const QStringList& arguments, const MetadataReader& fallback, int answerSeconds, const std::atomic<bool>* stop)
     : fallback_(fallback)
     , program_(program)
     , arguments_(arguments)
     , answerSeconds_(answerSeconds)
+    , stop_(stop)
 {
 #ifdef Q_OS_UNIX
     if (running.pid > 0) {
         helper_ = std::make_unique<ForkedChannel>(running);
-        usable_ = true;
+        helper_->stopWhen(stop_);
         return;
     }
 #else
     Q_UNUSED(running);
 #endif
-    start();
+    // The helper is started for the first read: a reader that reads nothing costs no process.
 }
 
-ProcessMetadataReader::~ProcessMetadataReader() { helper_->finish(); }
+ProcessMetadataReader::~ProcessMetadataReader()
+{
+    if (helper_)
+        helper_->finish();
+}
 
 void ProcessMetadataReader::start() const
 {
+#ifdef Q_OS_UNIX
+    const ForkedHelper started = spawnHelper(program_, arguments_);
+    helper_ = started.pid > 0 ? std::make_unique<ForkedChannel>(started) : nullptr;
+#else
     helper_ = std::make_unique<StartedHelper>(program_, arguments_);
-    usable_ = helper_->running();
+    if (!helper_->running())
+        helper_.reset();
+#endif
+    if (helper_)
+        helper_->stopWhen(stop_);
 }
 
-void ProcessMetadataReader::end() const { helper_->kill(); }
+bool ProcessMetadataReader::ensureRunning() const
+{
+    // A helper that ended between reads (its thread ended, or it was killed from
+    // outside) is no fault of the image that comes next.
+    if (helper_ && helper_->running())
+        return true;
+    if (helper_)
+        helper_->finish();
+    helper_.reset();
+    if (startable_)
+        start();
+    // Started is started: a helper that ends at once has ended on the image it is sent.
+    startable_ = helper_ != nullptr;
+    return startable_;
+}
+
+bool ProcessMetadataReader::idle() const { return !helper_ || !helper_->running(); }
+
+QString ProcessMetadataReader::end() const
+{
+    if (!helper_)
+        return QString();
+    helper_->kill();
+    const QString ending = helper_->ending();
+    helper_.reset();
+    return ending;
+}
 
 ProcessMetadataReader::Answer ProcessMetadataReader::receive(ImageMetadata& out) const
 {
     const QDeadlineTimer deadline(qint64(answerSeconds_) * 1000);
+    const auto missing = [&] {
+        return stopped() ? Answer::Stopped : deadline.hasExpired() ? Answer::TimedOut : Answer::Failed;
+    };
     const QByteArray header = helper_->receive(4, deadline);
     if (header.size() != 4)
-        return deadline.hasExpired() ? Answer::TimedOut : Answer::Failed;
+        return missing();
     const QByteArray payload = helper_->receive(lengthOf(header), deadline);
     if (payload.size() != static_cast<int>(lengthOf(header)))
-        return deadline.hasExpired() ? Answer::TimedOut : Answer::Failed;
+        return missing();
     return decodeImage(payload, out) ? Answer::Given : Answer::Failed;
 }
 
 void ProcessMetadataReader::readEach(const QStringList& paths, const Delivery& done) const
 {
     int next = 0;
+    // Why the image at `next` was not read by the helper that had it; set, it gets
+    // one more helper and no more.
+    QString failedOnce;
     while (next < paths.size()) {
-        if (!usable_) {
+        if (stopped()) {
+            end();
+            for (; next < paths.size(); ++next)
+                done(next, notRead(paths.at(next), QStringLiteral("not read, the reading was stopped")));
+            return;
+        }
+        if (!ensureRunning()) {
+            if (!failedOnce.isEmpty()) {
+                done(next, notRead(paths.at(next), failedOnce));
+                ++next;
+            }
             for (; next < paths.size(); ++next)
                 done(next, fallback_.read(paths.at(next)));
             return;
@@ -477,30 +661,32 @@ void ProcessMetadataReader::readEach(const QStringList& paths, const Delivery& d
             requests += pathRequest(paths.at(i));
         const QDeadlineTimer sent(qint64(answerSeconds_) * 1000);
         Answer answer = helper_->send(requests, sent) ? Answer::Given
+            : stopped()                                ? Answer::Stopped
             : sent.hasExpired()                        ? Answer::TimedOut
                                                        : Answer::Failed;
         // Each answer within the limit: a stuck helper is found at the image it hangs on.
         while (answer == Answer::Given && next < paths.size()) {
             ImageMetadata image;
             answer = receive(image);
-            if (answer == Answer::Given)
+            if (answer == Answer::Given) {
+                failedOnce.clear();
                 done(next++, std::move(image));
+            }
         }
-        switch (answer) {
-        case Answer::Given:
-            break;
-        case Answer::TimedOut:
-            // The requests not yet answered go to a new helper.
-            end();
-            start();
-            done(next, noAnswer(paths.at(next), answerSeconds_));
+        if (answer == Answer::Given || answer == Answer::Stopped)
+            continue;
+        // The helper answers in order, so the image it failed on is the one at `next`;
+        // the requests after it go to the next helper.
+        const QString ending = end();
+        const QString reason = answer == Answer::TimedOut
+            ? QStringLiteral("no answer from the metadata reader within %1 s").arg(answerSeconds_)
+            : crashReason(ending);
+        if (failedOnce.isEmpty()) {
+            failedOnce = reason;
+        } else {
+            failedOnce.clear();
+            done(next, notRead(paths.at(next), reason));
             ++next;
-            break;
-        case Answer::Failed:
-            // A helper that stopped answering gives no further answers.
-            usable_ = false;
-            end();
-            break;
         }
     }
 }
@@ -510,6 +696,62 @@ ImageMetadata ProcessMetadataReader::read(const QString& path) const
     ImageMetadata image;
     readEach(QStringList{path}, [&](int, ImageMetadata&& read) { image = std::move(read); });
     return image;
+}
+
+HelperMetadataReader::HelperMetadataReader(const QString& program, const QStringList& arguments,
+    const MetadataReader& fallback, int answerSeconds, const std::atomic<bool>* stop)
+    : program_(program)
+    , arguments_(arguments)
+    , fallback_(fallback)
+    , answerSeconds_(answerSeconds)
+    , stop_(stop)
+{
+}
+
+HelperMetadataReader::~HelperMetadataReader() = default;
+
+HelperMetadataReader::Entry& HelperMetadataReader::take() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::thread::id self = std::this_thread::get_id();
+    // A thread that ended left its reader behind, its helper ended with it and waiting
+    // to be reaped: a reader no thread uses and without a running helper is forgotten,
+    // so that short-lived threads leave nothing.
+    for (auto other = readers_.begin(); other != readers_.end();)
+        other = other->first != self && !other->second.inUse && other->second.reader->idle() ? readers_.erase(other)
+                                                                                             : std::next(other);
+    auto it = readers_.find(self);
+    if (it == readers_.end()) {
+        it = readers_.emplace(self, Entry{}).first;
+        it->second.reader =
+            std::make_unique<ProcessMetadataReader>(program_, arguments_, fallback_, answerSeconds_, stop_);
+    }
+    it->second.inUse = true;
+    return it->second;
+}
+
+void HelperMetadataReader::release(Entry& entry) const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    entry.inUse = false;
+}
+
+ImageMetadata HelperMetadataReader::read(const QString& path) const
+{
+    ImageMetadata image;
+    readEach(QStringList{path}, [&](int, ImageMetadata&& read) { image = std::move(read); });
+    return image;
+}
+
+void HelperMetadataReader::readEach(const QStringList& paths, const Delivery& done) const
+{
+    Entry& entry = take();
+    struct Releasing {
+        const HelperMetadataReader& owner;
+        Entry& entry;
+        ~Releasing() { owner.release(entry); }
+    } releasing{*this, entry};
+    entry.reader->readEach(paths, done);
 }
 
 int serveMetadataReads(const MetadataReader& reader)

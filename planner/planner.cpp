@@ -3,6 +3,7 @@
 #include "camera.h"
 #include "clock.h"
 #include "coverage_fill.h"
+#include "positions.h"
 #include "estimate.h"
 #include "generators.h"
 #include "help.h"
@@ -10,6 +11,7 @@
 #include "papywizard.h"
 #include "text_file.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -41,11 +43,21 @@ namespace {
 
 QStringList cameraItems() { return cameraListNames(); }
 
+// The app list's modes: what each lays out and the mode word it leaves in the state.
+const std::array<AppMode, 5> kAppModes{{
+    {"Litchi up down linear", "Litchi", false, false, false},
+    {"Litchi left right spherical", "Litchi", true, false, false},
+    {"tarvio up down linear", "tarvioLinear", false, false, false},
+    {"tarvio left right spherical", "tarvioSpherical", true, true, false},
+    {"tarvio split spherical", "tarvioSpherical", true, true, true},
+}};
+
 QStringList appItems()
 {
-    return {QStringLiteral("Litchi up down linear"), QStringLiteral("Litchi left right spherical"),
-            QStringLiteral("tarvio up down linear"), QStringLiteral("tarvio left right spherical"),
-            QStringLiteral("tarvio split spherical")};
+    QStringList items;
+    for (const AppMode& mode : kAppModes)
+        items << QLatin1String(mode.name);
+    return items;
 }
 
 QStringList lensItems()
@@ -130,6 +142,7 @@ const std::array<ControlRow, kControlCount>& controlRows()
         {Control::SaveHugin, ControlKind::Command, "actionSave_Hugin", command(false), ""},
         {Control::ComparePlan, ControlKind::Command, "actionCompare_plan", command(false), ""},
         {Control::Stitch, ControlKind::Command, "actionStitch", command(false), ""},
+        {Control::SaveExtraShots, ControlKind::Command, "actionSave_fill_shots", command(false), ""},
     }};
     return rows;
 }
@@ -141,56 +154,60 @@ QString degreesText(int value) { return num::intText(value) + QStringLiteral("°
 // The grid that Create XML makes for the mode and gimbal read out last.
 enum class GridKind { None, ColumnWise, RowWise, RowWiseWithJs };
 
+// The app's mode as the last read-out left it in the state; none while the state
+// holds an import's word instead.
+const AppMode* modeReadOut(const PlanState& s, int app)
+{
+    const AppMode* mode = appModeAt(app);
+    return mode && s.GRID_DIRECTION == QLatin1String(mode->gridDirection) ? mode : nullptr;
+}
+
 bool rowWiseMode(const PlanState& s, int app)
 {
-    return (s.GRID_DIRECTION == QLatin1String("Litchi") && app == 1)
-        || s.GRID_DIRECTION == QLatin1String("tarvioSpherical");
+    const AppMode* mode = modeReadOut(s, app);
+    return mode && mode->rowWise;
 }
 
 GridKind gridFor(const PlanState& s, int app)
 {
-    const bool drone = s.GIMBAL == QLatin1String("drone");
-    if (s.GRID_DIRECTION == QLatin1String("Litchi") && app == 0)
+    const AppMode* mode = modeReadOut(s, app);
+    if (!mode)
+        return GridKind::None;
+    if (!mode->rowWise)
         return GridKind::ColumnWise;
-    if (s.GRID_DIRECTION == QLatin1String("tarvioLinear"))
-        return GridKind::ColumnWise;
-    if (rowWiseMode(s, app) && drone)
-        return s.GRID_DIRECTION == QLatin1String("tarvioSpherical") ? GridKind::RowWiseWithJs : GridKind::RowWise;
-    return GridKind::None;
+    // The hand-held gimbal has no row-wise grid.
+    if (s.GIMBAL != QLatin1String("drone"))
+        return GridKind::None;
+    return mode->javaScript ? GridKind::RowWiseWithJs : GridKind::RowWise;
 }
 
 // The import reports and selects the camera through the planner.
-class PlannerImportHost : public ImportHost {
-public:
-    PlannerImportHost(std::function<void(PlannerEvent::Kind, const QString&, const QString&)> report,
-                      std::function<void(int)> selectCamera, std::function<void()> calc)
-        : report_(std::move(report)), selectCamera_(std::move(selectCamera)), calc_(std::move(calc))
-    {
-    }
-    void status(const QString& message) override { report_(PlannerEvent::Kind::Status, QString(), message); }
-    void information(const QString& title, const QString& text) override
-    {
-        report_(PlannerEvent::Kind::Information, title, text);
-    }
-    void warning(const QString& title, const QString& text) override
-    {
-        report_(PlannerEvent::Kind::Warning, title, text);
-    }
-    void selectCameraRow(int row) override { selectCamera_(row); }
-    void calc() override { calc_(); }
+struct PlannerImportHost : ImportHost {
+    void status(const QString& message) override { onStatus(message); }
+    void information(const QString& title, const QString& text) override { onInformation(title, text); }
+    void warning(const QString& title, const QString& text) override { onWarning(title, text); }
+    void selectCameraRow(int row) override { onSelectCamera(row); }
+    void calc() override { onLensChanged(); }
 
-private:
-    std::function<void(PlannerEvent::Kind, const QString&, const QString&)> report_;
-    std::function<void(int)> selectCamera_;
-    std::function<void()> calc_;
+    std::function<void(const QString&)> onStatus;
+    std::function<void(const QString&, const QString&)> onInformation;
+    std::function<void(const QString&, const QString&)> onWarning;
+    std::function<void(int)> onSelectCamera;
+    std::function<void()> onLensChanged;
 };
 
 }  // namespace
 
+const AppMode* appModeAt(int index)
+{
+    return index >= 0 && index < static_cast<int>(kAppModes.size()) ? &kAppModes[static_cast<size_t>(index)] : nullptr;
+}
+
 ControlKind controlKind(Control c) { return rowOf(c).kind; }
 const char* controlObjectName(Control c) { return rowOf(c).objectName; }
 
-Planner::Planner(const Services& services) : services_(services), lensFocals_(LENS_FOCAL_LENGTHS)
+Planner::Planner(const Services& services, QObject* parent)
+    : QObject(parent), services_(services), lensFocals_(LENS_FOCAL_LENGTHS)
 {
     for (const ControlRow& row : controlRows())
         controls_[index(row.control)] = row.start;
@@ -214,57 +231,19 @@ void Planner::start()
 
 // ---- events ---------------------------------------------------------------------
 
-int Planner::addListener(Listener listener)
-{
-    listeners_.emplace_back(++nextListener_, std::move(listener));
-    return nextListener_;
-}
-
-void Planner::removeListener(int id)
-{
-    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
-        if (it->first == id) {
-            listeners_.erase(it);
-            return;
-        }
-    }
-}
-
-void Planner::report(PlannerEvent event)
-{
-    if (event.kind == PlannerEvent::Kind::Status)
-        status_ = event.text;
-    // A listener may add or remove listeners while it runs.
-    const auto listeners = listeners_;
-    for (const auto& listener : listeners)
-        listener.second(event);
-}
-
 void Planner::status(const QString& text)
 {
-    PlannerEvent e;
-    e.kind = PlannerEvent::Kind::Status;
-    e.text = text;
-    report(std::move(e));
+    status_ = text;
+    emit statusChanged(text);
 }
 
-void Planner::message(PlannerEvent::Kind kind, const QString& title, const QString& text)
+void Planner::reportControl(Control c)
 {
-    PlannerEvent e;
-    e.kind = kind;
-    e.title = title;
-    e.text = text;
-    report(std::move(e));
-}
-
-void Planner::repaint() { message(PlannerEvent::Kind::Repaint); }
-
-void Planner::controlChanged(Control c)
-{
-    PlannerEvent e;
-    e.kind = PlannerEvent::Kind::ControlChanged;
-    e.control = c;
-    report(std::move(e));
+    emit controlChanged(c);
+    // The overlap and the tilt re-plan nothing: the preview still has to say at once
+    // that the plan shown was made for other settings.
+    if (c == Control::Overlap || c == Control::Tilt)
+        emit previewMarkChanged();
 }
 
 // ---- choices --------------------------------------------------------------------
@@ -297,7 +276,7 @@ void Planner::setValue(Control c, int value)
     if (value == s.value)
         return;
     s.value = value;
-    controlChanged(c);
+    reportControl(c);
     runChangeOf(c);
 }
 
@@ -337,11 +316,11 @@ void Planner::setRange(Control c, int minimum, int maximum)
     s.maximum = maximum;
     const int clamped = qBound(minimum, s.value, maximum);
     if (clamped == s.value) {
-        controlChanged(c);
+        reportControl(c);
         return;
     }
     s.value = clamped;
-    controlChanged(c);
+    reportControl(c);
     runChangeOf(c);
 }
 
@@ -351,7 +330,7 @@ void Planner::setEnabled(Control c, bool on)
     if (s.enabled == on)
         return;
     s.enabled = on;
-    controlChanged(c);
+    reportControl(c);
 }
 
 void Planner::setText(Control c, const QString& text)
@@ -360,7 +339,7 @@ void Planner::setText(Control c, const QString& text)
     if (s.text == text)
         return;
     s.text = text;
-    controlChanged(c);
+    reportControl(c);
 }
 
 void Planner::runChangeOf(Control c)
@@ -399,6 +378,7 @@ void Planner::runChangeOf(Control c)
     case Control::SaveHugin:
     case Control::ComparePlan:
     case Control::Stitch:
+    case Control::SaveExtraShots:
         break;
     }
 }
@@ -452,44 +432,17 @@ void Planner::readOut()
     setText(Control::RowsLabel, num::intText(value(Control::Rows)));
 
     s.SPLIT = false;
-    // The linear box always shows the mode's own layout; putting it back runs this
-    // read-out once more, inside this one.
-    const auto rasterFromBox = [this] {
-        return isChecked(Control::Linear) ? QStringLiteral("linear") : QStringLiteral("spherical");
-    };
-    switch (value(Control::App)) {
-    case 0:
-        s.GRID_DIRECTION = QStringLiteral("Litchi");
-        s.RASTER = QStringLiteral("linear");
-        setChecked(Control::Linear, true);
-        break;
-    case 1:
-        s.GRID_DIRECTION = QStringLiteral("Litchi");
-        setChecked(Control::Linear, false);
-        s.RASTER = rasterFromBox();
-        break;
-    case 2:
-        s.GRID_DIRECTION = QStringLiteral("tarvioLinear");
-        s.RASTER = QStringLiteral("linear");
-        setChecked(Control::Linear, true);
-        break;
-    case 3:
-        setChecked(Control::Linear, false);
-        s.RASTER = rasterFromBox();
-        s.GRID_DIRECTION = QStringLiteral("tarvioSpherical");
-        break;
-    case 4:
-        setChecked(Control::Linear, false);
-        s.GRID_DIRECTION = QStringLiteral("tarvioSpherical");
-        s.RASTER = QStringLiteral("spherical");
-        s.SPLIT = true;
-        break;
-    default:
-        break;
+    if (const AppMode* mode = appModeAt(value(Control::App))) {
+        s.GRID_DIRECTION = QLatin1String(mode->gridDirection);
+        // The linear box always shows the mode's own layout; putting it back runs this
+        // read-out once more, inside this one.
+        setChecked(Control::Linear, !mode->rowWise);
+        s.RASTER = mode->rowWise ? QStringLiteral("spherical") : QStringLiteral("linear");
+        s.SPLIT = mode->split;
     }
 
     recomputeLens();
-    repaint();
+    emit repaintRequested();
     status(readOutStatus(s));
 }
 
@@ -517,7 +470,7 @@ void Planner::optimize()
     setText(Control::ColumnsLabel, num::intText(value(Control::Columns)));
     setText(Control::RowsLabel, num::intText(value(Control::Rows)));
     setText(Control::TiltLabel, degreesText(value(Control::Tilt)));
-    repaint();
+    emit repaintRequested();
     status(estimateStatus(state_));
 }
 
@@ -527,7 +480,7 @@ void Planner::createXml()
     // left in place would pass for the new one.
     if (findCameraRow(state_.KAMERA) >= 0 && state_.GIMBAL == QLatin1String("osmo")
         && rowWiseMode(state_, value(Control::App))) {
-        message(PlannerEvent::Kind::Information, QStringLiteral("Create XML"),
+        emit information(QStringLiteral("Create XML"),
                 QStringLiteral("The hand-held OSMO gimbal plans column by column only: choose an up down mode "
                                "(Litchi up down linear or tarvio up down linear) for it.\n\n"
                                "No plan was made; the previous plan is unchanged."));
@@ -560,11 +513,11 @@ bool Planner::createPlan()
     }
 
     status(QStringLiteral("XML file created in your home folder"));
-    planChanged();
+    planReplaced();
     showDocument(QStringLiteral("Courier New"), 10 + fontIncrement_);
     if (grid != GridKind::None)
         planMadeFor_ = currentSettings();
-    repaint();
+    emit repaintRequested();
     status(simulateStatus(state_));
     return grid != GridKind::None;
 }
@@ -584,7 +537,7 @@ void Planner::dropPlanAndReestimate()
     if (state_.GRID_DIRECTION == QLatin1String("GENERIC"))
         return;
     state_.plan = Plan{};
-    planChanged();
+    planReplaced();
     readOut();
     optimize();
 }
@@ -596,19 +549,97 @@ void Planner::overrideTilt()
     recomputeLens();
 }
 
-void Planner::planChanged()
+void Planner::planReplaced()
 {
-    setEnabled(Control::SaveHugin, !state_.plan.shots.isEmpty());
+    setEnabled(Control::SaveHugin, offersHuginProject());
     // Only images can be compared with what was planned for them, or stitched.
-    setEnabled(Control::ComparePlan, !importedFolder().isEmpty());
+    setEnabled(Control::ComparePlan, offersComparison());
     setEnabled(Control::Stitch, !importedFolder().isEmpty());
-    message(PlannerEvent::Kind::PlanChanged);
+    // A comparison was made with the images it marked.
+    missingShots_.clear();
+    ++planNumber_;
+    if (shownCoverage_)
+        shownCoverage_ = coverage();
+    setEnabled(Control::SaveExtraShots, shownCoverage_ && !shownCoverage_->fill.shots.isEmpty());
+    emit planChanged();
+}
+
+// ---- the coverage and the comparison ----------------------------------------------
+
+PlanCoverage Planner::coverage() const { return planCoverageOf(state_.plan); }
+
+void Planner::showCoverage(bool on)
+{
+    if (on)
+        shownCoverage_ = coverage();
+    else
+        shownCoverage_.reset();
+    setEnabled(Control::SaveExtraShots, shownCoverage_ && !shownCoverage_->fill.shots.isEmpty());
+}
+
+PlanComparison Planner::comparisonWith(const QVector<PlannedShot>& planned) const
+{
+    return comparePlanned(planned, coveragePlanOf(state_.plan));
+}
+
+Plan Planner::comparedImages() const { return coveragePlanOf(state_.plan); }
+
+PlanCompared Planner::comparedWith(const QString& path, const Plan& images)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("Could not read the plan ") + path + QStringLiteral(": ") + file.errorString(), {}};
+    // At most one byte past the limit: a pipe tells no size.
+    const QByteArray bytes = file.read(kLargestPlanBytes + 1);
+    const PlannedShots planned = bytes.size() > kLargestPlanBytes ? PlannedShots{{}, planTooLargeText()}
+                                                                  : readPlannedShots(QString::fromUtf8(bytes));
+    if (!planned.error.isEmpty())
+        return {QStringLiteral("Not a plan to compare with: ") + path + QStringLiteral(", ") + planned.error, {}};
+    return {QString(), comparePlanned(planned.shots, images)};
+}
+
+std::optional<ComparisonReport> Planner::comparisonMade(unsigned planNumber, const PlanCompared& compared)
+{
+    if (planNumber != planNumber_)
+        return std::nullopt;
+    ComparisonReport r;
+    if (!compared.warning.isEmpty()) {
+        r.box = {QStringLiteral("Warning"), compared.warning};
+        return r;
+    }
+    // A message box lists this many missing shots, then how many more.
+    constexpr int kListedMissingShots = 10;
+    const PlanComparison& comparison = compared.comparison;
+    QStringList lines{comparisonSummary(comparison, QFileInfo(importedFolder()).fileName())};
+    for (int i = 0; i < comparison.missing.size() && i < kListedMissingShots; ++i)
+        lines << missingShotText(comparison.missing[i]);
+    if (comparison.missing.size() > kListedMissingShots)
+        lines << QStringLiteral("and %1 more").arg(comparison.missing.size() - kListedMissingShots);
+    missingShots_ = comparison.missing;
+    r.made = true;
+    r.box = {QStringLiteral("Compare with plan"), lines.join(QLatin1Char('\n'))};
+    return r;
+}
+
+// ---- the preview --------------------------------------------------------------------
+
+std::optional<MessageText> Planner::backgroundRefusal(const QSize& size)
+{
+    if (size.width() == 2 * size.height())
+        return std::nullopt;
+    return MessageText{QStringLiteral("Warning"), QStringLiteral("Picture ratio is not 2:1 <p> this is not a panorama </p>")};
+}
+
+MessageText Planner::unreadableBackground(const QString& path)
+{
+    return MessageText{QStringLiteral("Warning"), QStringLiteral("Picture could not be read! <p> ") + path.toHtmlEscaped()
+                                                      + QStringLiteral(" is not an image this program can decode </p>")};
 }
 
 void Planner::showDocument(const QString& family, int points)
 {
     document_ = ShownDocument{state_.XMLTEXT, family, points};
-    message(PlannerEvent::Kind::DocumentShown);
+    emit documentShown();
 }
 
 void Planner::showHelp()
@@ -629,7 +660,7 @@ void Planner::loadGo4(Go4Entry entry)
     setEnabled(Control::Tilt, false);
     setText(Control::TiltLabel, degreesText(value(Control::Tilt)));
     buildGo4Document(state_, *services_.clock, entry);
-    planChanged();
+    planReplaced();
     planMadeFor_.reset();
     showDocument(QStringLiteral("Courier New"), 10 + fontIncrement_);
     if (entry == Go4Entry::Mavic2Zoom) {
@@ -637,14 +668,17 @@ void Planner::loadGo4(Go4Entry entry)
         setEnabled(Control::ZoomLabel, false);
     }
     status(QStringLiteral("DJI GO4"));
-    repaint();
+    emit repaintRequested();
 }
 
 ImportReport Planner::importFolder(const QString& folder, const MetadataReader& reader)
 {
-    PlannerImportHost host([this](PlannerEvent::Kind kind, const QString& title,
-                                  const QString& text) { message(kind, title, text); },
-                           [this](int row) { setValue(Control::Camera, row); }, [this] { recomputeLens(); });
+    PlannerImportHost host;
+    host.onStatus = [this](const QString& text) { status(text); };
+    host.onInformation = [this](const QString& title, const QString& text) { emit information(title, text); };
+    host.onWarning = [this](const QString& title, const QString& text) { emit warning(title, text); };
+    host.onSelectCamera = [this](int row) { setValue(Control::Camera, row); };
+    host.onLensChanged = [this] { recomputeLens(); };
     ImportReport r;
     ImportLeftOut leftOut;
     r.outcome = runImport(state_, folder, host, reader, *services_.fileFacts, *services_.clock, &leftOut);
@@ -665,10 +699,10 @@ ImportReport Planner::importFolder(const QString& folder, const MetadataReader& 
         state_.GRID_DIRECTION.clear();
         return r;
     }
-    planChanged();
+    planReplaced();
     planMadeFor_.reset();
     showDocument(family, points);
-    repaint();
+    emit repaintRequested();
     state_.GRID_DIRECTION.clear();
     return r;
 }
@@ -753,6 +787,11 @@ QString Planner::proposedExtraShotsPath() const
         + QStringLiteral("-extra.csv");
 }
 
+QByteArray Planner::shownExtraShotsBytes(ExtraShotsFormat format) const
+{
+    return shownCoverage_ ? extraShotsBytes(shownCoverage_->fill, format) : QByteArray();
+}
+
 QByteArray Planner::extraShotsBytes(const FillShots& fill, ExtraShotsFormat format) const
 {
     const bool crlf = services_.facts.platformName == QLatin1String("Windows");
@@ -819,11 +858,17 @@ QString Planner::importedImageAt(const QString& path) const
     return QString();
 }
 
-PlannerEvent Planner::saveFailure(const QString& path, const QString& reason) const
+bool Planner::refusesSaveOverAnImage(const QString& path)
 {
-    PlannerEvent e;
-    e.kind = PlannerEvent::Kind::Warning;
-    e.title = QStringLiteral("Warning");
-    e.text = QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason;
-    return e;
+    const QString image = importedImageAt(path);
+    if (image.isEmpty())
+        return false;
+    saveFailed(path, QStringLiteral("it is the imported image ") + image + QStringLiteral(", which it would replace"));
+    return true;
+}
+
+void Planner::saveFailed(const QString& path, const QString& reason)
+{
+    emit warning(QStringLiteral("Warning"),
+            QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
 }

@@ -9,13 +9,18 @@
 // range change clamps the value, and a change is reported - and runs what the window
 // wired to that control - only when the value really changes. The handlers nest
 // through these changes in the order the window's signals have always run them.
+#include "coverage_compare.h"
 #include "exifimport.h"
 #include "go4.h"
 #include "hugin.h"
+#include "plan_coverage.h"
 #include "plan_settings.h"
 #include "planstate.h"
 #include "services.h"
 
+#include <QObject>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -59,8 +64,9 @@ enum class Control {
     SaveHugin,       // actionSave_Hugin
     ComparePlan,     // actionCompare_plan
     Stitch,          // actionStitch
+    SaveExtraShots,  // actionSave_fill_shots: while the coverage is shown and has extra shots
 };
-constexpr int kControlCount = static_cast<int>(Control::Stitch) + 1;
+constexpr int kControlCount = static_cast<int>(Control::SaveExtraShots) + 1;
 
 enum class ControlKind { Number, List, Box, Label, Command };
 
@@ -77,23 +83,6 @@ struct ControlState {
 ControlKind controlKind(Control c);
 const char* controlObjectName(Control c);
 
-// What the planner reports, in the order it happens.
-struct PlannerEvent {
-    enum class Kind {
-        ControlChanged,  // value, range or enabled state of `control`
-        DocumentShown,   // the text area shows document()
-        PlanChanged,     // the plan's shots were replaced
-        Repaint,         // the window repaints
-        Status,          // `text` replaces the status bar's message
-        Information,     // a message box with `title` and `text`
-        Warning,
-    };
-    Kind kind = Kind::Status;
-    Control control = Control::Columns;
-    QString title;
-    QString text;
-};
-
 // The text area's content as the planner last showed it.
 struct ShownDocument {
     QString text;
@@ -108,8 +97,38 @@ struct Question {
     QString acceptText;
 };
 
+// A message box's title and text.
+struct MessageText {
+    QString title;
+    QString text;
+};
+
 // The texts the save commands write.
 enum class SavedText { Xml, Csv, JavaScript };
+
+// One mode of the app list, in the list's order.
+struct AppMode {
+    const char* name;           // the list's item
+    const char* gridDirection;  // the mode word of the planning state
+    bool rowWise;               // row by row, with the linear box off; else column by column, linear
+    bool javaScript;            // the row-wise plan comes with a JavaScript mission
+    bool split;                 // the split spherical layout
+};
+// The mode at an index of the app list; nullptr for none.
+const AppMode* appModeAt(int index);
+
+// A plan read and paired with the images, or the warning that says why not.
+struct PlanCompared {
+    QString warning;
+    PlanComparison comparison;
+};
+
+// What "Compare with plan" gave: the box to show; when the comparison was made, its
+// missing shots are kept (missingShots()) until the plan changes.
+struct ComparisonReport {
+    bool made = false;
+    MessageText box;  // "Compare with plan", or the "Warning" why there is no comparison
+};
 
 // What an import of a folder gave, as data.
 // The camera list's items as the window shows them, one per catalogue row.
@@ -123,16 +142,10 @@ struct ImportReport {
     bool placeholdersLeftOut = false;
 };
 
-class Planner {
+class Planner : public QObject {
+    Q_OBJECT
 public:
-    using Listener = std::function<void(const PlannerEvent&)>;
-
-    explicit Planner(const Services& services);
-
-    // Every event from now on goes to each listener as it happens, in the order they
-    // were added. Gives the number that removes it.
-    int addListener(Listener listener);
-    void removeListener(int id);
+    explicit Planner(const Services& services, QObject* parent = nullptr);
 
     // What the window does once its form is up: the help text, the overlap of 30, the
     // read-out and the estimate.
@@ -150,8 +163,6 @@ public:
     // changes reports it and runs what the control's change runs.
     void setValue(Control c, int value);
     void setChecked(Control c, bool on) { setValue(c, on ? 1 : 0); }
-    // Clamps the value into the new range, with the change that follows.
-    void setRange(Control c, int minimum, int maximum);
     // A change as a user asks for it, where the control says no rather than clamping:
     // empty when made, else why it was not (a value outside the range, a control that
     // is disabled now). `typed` is the value as the user wrote it.
@@ -161,11 +172,6 @@ public:
     const std::array<int, 5>& lensFocalLengths() const { return lensFocals_; }
 
     // ---- the handlers ----------------------------------------------------------
-    // The read-out: the controls into the planning state, the mode words, the
-    // enabled states that depend on the camera; then the lens.
-    void readOut();
-    // The lens recomputation for the camera held.
-    void recomputeLens();
     // Optimize: the lens, the estimate and the sliders moved to it; the tilt goes back
     // to the camera's own.
     void optimize();
@@ -180,9 +186,50 @@ public:
     // read once through `reader`.
     ImportReport importFolder(const QString& folder, const MetadataReader& reader);
 
+    // ---- the coverage and the comparison -------------------------------------------
+    // The coverage of the plan shown as a stitch counts it, with its extra shots.
+    PlanCoverage coverage() const;
+    // "Show coverage": while it is on, the coverage is kept for the view (shownCoverage())
+    // and "Save extra shots" is offered when there are extra shots.
+    void showCoverage(bool on);
+    const PlanCoverage* shownCoverage() const { return shownCoverage_ ? &*shownCoverage_ : nullptr; }
+    // Only imported images can be compared with the plan they were shot for.
+    bool offersComparison() const { return !importedFolder().isEmpty(); }
+    // "Compare with plan" in three steps, the middle one away from the planner's thread
+    // (a plan of many thousands of shots takes a while): the images as they are
+    // compared and the plan they belong to; the plan in the file at `path` read and
+    // paired with them; what the comparison gives while the images are still the ones
+    // shown (nothing once another plan came in: the marks would fall on shots they are
+    // not about).
+    Plan comparedImages() const;
+    unsigned planNumber() const { return planNumber_; }
+    static PlanCompared comparedWith(const QString& path, const Plan& images);
+    std::optional<ComparisonReport> comparisonMade(unsigned planNumber, const PlanCompared& compared);
+    // The images shown against planned shots.
+    PlanComparison comparisonWith(const QVector<PlannedShot>& planned) const;
+    // The planned shots the images shown lack, after "Compare with plan"; a new plan
+    // drops them.
+    const QVector<PlannedShot>& missingShots() const { return missingShots_; }
+
+    // ---- the preview and the stitch -------------------------------------------------
+    // "Load Pano": a background is a panorama, twice as wide as high; the warning for a
+    // picture of `size` that is not. Then the warning for one that cannot be read.
+    static std::optional<MessageText> backgroundRefusal(const QSize& size);
+    static MessageText unreadableBackground(const QString& path);
+    // Where the preview's drawing is anchored in a window that is set up but never
+    // shown: the form puts the preview at (20, 100), below the tool bar at the height of
+    // a widget not yet laid out, 30. On Windows the menu bar lies above it too, at a
+    // height that depends on the style; the SVG's shots lie on whole and half pixels, so
+    // it does not reach them.
+    static QPoint unshownPreviewOrigin() { return QPoint(20, 100 + 30); }
+    // The stitch of the imported folder: with the brackets of the AEB box, into a
+    // folder chosen from the documents folder.
+    bool stitchesBrackets() const { return isChecked(Control::Aeb); }
+    QString proposedStitchFolder() const { return services_.mydocs; }
+
     // ---- what it holds -----------------------------------------------------------
-    // The planning state the writers, the import and the painter work on.
-    PlanState& state() { return state_; }
+    // The planning state the writers, the import and the painter work on; it changes
+    // only through the planner's choices and handlers.
     const PlanState& state() const { return state_; }
     const ShownDocument& document() const { return document_; }
     // The document as the text area gives it back: its own line breaks and spaces.
@@ -202,8 +249,9 @@ public:
     QString startFolder() const;
     // The file name a save dialog proposes.
     QString proposedPath(SavedText which) const;
-    // A Hugin project: an import's beside its images, named for their folder; a plan's
-    // beside its document.
+    // A Hugin project is offered for a plan with shots: an import's beside its images,
+    // named for their folder; a plan's beside its document.
+    bool offersHuginProject() const { return !state_.plan.shots.isEmpty(); }
     QString proposedHuginPath() const;
     // The folder of the imported images shown; empty while a plan is shown.
     QString importedFolder() const;
@@ -212,6 +260,8 @@ public:
     // The extra shots as the save writes them: the CSV shot list or a Papywizard document.
     enum class ExtraShotsFormat { Csv, Xml };
     QByteArray extraShotsBytes(const FillShots& fill, ExtraShotsFormat format) const;
+    // Those of the coverage shown ("Save extra shots").
+    QByteArray shownExtraShotsBytes(ExtraShotsFormat format) const;
     // The question before a save, when one is to be asked. `shown` is the text area's
     // text, which the XML save writes.
     std::optional<Question> questionBeforeSaving(SavedText which, const QString& shown) const;
@@ -226,23 +276,46 @@ public:
     // The image of the import shown that a save to `path` would replace (the same file,
     // through links too); empty when it names none.
     QString importedImageAt(const QString& path) const;
-    // The warning of a save that failed.
-    PlannerEvent saveFailure(const QString& path, const QString& reason) const;
+    // A save over an image of the import shown is refused: reported as the save's
+    // warning, and true.
+    bool refusesSaveOverAnImage(const QString& path);
+    // A save of `path` failed: reported as a warning.
+    void saveFailed(const QString& path, const QString& reason);
+
+signals:
+    // What the planner reports, as it happens and in that order; the window shows
+    // each at once.
+    void controlChanged(Control control);  // its value, range, enabled state or text
+    void documentShown();                  // the text area shows document()
+    void planChanged();                    // the plan's shots were replaced
+    void repaintRequested();               // the window repaints
+    // The preview repaints: the overlap and the tilt re-plan nothing, and the preview
+    // has to say at once whether the plan shown was made for other settings.
+    void previewMarkChanged();
+    void statusChanged(const QString& text);  // replaces the status bar's message
+    void information(const QString& title, const QString& text);  // a message box
+    void warning(const QString& title, const QString& text);
 
 private:
+    friend struct PlannerInternals;  // the tests that set up a state no choice leads to
+
     static int index(Control c) { return static_cast<int>(c); }
     ControlState& mutableControl(Control c) { return controls_[index(c)]; }
 
-    void report(PlannerEvent event);
     void status(const QString& text);
-    void message(PlannerEvent::Kind kind, const QString& title = QString(), const QString& text = QString());
-    void repaint();
-    void controlChanged(Control c);
+    void reportControl(Control c);
     void setEnabled(Control c, bool on);
     void setText(Control c, const QString& text);
+    // Clamps the value into the new range, with the change that follows.
+    void setRange(Control c, int minimum, int maximum);
     // What the window wired to the control's change.
     void runChangeOf(Control c);
 
+    // The read-out: the controls into the planning state, the mode words, the
+    // enabled states that depend on the camera; then the lens.
+    void readOut();
+    // The lens recomputation for the camera held.
+    void recomputeLens();
     // The change handlers: a choice that re-plans at once, one that drops the plan
     // and re-estimates, and the tilt override.
     void replan();
@@ -251,7 +324,8 @@ private:
 
     // Create XML without its question: true when a grid was made.
     bool createPlan();
-    void planChanged();
+    // A new plan is shown: the commands it offers, and what the last one showed dropped.
+    void planReplaced();
     void showDocument(const QString& family, int points);
     double lensFocal() const;
     QString outdatedPlanQuestionText() const;
@@ -266,6 +340,9 @@ private:
     // What the plan of the last Create XML was made for, while that plan is the one
     // shown.
     std::optional<PlanSettings> planMadeFor_;
-    std::vector<std::pair<int, Listener>> listeners_;
-    int nextListener_ = 0;
+    // While the coverage is shown: the plan's.
+    std::optional<PlanCoverage> shownCoverage_;
+    QVector<PlannedShot> missingShots_;
+    // Counts the plans shown.
+    unsigned planNumber_ = 0;
 };

@@ -21,11 +21,21 @@ struct PlannedShots {
     QString error;  // empty when the document was read; else what is wrong and where
 };
 
+// No plan flies more shots than this; a document that lists more is refused rather
+// than paired.
+constexpr int kMostPlannedShots = 1000000;
+// The largest file read as a plan: room for kMostPlannedShots picts of any planner.
+constexpr qint64 kLargestPlanBytes = qint64(256) << 20;
+
 // Reads every pict/position of a Papywizard document. A text that is not XML, or not a
-// Papywizard document, or a pict without a position or with angles that are no finite
-// numbers, is refused with the line and column where that shows. Ids are kept as
-// written, repeated or not.
+// Papywizard document, or a pict without a position, with angles that are no finite
+// numbers or lie beyond a turn (+-360), with an id that is no whole number within an
+// int, or more than kMostPlannedShots shots, is refused with the line and column where
+// that shows. Ids are kept as written, repeated or not (0 where there is none).
 PlannedShots readPlannedShots(const QString& text);
+
+// "the file is larger than 256 MB": why a file past kLargestPlanBytes is not read.
+QString planTooLargeText();
 
 struct PlanComparison {
     CoverageStatus status = CoverageStatus::NoShots;  // BadLens: the images' lens has no usable angle

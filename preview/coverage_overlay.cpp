@@ -184,20 +184,28 @@ void drawOutdatedNote(QPainter& p)
 
 }  // namespace
 
-CoverageView coverageViewOf(const Plan& plan) { return coverageViewOf(plan, highestTilt(plan)); }
+CoverageView coverageViewOf(const Plan& plan) { return coverageViewOf(plan, planCoverageOf(plan)); }
 
-CoverageView coverageViewOf(const Plan& plan, double tilt)
+CoverageView coverageViewOf(const Plan& plan, const PlanCoverage& counted)
 {
     // The figures count what a stitch counts; the warnings name every imported image,
     // the RAW twins and brackets that the count leaves out included.
-    const Plan counted = coveragePlanOf(plan);
     CoverageView view;
-    view.coverage = computeCoverage(counted);
-    view.mask = uncoveredMask(counted, preview::kWidth, preview::kHeight);
-    view.fill = fillShots(counted, view.coverage, tilt);
+    view.coverage = counted.coverage;
+    view.mask = uncoveredMask(counted.counted, preview::kWidth, preview::kHeight);
+    view.fill = counted.fill;
     for (const ImportWarning& w : importWarnings(plan, view.coverage))
         view.warnings.append(importWarningText(w, plan, view.coverage));
     return view;
+}
+
+CoverageView coverageViewOf(const Plan& plan, double tilt)
+{
+    PlanCoverage counted;
+    counted.counted = coveragePlanOf(plan);
+    counted.coverage = computeCoverage(counted.counted);
+    counted.fill = fillShots(counted.counted, counted.coverage, tilt);
+    return coverageViewOf(plan, counted);
 }
 
 QStringList coverageLines(const CoverageView& view)

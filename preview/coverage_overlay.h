@@ -6,6 +6,7 @@
 #include "coverage.h"
 #include "coverage_compare.h"
 #include "coverage_fill.h"
+#include "plan_coverage.h"
 
 #include <QColor>
 #include <QStringList>
@@ -32,6 +33,8 @@ const QColor kMissingMarker(0, 225, 255);
 // tilts up to highestTilt (by default as high as the plan's shots go).
 CoverageView coverageViewOf(const Plan& plan);
 CoverageView coverageViewOf(const Plan& plan, double highestTilt);
+// The same from the plan's coverage worked out already (planCoverageOf `plan`).
+CoverageView coverageViewOf(const Plan& plan, const PlanCoverage& counted);
 
 // The figure lines at the preview's bottom: the coverage, the extra shots, the
 // missing planned shots, the warnings (at most three, then how many more).

@@ -10,6 +10,8 @@ packages=(
   libdbus-1-dev
   qt6-base-dev qt6-svg-dev qt6-gtk-platformtheme
   libexiv2-dev exiv2
+  # the KMZ waypoint missions are ZIP archives
+  libzip-dev
   libexpat1-dev zlib1g-dev xz-utils
   libgtest-dev libbenchmark-dev
   # the benchmarks' peak memory of a program (GNU time)

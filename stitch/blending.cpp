@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <csignal>
 
 namespace {
 
@@ -80,25 +79,6 @@ QStringList blenderArguments(const QString& blender, const QString& output, cons
             arguments << QStringLiteral("--compression=92");
     }
     return arguments + layers;
-}
-
-QString signalName(int signal)
-{
-    static const std::pair<int, const char*> names[] = {
-        {SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"}, {SIGFPE, "SIGFPE"},
-        {SIGILL, "SIGILL"},   {SIGKILL, "SIGKILL"}, {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},
-    };
-    for (const auto& n : names)
-        if (n.first == signal)
-            return QLatin1String(n.second);
-    return QStringLiteral("signal %1").arg(signal);
-}
-
-QString blenderFailure(const QString& blender, const QString& folderName, int signal, const QString& said)
-{
-    if (signal > 0)
-        return QStringLiteral("%1 crashed (%2) while blending %3").arg(blender, signalName(signal), folderName);
-    return QStringLiteral("%1 refused: %2").arg(blender, said);
 }
 
 BlendCheck checkBlend(const QImage& blendedImage, const QVector<QImage>& layerImages)

@@ -1,7 +1,8 @@
 #pragma once
 // The blenders a stitch tries, in order, and how it judges what each one made: a
-// crash, a refusal and a result that departs from the remapped layers are all
-// failures of that blender, after which the next one gets the same layers.
+// crash, a refusal, a damaged image and a result that departs from the remapped
+// layers are all failures of that blender, after which the next one gets the same
+// layers.
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -9,13 +10,14 @@
 #include <QVector>
 
 // verdandi first: on 21 layer sets of rendered 21-, 26- and 32-picture folders
-// (three scenes, 1396 to 1609 pixels wide) it blended all 21, each 4 to 8 times
-// faster than enblend on one thread (0.6-1.6 s against 2.4-8.3 s) and with the
-// lower mean error against the scene in all 21 (e.g. 4.21 against 12.56, 2.53
-// against 3.46). enblend in the pictures' own order refused 3 sets (a picture
-// inside the others) and smeared 5 (1 to 8 % of the sphere off the layers);
-// with the pictures nearest the poles first, it crashed on 6 (SIGSEGV) and
-// refused 2. So enblend comes second, in the pictures' own order.
+// (three scenes, 1220 to 1609 pixels wide) it blended all 21 in 0.6-1.6 s on one
+// thread, with the lowest mean error against the scene on every set, and none of
+// its panoramas departed from the layers (at most 0.14 % of the sphere). enblend on
+// one thread took 3.7-8.3 s; in the pictures' own order it refused 3 sets (a
+// picture inside the others) and smeared 7 of the 18 it blended (1.9 to 6.7 % of
+// the sphere off the layers); with the pictures nearest the poles first it crashed
+// on 6 (SIGSEGV), refused 3 and smeared 6 of the 12 it blended. So enblend comes
+// second, in the pictures' own order.
 const QStringList& blenderOrder();
 
 struct BlendFormat {
@@ -26,13 +28,6 @@ struct BlendFormat {
 // The blender's arguments: wrapped around the 360° border, into `output`.
 QStringList blenderArguments(const QString& blender, const QString& output, const BlendFormat& format,
                              const QStringList& layers);
-
-// "SIGSEGV" and the like; "signal N" for the unusual ones.
-QString signalName(int signal);
-
-// What a blender's run comes to, for the report: "crashed (SIGSEGV)", or its last
-// words when it refused.
-QString blenderFailure(const QString& blender, const QString& folderName, int signal, const QString& said);
 
 // How a blended panorama agrees with the layers it was blended from, both at the
 // same reduced size (the layers with their alpha; the panorama with alpha, or

@@ -70,6 +70,14 @@ QString writePanoramaTags(const QString& path, const PanoramaTags& tags)
         setGPano(xmp, tags.size);
         if (tags.position)
             setGps(exif, *tags.position);
+        if (tags.altitude && std::isfinite(*tags.altitude)) {
+            if (!tags.position)
+                exif["Exif.GPSInfo.GPSVersionID"] = "2 3 0 0";
+            exif["Exif.GPSInfo.GPSAltitudeRef"] = *tags.altitude < 0.0 ? "1" : "0";
+            // Centimetres.
+            exif["Exif.GPSInfo.GPSAltitude"]
+                = QStringLiteral("%1/100").arg(std::llround(std::abs(*tags.altitude) * 100.0)).toStdString();
+        }
         if (!tags.dateTime.isEmpty()) {
             exif["Exif.Image.DateTime"] = tags.dateTime.toStdString();
             exif["Exif.Photo.DateTimeOriginal"] = tags.dateTime.toStdString();

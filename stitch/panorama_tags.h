@@ -14,6 +14,7 @@ struct GeoPosition {
 struct PanoramaTags {
     QSize size;  // the image's full size: a full sphere, so nothing is cropped
     std::optional<GeoPosition> position;
+    std::optional<double> altitude;  // metres above sea level, negative below
     QString dateTime;  // EXIF form "YYYY:MM:DD HH:MM:SS", or empty
 };
 

@@ -1,8 +1,15 @@
 #include "stitch_card.h"
 
+#include "save_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -111,41 +118,123 @@ std::vector<FolderReport> stitchFolders(const QStringList& folders, const Stitch
     return reports;
 }
 
-QByteArray stitchReportJson(const std::vector<FolderReport>& reports)
+namespace {
+
+// The figures of a stitched panorama, the keys a skipped one takes over from the
+// report that has them.
+const char* const kFigureKeys[] = {"images", "control_points", "mean_control_point_error_px", "metadata_error_deg",
+                                   "covered_percent", "holes", "fill_shots", "unreachable_percent", "width",
+                                   "height", "seconds", "doubts", "blender", "blender_failures"};
+
+// A panorama's entry by its name: the report lies beside the panoramas it lists, and an
+// earlier run may have named the output folder from another working folder.
+QString samePlace(const QString& path) { return QFileInfo(path).fileName(); }
+
+QJsonObject reportEntry(const FolderReport& r)
 {
+    QJsonObject o;
+    o.insert(QStringLiteral("folder"), r.folder);
+    o.insert(QStringLiteral("panorama"), r.output);
+    o.insert(QStringLiteral("outcome"), QLatin1String(outcomeName(r.outcome)));
+    if (!r.error.isEmpty())
+        o.insert(QStringLiteral("error"), r.error);
+    if (!r.kept.isEmpty())
+        o.insert(QStringLiteral("kept"), r.kept);
+    o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(r.warnings));
+    if (r.outcome == FolderOutcome::Stitched || r.outcome == FolderOutcome::Failed) {
+        o.insert(QStringLiteral("doubts"), QJsonArray::fromStringList(r.doubts));
+        if (!r.blender.isEmpty())
+            o.insert(QStringLiteral("blender"), r.blender);
+        o.insert(QStringLiteral("blender_failures"), QJsonArray::fromStringList(r.blenderFailures));
+    }
+    if (r.outcome == FolderOutcome::Stitched) {
+        o.insert(QStringLiteral("images"), r.images);
+        o.insert(QStringLiteral("control_points"), r.controlPoints);
+        o.insert(QStringLiteral("mean_control_point_error_px"), rounded(r.meanControlPointError, 3));
+        QJsonObject metadata;
+        metadata.insert(QStringLiteral("median"), rounded(r.medianMetadataError, 3));
+        metadata.insert(QStringLiteral("largest"), rounded(r.largestMetadataError, 3));
+        o.insert(QStringLiteral("metadata_error_deg"), metadata);
+        o.insert(QStringLiteral("covered_percent"), rounded(r.coveredPercent, 2));
+        // The holes and the extra shots as the import's coverage document lists them.
+        const QJsonObject coverage = QJsonDocument::fromJson(r.coverage).object();
+        for (const char* key : {"holes", "fill_shots", "unreachable_percent"})
+            o.insert(QLatin1String(key), coverage.value(QLatin1String(key)));
+        o.insert(QStringLiteral("width"), r.size.width());
+        o.insert(QStringLiteral("height"), r.size.height());
+        o.insert(QStringLiteral("seconds"), rounded(r.seconds, 1));
+    }
+    return o;
+}
+
+}  // namespace
+
+QByteArray stitchReportJson(const std::vector<FolderReport>& reports) { return stitchReportJson(reports, {}); }
+
+QByteArray stitchReportJson(const std::vector<FolderReport>& reports, const QByteArray& previous)
+{
+    // The earlier entries by panorama: the figures of a panorama that is kept stay
+    // with it, and the panoramas this run did not touch stay listed.
+    const QJsonArray earlier = QJsonDocument::fromJson(previous).object().value(QStringLiteral("panoramas")).toArray();
+    QHash<QString, QJsonObject> byPanorama;
+    for (const QJsonValue& v : earlier) {
+        const QString panorama = v.toObject().value(QStringLiteral("panorama")).toString();
+        if (!panorama.isEmpty())
+            byPanorama.insert(samePlace(panorama), v.toObject());
+    }
     QJsonArray list;
+    QSet<QString> listed;
     for (const FolderReport& r : reports) {
-        QJsonObject o;
-        o.insert(QStringLiteral("folder"), r.folder);
-        o.insert(QStringLiteral("panorama"), r.output);
-        o.insert(QStringLiteral("outcome"), QLatin1String(outcomeName(r.outcome)));
-        if (!r.error.isEmpty())
-            o.insert(QStringLiteral("error"), r.error);
-        o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(r.warnings));
-        if (r.outcome == FolderOutcome::Stitched || r.outcome == FolderOutcome::Failed) {
-            o.insert(QStringLiteral("doubts"), QJsonArray::fromStringList(r.doubts));
-            if (!r.blender.isEmpty())
-                o.insert(QStringLiteral("blender"), r.blender);
-            o.insert(QStringLiteral("blender_failures"), QJsonArray::fromStringList(r.blenderFailures));
+        QJsonObject o = reportEntry(r);
+        const QString place = samePlace(r.output);
+        const QJsonObject before = byPanorama.value(place);
+        if (r.outcome == FolderOutcome::Skipped
+            && before.value(QStringLiteral("outcome")).toString() == QLatin1String("stitched")) {
+            for (const char* key : kFigureKeys)
+                if (before.contains(QLatin1String(key)))
+                    o.insert(QLatin1String(key), before.value(QLatin1String(key)));
+            o.insert(QStringLiteral("warnings"), before.value(QStringLiteral("warnings")));
         }
-        if (r.outcome == FolderOutcome::Stitched) {
-            o.insert(QStringLiteral("images"), r.images);
-            o.insert(QStringLiteral("control_points"), r.controlPoints);
-            o.insert(QStringLiteral("mean_control_point_error_px"), rounded(r.meanControlPointError, 3));
-            QJsonObject metadata;
-            metadata.insert(QStringLiteral("median"), rounded(r.medianMetadataError, 3));
-            metadata.insert(QStringLiteral("largest"), rounded(r.largestMetadataError, 3));
-            o.insert(QStringLiteral("metadata_error_deg"), metadata);
-            o.insert(QStringLiteral("covered_percent"), rounded(r.coveredPercent, 2));
-            o.insert(QStringLiteral("width"), r.size.width());
-            o.insert(QStringLiteral("height"), r.size.height());
-            o.insert(QStringLiteral("seconds"), rounded(r.seconds, 1));
-        }
+        listed.insert(place);
         list.append(o);
+    }
+    for (const QJsonValue& v : earlier) {
+        const QString panorama = v.toObject().value(QStringLiteral("panorama")).toString();
+        if (!panorama.isEmpty() && !listed.contains(samePlace(panorama))) {
+            listed.insert(samePlace(panorama));
+            list.append(v);
+        }
     }
     QJsonObject root;
     root.insert(QStringLiteral("panoramas"), list);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QString stitchReportPath(const QString& outputDir)
+{
+    return QDir(outputDir).filePath(QStringLiteral("stitch-report.json"));
+}
+
+bool writeStitchReport(const QString& outputDir, const std::vector<FolderReport>& reports, QString* error)
+{
+    const QString path = stitchReportPath(outputDir);
+    QByteArray previous;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        previous = file.read(64 << 20);
+    file.close();
+    return writeFileAtomically(path, stitchReportJson(reports, previous), error);
+}
+
+QString stitchFiguresText(const FolderReport& r)
+{
+    const QString blender = r.blender.isEmpty() ? QString() : QStringLiteral(", blended by ") + r.blender;
+    return QStringLiteral("%1 images, %2 control points (mean %3 px), metadata off by %4° (largest %5°), "
+                          "covered %6 %%7, %8 s")
+        .arg(r.images)
+        .arg(r.controlPoints)
+        .arg(figure(r.meanControlPointError, 2), figure(r.medianMetadataError, 2), figure(r.largestMetadataError, 2),
+             figure(r.coveredPercent, 1), blender, figure(r.seconds, 1));
 }
 
 QString stitchReportLine(const FolderReport& r)
@@ -157,18 +246,13 @@ QString stitchReportLine(const FolderReport& r)
     case FolderOutcome::Cancelled:
         return head + QStringLiteral("cancelled, nothing written");
     case FolderOutcome::Failed:
+        if (!r.kept.isEmpty())
+            return head + r.error + QStringLiteral(", no panorama; its project and the tools' log kept in ") + r.kept;
         return head + r.error + QStringLiteral(", nothing written");
     case FolderOutcome::Stitched:
         break;
     }
-    QString line = head
-        + QStringLiteral("%1 images, %2 control points (mean %3 px), metadata off by %4° (largest %5°), "
-                         "covered %6 %, blended by %7, %8 s → %9")
-              .arg(r.images)
-              .arg(r.controlPoints)
-              .arg(figure(r.meanControlPointError, 2), figure(r.medianMetadataError, 2),
-                   figure(r.largestMetadataError, 2), figure(r.coveredPercent, 1), r.blender, figure(r.seconds, 1),
-                   r.output);
+    QString line = head + stitchFiguresText(r) + QStringLiteral(" → ") + r.output;
     if (!r.doubts.isEmpty())
         line += QStringLiteral(", doubtful: ") + r.doubts.join(QStringLiteral("; "));
     return line;

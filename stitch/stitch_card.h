@@ -35,7 +35,25 @@ std::vector<FolderReport> stitchFolders(const QStringList& folders, const Stitch
 // "control_points", "mean_control_point_error_px", "metadata_error_deg": {"median",
 // "largest"}, "covered_percent", "width", "height", "seconds", "doubts", "blender",
 // "blender_failures"}]}.
+// A stitched entry also lists the coverage's "holes", "fill_shots" and
+// "unreachable_percent" as the import's coverage document does; a failed one that kept
+// its work names it as "kept".
 QByteArray stitchReportJson(const std::vector<FolderReport>& reports);
+
+// The same merged into the `previous` report of the output folder, by panorama: a
+// panorama skipped as up to date keeps the figures it was stitched with, and the
+// panoramas not stitched this time keep their entries after this run's.
+QByteArray stitchReportJson(const std::vector<FolderReport>& reports, const QByteArray& previous);
+
+// OUT/stitch-report.json.
+QString stitchReportPath(const QString& outputDir);
+
+// Merges `reports` into the output folder's report and writes it whole.
+bool writeStitchReport(const QString& outputDir, const std::vector<FolderReport>& reports, QString* error);
+
+// "21 images, 412 control points (mean 0.26 px), metadata off by 0.41° (largest
+// 1.20°), covered 71.3 %, 38.2 s".
+QString stitchFiguresText(const FolderReport& report);
 
 // The report's line for standard error: "100_0001: 21 images, 412 control points
 // (mean 0.26 px), metadata off by 0.41° (largest 1.2°), covered 71.3 %, blended by verdandi, 38.2 s →

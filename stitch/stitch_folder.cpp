@@ -3,15 +3,20 @@
 #include "blending.h"
 #include "camera.h"
 #include "coverage.h"
+#include "coverage_fill.h"
+#include "coverage_report.h"
 #include "exifimport.h"
 #include "hugin.h"
+#include "image_check.h"
 #include "orientation_error.h"
+#include "output_check.h"
 #include "panorama_tags.h"
 #include "planstate.h"
 #include "positions.h"
 #include "pto_text.h"
 #include "save_file.h"
 #include "stitch_tools.h"
+#include "work_folders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,8 +32,11 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
+
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -79,10 +87,9 @@ private:
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
-// "a/b" or a decimal: the exposure bias of a picture, if it has one.
-std::optional<double> exposureBias(const TagMap& tags)
+// "a/b" or a decimal, as exiv2 gives a rational tag.
+std::optional<double> rationalValue(const QString& text)
 {
-    const QString text = check_key(tags, QLatin1String(tagkey::EXPOSURE_BIAS)).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     const QStringList parts = text.split(QLatin1Char('/'));
@@ -96,6 +103,12 @@ std::optional<double> exposureBias(const TagMap& tags)
     return parseDecimal(text);
 }
 
+// The exposure bias of a picture, if it has one.
+std::optional<double> exposureBias(const TagMap& tags)
+{
+    return rationalValue(check_key(tags, QLatin1String(tagkey::EXPOSURE_BIAS)).trimmed());
+}
+
 std::optional<GeoPosition> positionOf(const TagMap& tags)
 {
     const std::optional<double> lat = gps2value(check_key(tags, QLatin1String(tagkey::LATITUDE)));
@@ -105,6 +118,29 @@ std::optional<GeoPosition> positionOf(const TagMap& tags)
     const bool south = check_key(tags, QLatin1String(tagkey::LATITUDE_REF)).startsWith(QLatin1Char('S'));
     const bool west = check_key(tags, QLatin1String(tagkey::LONGITUDE_REF)).startsWith(QLatin1Char('W'));
     return GeoPosition{south ? -*lat : *lat, west ? -*lon : *lon};
+}
+
+// "1234/10" or a decimal: metres, below sea level negative.
+std::optional<double> altitudeOf(const TagMap& tags)
+{
+    const std::optional<double> metres = rationalValue(check_key(tags, QLatin1String(tagkey::ALTITUDE)).trimmed());
+    if (!metres || !std::isfinite(*metres))
+        return std::nullopt;
+    const bool below = check_key(tags, QLatin1String(tagkey::ALTITUDE_REF)).trimmed() == QLatin1String("1");
+    return below ? -std::abs(*metres) : *metres;
+}
+
+// The mean altitude of the pictures that have one.
+std::optional<double> meanAltitude(const QVector<Shot>& shots, const QHash<QString, ImageMetadata>& reads)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (const Shot& shot : shots)
+        if (const std::optional<double> a = altitudeOf(reads.value(shot.file).tags)) {
+            sum += *a;
+            ++n;
+        }
+    return n == 0 ? std::nullopt : std::optional<double>(sum / n);
 }
 
 // The mean position of the pictures that have one (they are metres apart, so the
@@ -157,12 +193,12 @@ double verticalAngle(double hfov, QSize size)
     return 2.0 * std::atan(std::tan(hfov * kPi / 360.0) * size.height() / size.width()) * 180.0 / kPi;
 }
 
-// The share of the sphere the optimised pictures cover.
-double coveredPercent(const QVector<Shot>& shots, const QVector<PtoOrientation>& placed, const Lens& lens)
+// The optimised pictures as a plan of shots, for the coverage.
+Plan placedPlan(const QVector<Shot>& shots, const QVector<PtoOrientation>& placed, const Lens& lens)
 {
-    if (shots.isEmpty())
-        return 0.0;
     Plan plan;
+    if (shots.isEmpty())
+        return plan;
     const Shot& first = shots.front();
     const QSize size(first.width, first.height);
     plan.lens.hfov = first.focal35 > 0.0 ? angleOfViewFrom35mm(first.focal35, size) : lens.hfov;
@@ -174,7 +210,27 @@ double coveredPercent(const QVector<Shot>& shots, const QVector<PtoOrientation>&
         s.pictures = {Picture{i + 1, 1}};
         plan.shots.append(s);
     }
-    return computeCoverage(plan).coveredPercent;
+    return plan;
+}
+
+// Whether the file system of `folder` has room left: a tool that wrote nothing usable
+// on a full disk is named with that reason.
+bool diskFull(const QString& folder)
+{
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
+        return false;
+    return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize < 1024ull * 1024ull;
+}
+
+// The lines of Hugin's project `text` that start with `kind` ('i' images, 'c' points).
+int ptoLines(const QByteArray& text, char kind)
+{
+    int n = 0;
+    for (const QByteArray& line : text.split('\n'))
+        if (line.size() > 1 && line[0] == kind && line[1] == ' ')
+            ++n;
+    return n;
 }
 
 // Where the figures contradict the panorama. The limits lie far outside what good
@@ -251,6 +307,8 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
+        clock_.start();
+        removeAbandonedWorkFolders(options_.outputDir, report_.name);
         if (!options_.force && upToDate(report_.output, report_.folder, *shared_.facts)) {
             report_.outcome = FolderOutcome::Skipped;
             return report_;
@@ -261,6 +319,8 @@ public:
             report_.outcome = FolderOutcome::Cancelled;
         else
             report_.outcome = done ? FolderOutcome::Stitched : FolderOutcome::Failed;
+        if (report_.outcome == FolderOutcome::Failed && options_.keepProject)
+            keepFailed();
         return report_;
     }
 
@@ -275,24 +335,76 @@ private:
 
     void stage(StitchStage s)
     {
+        stage_ = s;
         if (onStage_)
             onStage_(report_.name, s);
     }
 
-    // One tool in the work folder; a failure names the tool and gives its words.
+    // What the folder is at, for a failure: "blending 100_0001".
+    QString doing() const { return QLatin1String(stageName(stage_)) + QLatin1Char(' ') + report_.name; }
+
+    // One tool in the work folder, within what is left of the folder's time; a failure
+    // names the tool and gives its words, or the signal that ended it. Its output goes
+    // to the folder's log.
     bool tool(const char* program, const QStringList& arguments, ToolRun* result = nullptr)
     {
         if (cancelled())
             return fail(QStringLiteral("cancelled"));
-        const ToolRun r = runTool(QLatin1String(program), arguments, work_->path(), *shared_.cancel,
-                                  threadsOf(program));
+        ToolLimits limits;
+        limits.cancel = shared_.cancel;
+        limits.threads = threadsOf(program);
+        limits.milliseconds = std::max<qint64>(0, options_.timeLimitSeconds * 1000ll - clock_.elapsed());
+        limits.namedMilliseconds = options_.timeLimitSeconds * 1000ll;
+        const ToolRun r = runTool(QLatin1String(program), arguments, work_->path(), limits);
+        lastTool_ = QLatin1String(program);
+        log(QLatin1String(program), arguments, r);
         if (result)
             *result = r;
         if (r.ok)
             return true;
         if (r.cancelled)
             return fail(QStringLiteral("cancelled"));
-        return fail(QLatin1String(program) + QStringLiteral(": ") + r.failure());
+        return fail(r.failureText(QLatin1String(program), doing()) + diskFullNote());
+    }
+
+    void log(const QString& program, const QStringList& arguments, const ToolRun& r) const
+    {
+        QFile f(inWork(QStringLiteral("tools.log")));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        QString ending = r.ok ? QStringLiteral("exit status 0") : r.failureText(program, doing());
+        f.write((QStringLiteral("$ ") + program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QLatin1Char('\n')
+                 + r.output + (r.output.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n"))
+                 + QStringLiteral("[") + ending + QStringLiteral("]\n\n"))
+                    .toUtf8());
+    }
+
+    // A project a tool wrote: it must hold every picture. When it does not, the tool
+    // is named with what is wrong, and a full disk as the reason where it is one.
+    bool projectWritten(const char* program, const QString& name)
+    {
+        const QByteArray text = readWork(name);
+        QString problem;
+        if (!QFileInfo::exists(inWork(name)))
+            problem = QStringLiteral("wrote no %1").arg(name);
+        else if (text.isEmpty())
+            problem = QStringLiteral("wrote an empty %1").arg(name);
+        else if (ptoLines(text, 'i') != pictures_.size())
+            problem = QStringLiteral("wrote an incomplete %1 (%2 of %3 pictures)")
+                          .arg(name)
+                          .arg(ptoLines(text, 'i'))
+                          .arg(pictures_.size());
+        else if (!text.endsWith('\n'))
+            problem = QStringLiteral("wrote a %1 that is cut short").arg(name);
+        if (problem.isEmpty())
+            return true;
+        return fail(QStringLiteral("%1 %2 while %3").arg(QLatin1String(program), problem, doing()) + diskFullNote());
+    }
+
+    // ": the disk is full" where the work folder's file system has no room left.
+    QString diskFullNote() const
+    {
+        return work_ && diskFull(work_->path()) ? QStringLiteral(": the disk is full") : QString();
     }
 
     // The blenders run on one thread: their OpenMP threads took longer than one
@@ -381,6 +493,9 @@ private:
         }
         if (fuse)
             stage(StitchStage::Fusing);
+        for (const QVector<int>& p : positions)
+            for (int i : p)
+                everyPicture_.append(shots[i]);
         for (int p = 0; p < positions.size(); ++p) {
             Shot shot = shots[positions[p].front()];
             shot.pictures = {Picture{p + 1, 1}};
@@ -388,8 +503,10 @@ private:
             if (positions[p].size() > 1) {
                 const QString fused = QStringLiteral("fused_%1.tif").arg(p + 1, 4, 10, QLatin1Char('0'));
                 QStringList arguments{QStringLiteral("-o"), fused};
+                // The tools run in the work folder: a picture named relative to where
+                // the stitch started would not be found from there.
                 for (int i : positions[p])
-                    arguments << shots[i].file;
+                    arguments << QFileInfo(shots[i].file).absoluteFilePath();
                 if (!tool("enfuse", arguments))
                     return false;
                 shot.file = inWork(fused);
@@ -410,7 +527,7 @@ private:
             return fail(project.error);
         QString error;
         if (!writeFileAtomically(inWork(QStringLiteral("meta.pto")), project.text, &error))
-            return fail(error);
+            return fail(QStringLiteral("cannot write the project meta.pto while %1: %2").arg(doing(), error));
         metaProject_ = project.text;
         return true;
     }
@@ -427,26 +544,36 @@ private:
     {
         stage(StitchStage::Matching);
         if (!tool("cpfind", {QStringLiteral("--prealigned"), QStringLiteral("-o"), QStringLiteral("cp.pto"),
-                             QStringLiteral("meta.pto")}))
+                             QStringLiteral("meta.pto")})
+            || !projectWritten("cpfind", QStringLiteral("cp.pto")))
             return false;
+        const int found = ptoControlPoints(readWork(QStringLiteral("cp.pto")));
+        if (found == 0)
+            return fail(QStringLiteral("cpfind found no control points between the pictures"));
         stage(StitchStage::Cleaning);
-        if (!tool("cpclean", {QStringLiteral("-o"), QStringLiteral("clean.pto"), QStringLiteral("cp.pto")}))
+        if (!tool("cpclean", {QStringLiteral("-o"), QStringLiteral("clean.pto"), QStringLiteral("cp.pto")})
+            || !projectWritten("cpclean", QStringLiteral("clean.pto")))
             return false;
         if (ptoControlPoints(readWork(QStringLiteral("clean.pto"))) == 0)
-            return fail(QStringLiteral("cpfind found no control points between the pictures"));
-        if (!tool("geocpset", {QStringLiteral("-o"), QStringLiteral("geo.pto"), QStringLiteral("clean.pto")}))
+            return fail(QStringLiteral("cpclean removed all %1 control points cpfind found").arg(found));
+        if (!tool("geocpset", {QStringLiteral("-o"), QStringLiteral("geo.pto"), QStringLiteral("clean.pto")})
+            || !projectWritten("geocpset", QStringLiteral("geo.pto")))
             return false;
         stage(StitchStage::Optimising);
         if (!tool("pto_var", {QStringLiteral("--opt"), QStringLiteral("y,p,r"), QStringLiteral("-o"),
-                              QStringLiteral("var.pto"), QStringLiteral("geo.pto")}))
+                              QStringLiteral("var.pto"), QStringLiteral("geo.pto")})
+            || !projectWritten("pto_var", QStringLiteral("var.pto")))
             return false;
         // Levelled: otherwise the anchor picture keeps its metadata tilt and the
         // whole panorama leans by it.
         if (!tool("autooptimiser", {QStringLiteral("-n"), QStringLiteral("-l"), QStringLiteral("-o"),
-                                    QStringLiteral("opt.pto"), QStringLiteral("var.pto")}))
+                                    QStringLiteral("opt.pto"), QStringLiteral("var.pto")})
+            || !projectWritten("autooptimiser", QStringLiteral("opt.pto")))
             return false;
         ToolRun check;
         const bool connected = tool("checkpto", {QStringLiteral("opt.pto")}, &check);
+        if (check.crashed || check.timedOut)
+            return false;  // named by tool() as it is
         if (!connected && !check.cancelled)
             return fail(QStringLiteral("the control points do not connect all pictures (checkpto: ")
                         + check.failure() + QStringLiteral(")"));
@@ -458,7 +585,11 @@ private:
         const OrientationError e = orientationError(metadata, placed_);
         report_.medianMetadataError = e.medianDegrees;
         report_.largestMetadataError = e.largestDegrees;
-        report_.coveredPercent = coveredPercent(pictures_, placed_, state_.plan.lens);
+        const Plan covered = placedPlan(pictures_, placed_, state_.plan.lens);
+        const Coverage coverage = computeCoverage(covered);
+        const FillShots fill = fillShots(covered, coverage, highestTilt(covered));
+        report_.coveredPercent = covered.shots.isEmpty() ? 0.0 : coverage.coveredPercent;
+        report_.coverage = coverageJson(coverage, &fill, nullptr, covered);
         headingTurn_ = e.headingDegrees;
         Figures figures;
         figures.images = pictures_.size();
@@ -466,7 +597,8 @@ private:
         figures.meanControlPointError = report_.meanControlPointError;
         figures.largestMetadataError = report_.largestMetadataError;
         figures.coveredPercent = report_.coveredPercent;
-        figures.metadataCoveredPercent = coveredPercent(pictures_, metadata, state_.plan.lens);
+        const Plan atMetadata = placedPlan(pictures_, metadata, state_.plan.lens);
+        figures.metadataCoveredPercent = atMetadata.shots.isEmpty() ? 0.0 : computeCoverage(atMetadata).coveredPercent;
         figures.matchedGroups = ptoConnectedGroups(readWork(QStringLiteral("clean.pto")), pictures_.size());
         report_.doubts = doubtsAbout(figures);
         return connected;
@@ -500,7 +632,8 @@ private:
                                   QStringLiteral("--canvas=%1x%2").arg(size.width()).arg(size.height()),
                                   QStringLiteral("--output-type=NORMAL"),
                                   QStringLiteral("--rotate=%1,0,0").arg(-headingTurn_, 0, 'f', 6),
-                                  QStringLiteral("-o"), QStringLiteral("final.pto"), QStringLiteral("opt.pto")}))
+                                  QStringLiteral("-o"), QStringLiteral("final.pto"), QStringLiteral("opt.pto")})
+            || !projectWritten("pano_modify", QStringLiteral("final.pto")))
             return false;
         if (options_.format == StitchOptions::Format::Tiff16 && !layersOf16Bits())
             return false;
@@ -512,9 +645,13 @@ private:
     // failing tool's words. Runs beside the first blender, which takes one core.
     QString remapForCheck() const
     {
-        const auto run = [this](const char* program, const QStringList& arguments) {
-            const ToolRun r = runTool(QLatin1String(program), arguments, work_->path(), *shared_.cancel);
-            return r.ok ? QString() : QLatin1String(program) + QStringLiteral(": ") + r.failure();
+        ToolLimits limits;
+        limits.cancel = shared_.cancel;
+        limits.milliseconds = std::max<qint64>(0, options_.timeLimitSeconds * 1000ll - clock_.elapsed());
+        limits.namedMilliseconds = options_.timeLimitSeconds * 1000ll;
+        const auto run = [&](const char* program, const QStringList& arguments) {
+            const ToolRun r = runTool(QLatin1String(program), arguments, work_->path(), limits);
+            return r.ok ? QString() : r.failureText(QLatin1String(program), doing());
         };
         QString error = run("pano_modify",
                             {QStringLiteral("--canvas=%1x%2").arg(kCheckSize.width()).arg(kCheckSize.height()),
@@ -576,23 +713,24 @@ private:
             return QString();
         };
         for (const QString& blender : blenderOrder()) {
-            if (cancelled())
-                return fail(QStringLiteral("cancelled"));
             QFile::remove(inWork(blendedName()));
-            const ToolRun r = runTool(blender, blenderArguments(blender, blendedName(), format, layers), work_->path(),
-                                      *shared_.cancel, threadsOf(blender.toLatin1().constData()));
+            ToolRun r;
+            const bool ran = tool(blender.toLatin1().constData(),
+                                  blenderArguments(blender, blendedName(), format, layers), &r);
             const QString checkError = smallLayers();
             if (r.cancelled || cancelled())
                 return fail(QStringLiteral("cancelled"));
+            if (r.timedOut)
+                return false;  // the folder's time is up: named by tool()
             if (!checkError.isEmpty())
                 return fail(checkError);
-            QString failure;
-            if (!r.ok) {
-                failure = blenderFailure(blender, report_.name, r.signal, r.failure());
-            } else {
-                const QImage result = reducedBlend();
-                const QString problem
-                    = result.isNull() ? QStringLiteral("no readable panorama") : blendProblem(checkBlend(result, small));
+            QString failure = ran ? QString() : report_.error;
+            if (ran) {
+                const QString damage = imageDamage(inWork(blendedName()), report_.size);
+                const QImage result = damage.isEmpty() ? reducedBlend() : QImage();
+                const QString problem = !damage.isEmpty() ? damage
+                    : result.isNull()                     ? QStringLiteral("no readable panorama")
+                                                          : blendProblem(checkBlend(result, small));
                 if (!problem.isEmpty())
                     failure = QStringLiteral("%1's panorama: %2").arg(blender, problem);
             }
@@ -602,19 +740,33 @@ private:
                     report_.warnings << f + QStringLiteral("; blended with ") + blender;
                 return true;
             }
+            report_.error.clear();
             report_.blenderFailures << failure;
         }
         QFile::remove(inWork(blendedName()));
-        smallLayers();
-        return fail(QStringLiteral("no blender made the panorama: ") + report_.blenderFailures.join(QStringLiteral("; ")));
+        return fail(QStringLiteral("no blender made the panorama: ") + report_.blenderFailures.join(QStringLiteral("; "))
+                    + diskFullNote());
+    }
+
+    // The blender's panorama, whole and of the size asked for, before it is tagged.
+    bool blendedWhole()
+    {
+        const QString damage = imageDamage(inWork(blendedName()), report_.size);
+        if (damage.isEmpty())
+            return true;
+        return fail(QStringLiteral("%1 wrote an unusable panorama: %2").arg(lastTool_, damage) + diskFullNote());
     }
 
     bool tagAndPlace()
     {
+        if (!blendedWhole())
+            return false;
         stage(StitchStage::Tagging);
         PanoramaTags tags;
         tags.size = report_.size;
-        tags.position = meanPosition(sources_, reader_.reads());
+        // Every bracket of a position was taken there: all count.
+        tags.position = meanPosition(everyPicture_, reader_.reads());
+        tags.altitude = meanAltitude(everyPicture_, reader_.reads());
         tags.dateTime = check_key(reader_.reads().value(sources_.front().file).tags, QLatin1String(tagkey::DATE_TIME));
         {
             std::lock_guard<std::mutex> one(*shared_.tagging);
@@ -662,14 +814,38 @@ private:
         return true;
     }
 
+    // A failed folder's work as it stood, projects and the tools' log, moved to a
+    // folder of its own beside the panoramas; nothing when no tool had started.
+    void keepFailed()
+    {
+        if (!work_ || !QFileInfo::exists(inWork(QStringLiteral("meta.pto"))))
+            return;
+        const QString kept = QDir(options_.outputDir).filePath(report_.name + QStringLiteral("-failed"));
+        QDir(kept).removeRecursively();
+        QFile::remove(inWork(QLatin1String(kWorkOwnerFile)));
+        // The same depth below the output folder: the projects' relative names still lead
+        // to the pictures.
+        if (!QDir().rename(work_->path(), kept)) {
+            report_.warnings << QStringLiteral("cannot keep the failed work in ") + kept;
+            return;
+        }
+        work_->setAutoRemove(false);
+        report_.kept = kept;
+    }
+
     bool stitch()
     {
         if (!QDir().mkpath(options_.outputDir))
             return fail(QStringLiteral("cannot create the output folder ") + options_.outputDir);
-        work_.emplace(QDir(options_.outputDir).filePath(QStringLiteral(".stitch-") + report_.name
-                                                        + QStringLiteral("-XXXXXX")));
-        if (!work_->isValid())
-            return fail(QStringLiteral("cannot create a work folder in ") + options_.outputDir);
+        const QString over = outputOverPicture(
+            folderOutputs(report_.folder, options_),
+            {PictureFolder{report_.folder, sortFiles(report_.folder, *shared_.facts)}});
+        if (!over.isEmpty())
+            return fail(over);
+        QString error;
+        work_ = makeWorkFolder(options_.outputDir, report_.name, &error);
+        if (!work_)
+            return fail(error);
         return importFolder() && choosePictures() && writeMetadataProject() && alignByControlPoints() && remap()
             && blend() && tagAndPlace();
     }
@@ -680,7 +856,11 @@ private:
     FolderReport report_;
     RecordingReader reader_{*shared_.reader};
     PlanState state_;
-    std::optional<QTemporaryDir> work_;
+    std::unique_ptr<QTemporaryDir> work_;
+    QElapsedTimer clock_;  // since the folder began: its tools' time limit
+    StitchStage stage_ = StitchStage::Reading;
+    QString lastTool_;  // the last tool started
+    QVector<Shot> everyPicture_;  // every picture stitched, each bracket of a position too
     QVector<Shot> sources_;   // one picture per position, as on the card
     QVector<Shot> pictures_;  // what is stitched: the same, brackets fused
     QByteArray metaProject_;
@@ -701,6 +881,11 @@ QString panoFolderName(const QString& folder)
 {
     const QString name = QFileInfo(QDir::cleanPath(QDir(folder).absolutePath())).fileName();
     return name.isEmpty() ? QStringLiteral("panorama") : name;
+}
+
+QStringList folderOutputs(const QString& folder, const StitchOptions& options)
+{
+    return folderOutputs(panoramaPath(folder, options), options.outputDir, panoFolderName(folder));
 }
 
 QString panoramaPath(const QString& folder, const StitchOptions& options)

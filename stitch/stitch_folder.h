@@ -17,6 +17,11 @@
 #include <functional>
 #include <mutex>
 
+// A folder of 21 pictures stitched to 4096 pixels took 23 s here (bench_stitch); an
+// hour leaves room for large pictures and wide panoramas and still stops a tool
+// that hangs.
+constexpr int kDefaultTimeLimitSeconds = 3600;
+
 struct StitchOptions {
     QString outputDir;
     enum class Format { Jpeg, Tiff16 } format = Format::Jpeg;
@@ -25,6 +30,9 @@ struct StitchOptions {
     bool force = false;        // stitch again what is newer than its pictures
     bool aeb = false;          // the pictures are brackets of three, fused per position
     int toolThreads = 0;       // threads of each tool; 0: the blenders one, the others as many as they take
+    // How long the tools of one folder may take together; one still running then is
+    // stopped and the folder fails, naming it.
+    int timeLimitSeconds = kDefaultTimeLimitSeconds;
 };
 
 // The widest panorama the lens's resolution may ask for.
@@ -43,6 +51,7 @@ struct FolderReport {
     QString output;  // the panorama's path
     FolderOutcome outcome = FolderOutcome::Failed;
     QString error;   // why it failed, in the failing tool's words where one failed
+    QString kept;    // a failed folder's project and tools' logs, kept with keepProject; or empty
     QStringList warnings;
     // Figures that contradict the panorama: it is written, but it is no success.
     QStringList doubts;
@@ -56,6 +65,10 @@ struct FolderReport {
     double coveredPercent = 0.0;
     QSize size;
     double seconds = 0.0;
+    // The optimised pictures' coverage as the import's coverage document gives it, the
+    // holes and the extra shots that close them included (empty when not stitched).
+    QByteArray coverage;
+    QString reportFile;  // the report the figures were written to, when one was
 };
 
 // What the folders stitched at the same time share.
@@ -69,6 +82,9 @@ struct StitchShared {
 
 // Called from the thread that stitches, as each stage begins.
 using StageCallback = std::function<void(const QString& name, StitchStage stage)>;
+
+// The files a stitch of `folder` writes in the output folder, besides the report.
+QStringList folderOutputs(const QString& folder, const StitchOptions& options);
 
 // The pano folder's own name ("100_0001").
 QString panoFolderName(const QString& folder);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -142,8 +143,18 @@ void AppTheme::follow_portal()
 {
     if (portal_watch_)
         return;
-    portal_watch_ = platform_.followPortalColorScheme(
-        [this](quint32 scheme) { apply_dark(dark_for(color_scheme_appearance(scheme))); });
+    portal_pending_ = std::make_unique<QTimer>();
+    portal_pending_->setSingleShot(true);
+    portal_pending_->setInterval(kPortalSettleMs);
+    QObject::connect(portal_pending_.get(), &QTimer::timeout, portal_pending_.get(),
+                     [this] { apply_dark(dark_for(color_scheme_appearance(portal_latest_))); });
+    portal_watch_ = platform_.followPortalColorScheme([this](quint32 scheme) {
+        portal_latest_ = scheme;
+        if (!portal_pending_->isActive())
+            portal_pending_->start();
+    });
+    if (!portal_watch_)
+        portal_pending_.reset();
 }
 
 void AppTheme::apply_dark(bool dark)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <memory>
@@ -15,6 +16,9 @@
 class Clock;
 class QApplication;
 class QWidget;
+
+// The moment within which the desktop's announcements are applied together.
+constexpr int kPortalSettleMs = 100;
 
 // What a detection step found out.
 enum class Appearance { Dark, Light, Undecided };
@@ -70,5 +74,9 @@ private:
     const ThemePlatform& platform_;
     const Clock& clock_;
     QPointer<QWidget> window_;
+    // A desktop may announce its preference faster than a palette can be applied: the
+    // announcements of a moment are applied once, by the last of them.
+    std::unique_ptr<QTimer> portal_pending_;
+    quint32 portal_latest_ = 0;
     std::unique_ptr<QObject> portal_watch_;
 };

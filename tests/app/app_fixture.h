@@ -1,6 +1,8 @@
 #pragma once
 // A main window with every outside fact set by the test: clock, platform, dialogs
 // (scripted answers, recorded calls), theme detection, metadata and file facts.
+#include "planner/planner_events.h"
+#include "planner/planner_internals.h"
 #include "clock.h"
 #include "dialogs.h"
 #include "folderscan.h"
@@ -74,6 +76,11 @@ struct FakeDialogs : Dialogs {
         return answer(title, proposal);
     }
     QString openFileName(QWidget*, const QString& title, const QString& proposal) override { return answer(title, proposal); }
+    QString openFileName(QWidget*, const QString& title, const QString& proposal, const QString& filters) override
+    {
+        fileFilters << filters;
+        return answer(title, proposal);
+    }
     QString existingDirectory(QWidget*, const QString& title, const QString& start) override { return answer(title, start); }
     void information(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"information", title, text, {}}); }
     void warning(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"warning", title, text, {}}); }
@@ -118,6 +125,7 @@ struct FakeStitcher : Stitcher {
     QString missing;
     FolderOutcome outcome = FolderOutcome::Stitched;
     QString error;
+    QString reportFile = QStringLiteral("stitch-report.json");  // in the output folder; empty: none written
     std::atomic<bool> release{false};
     mutable std::atomic<int> started{0};
     mutable std::atomic<bool> sawCancel{false};
@@ -145,6 +153,16 @@ struct FakeStitcher : Stitcher {
         r.outcome = outcome;
         r.error = error;
         r.output = request.outputDir + QStringLiteral("/") + r.name + QStringLiteral(".jpg");
+        if (outcome == FolderOutcome::Stitched) {
+            r.images = 21;
+            r.controlPoints = 412;
+            r.meanControlPointError = 0.26;
+            r.medianMetadataError = 0.41;
+            r.largestMetadataError = 1.2;
+            r.coveredPercent = 71.3;
+            r.seconds = 38.2;
+        }
+        r.reportFile = reportFile.isEmpty() ? QString() : request.outputDir + QStringLiteral("/") + reportFile;
         return r;
     }
 };
@@ -173,21 +191,6 @@ inline QVector<ShotPoint> shown(const MainWindow& w)
     return windowPoints(w.planner().state().plan, w.previewFrame().xoffset, w.previewFrame().yoffset);
 }
 
-// Sees the planner's events while it lives, after the window has shown each.
-class PlannerWatch {
-public:
-    PlannerWatch(Planner& planner, std::function<void(const PlannerEvent&)> seen)
-        : planner_(planner), id_(planner.addListener(std::move(seen)))
-    {
-    }
-    ~PlannerWatch() { planner_.removeListener(id_); }
-    PlannerWatch(const PlannerWatch&) = delete;
-    PlannerWatch& operator=(const PlannerWatch&) = delete;
-
-private:
-    Planner& planner_;
-    int id_;
-};
 
 // Counts the paint events of the widget it is installed on.
 struct PaintCounter : QObject {
@@ -252,7 +255,8 @@ public:
     }
 
     MainWindow& w() { return *window; }
-    PlanState& s() { return window->planner().state(); }
+    // The state, to read it or to set up one no choice leads to.
+    PlanState& s() { return PlannerInternals::state(window->planner()); }
     QString statusText() const { return form(*window).statusbar->currentMessage(); }
 
     QTemporaryDir home;
@@ -262,6 +266,6 @@ public:
     Exiv2MetadataReader metadata;
     SystemFileFacts fileFacts{QStringLiteral("Linux")};
     FakeStitcher stitcher;
-    Services services;
+    WindowServices services;
     std::unique_ptr<MainWindow> window;
 };

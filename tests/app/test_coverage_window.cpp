@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +55,17 @@ QString importedRow(AppFixture& f)
     f.dialogs.fileAnswers.push_back(folder);
     form(f.w()).actionCreate_XML_from_Exif->trigger();
     return folder;
+}
+
+// "Compare with plan" answered with `plan`: the plan is read and paired away from the
+// window, so nothing shows until the window's events run.
+void compareWith(AppFixture& f, const QString& plan)
+{
+    const size_t boxes = f.dialogs.boxes.size();
+    f.dialogs.fileAnswers.push_back(plan);
+    form(f.w()).actionCompare_plan->trigger();
+    EXPECT_EQ(f.dialogs.boxes.size(), boxes) << "the comparison does not hold up the window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.dialogs.boxes.size() > boxes; }, 20000));
 }
 
 }  // namespace
@@ -132,8 +144,8 @@ TEST(CoverageWindow, AnImportComparedWithItsPlanMarksTheMissingShot)
                      .toUtf8();
     ASSERT_TRUE(writeText(plan, "<?xml version=\"1.0\"?>\n<papywizard version=\"c\">\n<shoot>\n" + picts
                                      + "</shoot>\n</papywizard>\n"));
-    f.dialogs.fileAnswers.push_back(plan);
-    form(w).actionCompare_plan->trigger();
+    compareWith(f, plan);
+    EXPECT_EQ(f.dialogs.fileFilters.back().toStdString(), "Papywizard plan (*.xml);;All Files (*)");
 
     ASSERT_EQ(f.dialogs.boxes.size(), 1u);
     EXPECT_EQ(f.dialogs.boxes.back().kind, QStringLiteral("information"));
@@ -153,6 +165,26 @@ TEST(CoverageWindow, AnImportComparedWithItsPlanMarksTheMissingShot)
     EXPECT_TRUE(w.coverageShown()->missing.isEmpty());
 }
 
+TEST(CoverageWindow, AComparisonThatEndsAfterAnotherPlanIsShownMarksNothing)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    importedRow(f);
+    const QString plan = f.home.filePath(QStringLiteral("row.xml"));
+    ASSERT_TRUE(writeText(plan, "<papywizard><shoot><pict id=\"1\"><position yaw=\"200\" pitch=\"40\"/></pict>"
+                                "</shoot></papywizard>"));
+    f.dialogs.fileAnswers.push_back(plan);
+    form(w).actionCompare_plan->trigger();
+    ASSERT_TRUE(w.comparingWithPlan());
+    // A second comparison waits for the first to end.
+    form(w).actionCompare_plan->trigger();
+    EXPECT_EQ(f.dialogs.fileTitles.count(QStringLiteral("Compare with plan")), 1);
+    w.planner().createXml();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.comparingWithPlan(); }, 20000));
+    EXPECT_TRUE(f.dialogs.boxes.empty());
+    EXPECT_EQ(w.coverageShown(), nullptr);
+}
+
 TEST(CoverageWindow, AMalformedPlanIsRefusedWithWhereAndChangesNothing)
 {
     AppFixture f;
@@ -160,8 +192,7 @@ TEST(CoverageWindow, AMalformedPlanIsRefusedWithWhereAndChangesNothing)
     importedRow(f);
     const QString plan = f.home.filePath(QStringLiteral("bad.xml"));
     ASSERT_TRUE(writeText(plan, "<papywizard>\n<shoot>\n  <pict id=\"1\"><position yaw=\"east\" pitch=\"0\"/></pict>\n"));
-    f.dialogs.fileAnswers.push_back(plan);
-    form(w).actionCompare_plan->trigger();
+    compareWith(f, plan);
     ASSERT_EQ(f.dialogs.boxes.size(), 1u);
     EXPECT_EQ(f.dialogs.boxes.back().kind, QStringLiteral("warning"));
     EXPECT_TRUE(f.dialogs.boxes.back().text.contains(plan));

@@ -57,7 +57,7 @@ TEST(WindowOnASilentSessionBus, ComesUpAndTheClockDecides)
 
     AppFixture f;  // its window asks the fake platform, which the window below does not use
     const SystemThemePlatform system;
-    Services services = f.services;
+    WindowServices services = f.services;
     services.themePlatform = &system;
     {
         const Watchdog watchdog(std::chrono::seconds(30), "the window's start-up on a silent session bus");

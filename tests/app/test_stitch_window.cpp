@@ -82,7 +82,11 @@ TEST(StitchWindow, StitchesInTheBackgroundAndOffersToOpenThePanorama)
     EXPECT_EQ(f.stitcher.asked.outputDir, out);
     const FakeDialogs::Box& box = f.dialogs.boxes.back();
     EXPECT_EQ(box.kind, QStringLiteral("offer"));
-    EXPECT_EQ(box.text, QStringLiteral("The panorama of 100_0001 is ") + out + QStringLiteral("/100_0001.jpg"));
+    // The figures, and the report that keeps them.
+    EXPECT_EQ(box.text, QStringLiteral("The panorama of 100_0001 is ") + out
+                            + QStringLiteral("/100_0001.jpg\n\n21 images, 412 control points (mean 0.26 px), metadata "
+                                             "off by 0.41° (largest 1.20°), covered 71.3 %, 38.2 s\nReport: ")
+                            + out + QStringLiteral("/stitch-report.json"));
     EXPECT_EQ(box.acceptText, QStringLiteral("Open panorama"));
     ASSERT_EQ(f.dialogs.urls.size(), 1u);
     EXPECT_EQ(f.dialogs.urls.back(), QUrl::fromLocalFile(out + QStringLiteral("/100_0001.jpg")));
@@ -111,7 +115,8 @@ TEST(StitchWindow, CancelStopsTheStitchAndAFailureIsReported)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.dialogs.boxes.empty(); }));
     EXPECT_EQ(f.dialogs.boxes.back().kind, QStringLiteral("warning"));
     EXPECT_EQ(f.dialogs.boxes.back().text,
-              QStringLiteral("The stitch of 100_0001 failed: cpfind found no control points"));
+              QStringLiteral("The stitch of 100_0001 failed: cpfind found no control points\n\nReport: ") + out
+                  + QStringLiteral("/stitch-report.json"));
     EXPECT_TRUE(f.dialogs.urls.empty());
 }
 
@@ -178,7 +183,14 @@ TEST(StitchWindow, ARealStitchOfAnImportEndsWithItsPanorama)
         240000));
     const FakeDialogs::Box& box = f.dialogs.boxes.back();
     EXPECT_EQ(box.kind, QStringLiteral("offer")) << box.text.toStdString();
-    EXPECT_EQ(box.text, QStringLiteral("The panorama of 100_0001 is ") + out + QStringLiteral("/100_0001.jpg"));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("The panorama of 100_0001 is ") + out
+                                    + QStringLiteral("/100_0001.jpg\n\n21 images, ")))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("\nReport: ") + out + QStringLiteral("/stitch-report.json")))
+        << box.text.toStdString();
+    QFile report(out + QStringLiteral("/stitch-report.json"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.readAll().contains("\"outcome\": \"stitched\""));
     EXPECT_TRUE(stages.contains(QStringLiteral("Stitching 100_0001: blending ..."))) << stages.join(QLatin1Char('|')).toStdString();
     const QImage panorama(out + QStringLiteral("/100_0001.jpg"));
     ASSERT_FALSE(panorama.isNull());

@@ -23,10 +23,8 @@ class CliFixture {
 public:
     CliFixture()
     {
-        // The same services as the window's, apart from its dialogs and theme.
+        // The same services as the window's, apart from its own.
         services.program = app.services;
-        services.program.dialogs = nullptr;
-        services.program.themePlatform = nullptr;
         services.program.metadata = nullptr;
         services.cores = 4;
     }

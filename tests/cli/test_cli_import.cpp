@@ -352,18 +352,58 @@ TEST_F(ImportCommand, ComparesEachFolderWithThePlanItWasShotFrom)
     EXPECT_TRUE(unplanned[0].toObject().value(QStringLiteral("file")).toString().endsWith(QStringLiteral("DJI_0004.JPG")));
 }
 
+// The comparison's lines are what `--against` asks for: with no document beside them
+// they are the result, for each pano folder of a card.
+TEST_F(ImportCommand, TheComparisonAloneIsAResult)
+{
+    writePanoFolder(make(QStringLiteral("card/PANORAMA/100_0001")), 4);
+    writePanoFolder(make(QStringLiteral("card/PANORAMA/100_0002")), 2);
+    const QString plan = f.path(QStringLiteral("plan.xml"));
+    fixture::writeFile(plan,
+        "<papywizard><shoot><pict id=\"1\"><position yaw=\"-180\" pitch=\"0\"/></pict>"
+        "<pict id=\"2\"><position yaw=\"90\" pitch=\"-60\"/></pict></shoot></papywizard>\n");
+    const QStringList before = entriesOf(f.app.home.path());
+    const CliResult r = f.run(
+        {QStringLiteral("import"), QStringLiteral("--against"), plan, images.path() + QStringLiteral("/card")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines,
+        (QStringList{QStringLiteral("100_0001: 4 images, FC3411"),
+            QStringLiteral("100_0001: 1 of 2 planned shots taken, 1 missing, 3 images far from every planned shot"),
+            QStringLiteral("100_0001: missing planned shot 2: yaw 90 pitch -60"),
+            QStringLiteral("100_0002: 2 images, FC3411"),
+            QStringLiteral("100_0002: 1 of 2 planned shots taken, 1 missing, 1 image far from every planned shot"),
+            QStringLiteral("100_0002: missing planned shot 2: yaw 90 pitch -60")}))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(entriesOf(f.app.home.path()), before) << "nothing written";
+}
+
 TEST_F(ImportCommand, APlanThatCannotBeReadIsRefusedWithWhereBeforeAnyImage)
 {
     const QString folder = writePanoFolder(make(QStringLiteral("100_0001")), 2);
     const QString plan = f.path(QStringLiteral("plan.xml"));
     fixture::writeFile(plan, "<papywizard>\n<shoot>\n<pict id=\"1\"><position yaw=\"x\" pitch=\"0\"/></pict>\n");
     const QString xml = f.path(QStringLiteral("out.xml"));
+    const QString far = f.path(QStringLiteral("far.xml"));
+    fixture::writeFile(far, "<papywizard><shoot>\n<pict id=\"1\"><position yaw=\"3e9\" pitch=\"0\"/></pict>\n");
+    const QString id = f.path(QStringLiteral("id.xml"));
+    fixture::writeFile(id, "<papywizard><shoot>\n<pict id=\"4294967297\"><position yaw=\"0\" pitch=\"0\"/></pict>\n");
+    // Larger than any plan, and sparse: only the part up to the limit is read.
+    const QString huge = f.path(QStringLiteral("huge.xml"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(kLargestPlanBytes + 1));
+    }
     const struct {
         QString against;
         QString named;
     } cases[] = {
         {plan, QStringLiteral("--against ") + plan + QStringLiteral(": line 3, column ")},
         {f.path(QStringLiteral("none.xml")), QStringLiteral("--against ") + f.path(QStringLiteral("none.xml")) + QStringLiteral(": ")},
+        {far, QStringLiteral("--against ") + far + QStringLiteral(": line 2, column 44: the position's yaw 3e9 lies outside -360 to 360\n")},
+        {id, QStringLiteral("--against ") + id + QStringLiteral(": line 2, column 22: the pict's id '4294967297' is no whole number up to 2147483647\n")},
+        {huge, QStringLiteral("--against ") + huge + QStringLiteral(": the file is larger than 256 MB\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.against.toStdString());
@@ -413,6 +453,21 @@ TEST_F(ImportCommand, RefusesAnOutputThatWouldReplaceAFileItReads)
         EXPECT_FALSE(QFileInfo::exists(other));
     }
     EXPECT_EQ(CliFixture::readFile(plan), QByteArray("<papywizard><shoot/></papywizard>\n"));
+}
+
+TEST_F(ImportCommand, TwoOutputsOntoOneFileAreRefusedBeforeAnyImage)
+{
+    const QString folder = writePanoFolder(make(QStringLiteral("100_0001")), 2);
+    const QString same = f.path(QStringLiteral("same.csv"));
+    const QString again = f.path(QStringLiteral("./same.csv"));
+    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--fill-csv"), same,
+        QStringLiteral("--coverage-json"), again, folder});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.toStdString(), QStringLiteral("zorvane import: --coverage-json %1 and --fill-csv %2 name the "
+                                                  "same file\nTry 'zorvane import --help'.\n")
+                                       .arg(again, same)
+                                       .toStdString());
+    EXPECT_FALSE(QFileInfo::exists(same));
 }
 
 // An output option takes its FILE with --output-dir as without it, so a FILE there is

@@ -84,13 +84,6 @@ const std::vector<PlanCase>& planCases()
             "tarvioSpherical HAS"},
         {"tilt over the camera's own", args({"--max-tilt", "50"}),
             [](MainWindow& w) { form(w).verticalSlider_MG->setValue(50); }, "tarvioSpherical X3"},
-        {"the Optimize of the overlap sets the tilt back", args({"--overlap", "35", "--max-tilt", "50"}),
-            [](MainWindow& w) {
-                form(w).verticalSlider_MG->setValue(50);
-                form(w).spinBoxCut->setValue(35);
-                form(w).pushButtonOpt->click();
-            },
-            "tarvioSpherical X3"},
         {"columns and rows in the split mode", args({"--rows", "7", "--columns", "12", "--mode", "4"}),
             [](MainWindow& w) {
                 form(w).comboBox_P->setCurrentIndex(4);
@@ -121,14 +114,13 @@ const std::vector<PlanCase>& planCases()
             "tarvioLinear X3"},
         {"everything at once",
             args({"--camera", "M4PT", "--mode", "4", "--zenith", "9", "--aeb", "--no-nadir", "--overlap", "22",
-                "--max-tilt", "10", "--columns", "20", "--rows", "11"}),
+                "--columns", "20", "--rows", "11"}),
             [](MainWindow& w) {
                 form(w).comboBox_D->setCurrentIndex(21);
                 form(w).comboBox_P->setCurrentIndex(4);
                 form(w).comboBox_Z->setCurrentIndex(3);
                 form(w).checkBox_AEB->setChecked(true);
                 form(w).checkBox_nadir->setChecked(false);
-                form(w).verticalSlider_MG->setValue(10);
                 form(w).spinBoxCut->setValue(22);
                 form(w).pushButtonOpt->click();
                 form(w).horizontalSlider_H->setValue(20);
@@ -215,14 +207,9 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.fill.csv"))), coverage.fillCsv);
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.fill.xml"))), coverage.fillXml);
         EXPECT_TRUE(r.out.isEmpty());
-        // One line for the plan, after a note where the overlap's Optimize undid the tilt.
-        QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const bool tiltUndone = c.arguments.contains(QStringLiteral("--max-tilt"))
-            && c.arguments.contains(QStringLiteral("--overlap"));
-        ASSERT_EQ(lines.size(), tiltUndone ? 2 : 1) << r.err.toStdString();
-        if (tiltUndone) {
-            EXPECT_TRUE(lines.takeFirst().startsWith(QStringLiteral("plan: note: --max-tilt ")));
-        }
+        // One line for the plan.
+        const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
         EXPECT_TRUE(lines.first().startsWith(QStringLiteral("plan: ") + w.planner().state().KAMERA + QLatin1Char(' ')))
             << r.err.toStdString();
     }
@@ -280,6 +267,11 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
         {args({"--max-tilt", "2.5"}), "--max-tilt: '2.5' is not a whole number"},
         {args({"--overlap", "19"}), "--overlap: 19 lies outside the overlap's range, 20 to 40"},
         {args({"--overlap", "41"}), "--overlap: 41"},
+        // The Optimize of the overlap sets the tilt back to the camera's own.
+        {args({"--overlap", "35", "--max-tilt", "50"}),
+            "--max-tilt and --overlap: the Optimize of --overlap sets the tilt back to the camera's own, so "
+            "--max-tilt would be lost; give one of them\n"},
+        {args({"--max-tilt", "71", "--overlap", "35"}), "--max-tilt: 71 lies outside"},
         {args({"--columns", "5"}), "--columns: 5 lies outside the column slider's range, 6 to 25"},
         {args({"--rows", "13"}), "--rows: 13 lies outside the row slider's range, 3 to 12"},
         {args({"--mode", "0", "--js", "OUT"}), "--js: only the tarvio spherical modes"},
@@ -311,6 +303,75 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
     }
 }
 
+// A line without an output that also holds a wrong value: the value is what to mend
+// first, so it is the one told.
+TEST(PlanCommand, ValuesAreCheckedBeforeTheLackOfAnOutput)
+{
+    const struct {
+        QStringList arguments;
+        const char* told;
+    } cases[] = {
+        {args({"--camera", "Mavic"}), "zorvane plan: --camera: 'Mavic' is neither"},
+        {args({"--zenith", "3"}), "zorvane plan: --zenith: '3' is not one of"},
+        {args({"--camera", "MAV", "--max-tilt", "71"}), "zorvane plan: --max-tilt: 71 lies outside"},
+        {args({"--camera", "MAV"}), "zorvane plan: nothing to write: give --xml,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        CliFixture f;
+        const CliResult r = f.run(QStringList{QStringLiteral("plan")} + c.arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.told))) << r.err.toStdString();
+    }
+}
+
+// Two outputs that are one file under two names: one document would be lost, so the
+// line is refused before anything is written, whichever names them.
+TEST(PlanCommand, TwoOutputsOntoOneFileAreRefusedByBothNames)
+{
+    CliFixture f;
+    const QString kept = f.path(QStringLiteral("kept.xml"));
+    fixture::writeFile(kept, "a document of its own\n");
+    ASSERT_TRUE(QFile::link(kept, f.path(QStringLiteral("link.svg"))));
+    ASSERT_TRUE(QFile::link(f.path(QStringLiteral("new.xml")), f.path(QStringLiteral("dangling.csv"))));
+    ASSERT_TRUE(QFile::link(f.app.home.path(), f.path(QStringLiteral("here"))));
+    ASSERT_TRUE(QDir().mkpath(f.path(QStringLiteral("sub"))));
+    const struct {
+        QStringList options;  // NEW stands for the home folder
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {args({"--xml", "a.xml", "--svg", "./a.xml"}), "--xml a.xml", "--svg ./a.xml"},
+        {args({"--xml", "NEW/a.xml", "--csv", "NEW/sub/../a.xml"}), "--xml NEW/a.xml", "--csv NEW/sub/../a.xml"},
+        {args({"--xml", "NEW/kept.xml", "--svg", "NEW/link.svg"}), "--xml NEW/kept.xml", "--svg NEW/link.svg"},
+        {args({"--xml", "NEW/new.xml", "--csv", "NEW/dangling.csv"}), "--xml NEW/new.xml", "--csv NEW/dangling.csv"},
+        {args({"--csv", "NEW/here/b.csv", "--fill-csv", "NEW/b.csv"}), "--csv NEW/here/b.csv", "--fill-csv NEW/b.csv"},
+    };
+    const QString home = f.app.home.path();
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home));
+    for (const auto& c : cases) {
+        QStringList line = QStringList{QStringLiteral("plan")} + c.options;
+        line.replaceInStrings(QStringLiteral("NEW"), home);
+        SCOPED_TRACE(line.join(QLatin1Char(' ')).toStdString());
+        const CliResult r = f.run(line);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.toStdString(),
+            QStringLiteral("zorvane plan: %1 and %2 name the same file\nTry 'zorvane plan --help'.\n")
+                .arg(QString::fromUtf8(c.first).replace(QStringLiteral("NEW"), home),
+                    QString::fromUtf8(c.second).replace(QStringLiteral("NEW"), home))
+                .toStdString());
+        EXPECT_EQ(CliFixture::readFile(kept), QByteArray("a document of its own\n"));
+        for (const char* name : {"a.xml", "new.xml", "b.csv"})
+            EXPECT_FALSE(QFileInfo::exists(f.path(QString::fromUtf8(name)))) << name;
+    }
+    QDir::setCurrent(before);
+    // Two names of two files are written as before.
+    const CliResult r = f.run({QStringLiteral("plan"), QStringLiteral("--xml"), f.path(QStringLiteral("a.xml")),
+        QStringLiteral("--svg"), f.path(QStringLiteral("sub/a.xml"))});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+}
+
 TEST(PlanCommand, AnOutputThatCannotBeWrittenFailsAloneAndLeavesNoPartOfIt)
 {
     CliFixture f;
@@ -335,7 +396,7 @@ TEST(PlanCommand, ThePreviewIsAnchoredAsInAWindowThatIsNeverShown)
 {
     AppFixture app;
     const PreviewFrame window = app.w().previewFrame();
-    const PreviewFrame cli = commandLinePreviewFrame(app.services.facts);
+    const PreviewFrame cli = commandLinePreviewFrame(app.w().planner());
     EXPECT_EQ(cli.xoffset, window.xoffset);
     EXPECT_EQ(cli.yoffset, window.yoffset);
     EXPECT_EQ(cli.fontIncrement, window.fontIncrement);

@@ -1,5 +1,6 @@
 // The program's own options answer on the console before any window exists; every
 // other command line still goes to Qt.
+#include "cli_options.h"
 #include "command_line.h"
 #include "planstate.h"
 
@@ -40,6 +41,36 @@ TEST(CommandLine, HelpNamesTheOptions)
         EXPECT_NE(text.find("--help"), std::string::npos);
         EXPECT_EQ(text.back(), '\n');
     }
+}
+
+// The commands' help fits a terminal of 80 columns, and the wrapping loses no word of
+// any option's help; each command describes --pto as what it writes.
+TEST(CommandLine, CommandHelpFitsEightyColumnsAndKeepsEveryWord)
+{
+    for (const unsigned command : {unsigned(kPlanCommand), unsigned(kImportCommand)}) {
+        SCOPED_TRACE(command);
+        const QString usage = commandUsage(command);
+        for (const QString& line : usage.split(QLatin1Char('\n')))
+            EXPECT_LE(line.size(), 80) << line.toStdString();
+        const QString flowing = usage.simplified();
+        for (const SettingRow& row : settingRows()) {
+            if (row.commands & command) {
+                EXPECT_TRUE(flowing.contains(QString::fromUtf8(row.help).simplified())) << row.help;
+            }
+        }
+        for (const OutputRow& row : outputRows()) {
+            if (row.commands & command) {
+                const char* help = command == kImportCommand && row.importHelp ? row.importHelp : row.help;
+                EXPECT_TRUE(flowing.contains(QString::fromUtf8(help))) << row.name;
+            }
+        }
+    }
+    EXPECT_TRUE(commandUsage(kImportCommand).contains(QStringLiteral("  --pto FILE          Hugin project of the imported images, as \"Save Hugin\n")));
+    EXPECT_FALSE(commandUsage(kImportCommand).contains(QStringLiteral("template")));
+    EXPECT_TRUE(commandUsage(kPlanCommand).contains(QStringLiteral("  --pto FILE          Hugin project template of the plan\n")));
+    EXPECT_TRUE(commandUsage(kPlanCommand).contains(
+        QStringLiteral("  --linear            linear grid; taken only by the up-down modes 0 and 2, the\n"
+                       "                      others lay their shots out row by row\n")));
 }
 
 TEST(CommandLine, NoArgumentsOrQtsOwnOptionsStartTheWindowAndPrintNothing)

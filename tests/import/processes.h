@@ -7,9 +7,14 @@
 #include <QStringList>
 
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -69,6 +74,42 @@ inline bool waitForEnd(pid_t pid, double seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+// Makes this process the one that adopts the orphans among its descendants, so that
+// a helper which outlived the program the test ran shows up among children().
+inline bool adoptOrphans()
+{
+#ifdef __linux__
+    return ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+#else
+    return false;
+#endif
+}
+
+// The children (adopted orphans included) still running after up to `seconds`; the
+// ended ones are reaped, the running ones killed so that no test leaves them behind.
+inline std::vector<pid_t> leftRunning(double seconds = 5)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<pid_t> running;
+    for (;;) {
+        running.clear();
+        for (pid_t pid : children()) {
+            if (ended(pid))
+                ::waitpid(pid, nullptr, WNOHANG);
+            else
+                running.push_back(pid);
+        }
+        if (running.empty() || std::chrono::steady_clock::now() > until)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (pid_t pid : running) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    return running;
 }
 
 }  // namespace processes

@@ -116,6 +116,8 @@ TEST_F(Exiv2Reading, OneReadGivesEveryListedTagAndTheSizeButNothingElse)
         {QLatin1String(tagkey::LATITUDE_REF), QStringLiteral("S")},
         {QLatin1String(tagkey::LONGITUDE_REF), QStringLiteral("W")},
         {QLatin1String(tagkey::EXPOSURE_BIAS), QStringLiteral("-2/3")},
+        {QLatin1String(tagkey::ALTITUDE), QStringLiteral("4321/10")},
+        {QLatin1String(tagkey::ALTITUDE_REF), QStringLiteral("1")},
     };
     int n = 0;
     for (const char* key : tagkey::ALL) {

@@ -234,26 +234,32 @@ TEST(PrefetchingReader, ReadsAheadOnlyWhatTheImportReads)
         EXPECT_EQ(underneath.readsOf(file), regular.contains(file) ? 1 : 0) << file.toStdString();
 }
 
-// A helper that cannot be started, or that ends without answering, leaves the reads to
-// the reader in this process.
-TEST(ProcessReader, FallsBackWhenTheHelperDoesNotAnswer)
+// A helper that cannot be started leaves the reads to the reader in this process; one
+// that ends without answering costs the image it had (after a second helper did the
+// same): that image may end any process that reads it, so it is not read here.
+TEST(ProcessReader, FallsBackOnlyWhenNoHelperCanBeStarted)
 {
     MapReader images;
     images.images.insert(QStringLiteral("/a.jpg"), shot(3));
-    QStringList helpers{QStringLiteral("/no/such/program")};
-    const QString quits = QStandardPaths::findExecutable(QStringLiteral("true"));
-    if (!quits.isEmpty())
-        helpers << quits;
-    for (const QString& program : helpers) {
-        SCOPED_TRACE(program.toStdString());
-        images.calls.clear();
-        const ProcessMetadataReader reader(program, {}, images);
+    {
+        SCOPED_TRACE("no such program");
+        const ProcessMetadataReader reader(QStringLiteral("/no/such/program"), {}, images);
         const ImageMetadata image = reader.read(QStringLiteral("/a.jpg"));
         EXPECT_TRUE(image.readable);
         EXPECT_EQ(image.pixelWidth, 4003);
         EXPECT_EQ(image.tags, shot(3).tags);
         EXPECT_FALSE(reader.read(QStringLiteral("/b.jpg")).readable);
         EXPECT_EQ(images.calls, (QStringList{QStringLiteral("read /a.jpg"), QStringLiteral("read /b.jpg")}));
+    }
+    const QString quits = QStandardPaths::findExecutable(QStringLiteral("true"));
+    if (!quits.isEmpty()) {
+        SCOPED_TRACE(quits.toStdString());
+        images.calls.clear();
+        const ProcessMetadataReader reader(quits, {}, images);
+        const ImageMetadata image = reader.read(QStringLiteral("/a.jpg"));
+        EXPECT_FALSE(image.readable);
+        EXPECT_EQ(image.error, QStringLiteral("/a.jpg: the metadata reader ended on this image (exit status 0)"));
+        EXPECT_TRUE(images.calls.isEmpty());
     }
 }
 

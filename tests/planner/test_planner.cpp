@@ -1,63 +1,12 @@
 // The planner without a window: its choices behave as the controls did, its handlers
 // nest in the order the window's signals ran them, and it reports as data.
-#include "clock.h"
 #include "help.h"
 #include "import/fakes.h"
-#include "planner.h"
+#include "planner_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct PlannerFixture {
-    PlannerFixture() : clock(QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9)))
-    {
-        services.clock = &clock;
-        services.facts.platformName = QStringLiteral("Linux");
-        services.facts.homeDir = QStringLiteral("/home/pilot");
-        services.mydocs = QStringLiteral("/home/pilot/Documents/zorvane");
-        planner = std::make_unique<Planner>(services);
-        planner->addListener([this](const PlannerEvent& e) { events.push_back(e); });
-    }
-
-    // The events since the last call, one short text a line.
-    std::string take()
-    {
-        QStringList out;
-        for (const PlannerEvent& e : events)
-            out << shortText(e);
-        events.clear();
-        return out.join(QLatin1Char('\n')).toStdString();
-    }
-
-    QString shortText(const PlannerEvent& e) const
-    {
-        switch (e.kind) {
-        case PlannerEvent::Kind::ControlChanged:
-            return QString::fromLatin1(controlObjectName(e.control));
-        case PlannerEvent::Kind::DocumentShown:
-            return QStringLiteral("document");
-        case PlannerEvent::Kind::PlanChanged:
-            return QStringLiteral("plan");
-        case PlannerEvent::Kind::Repaint:
-            return QStringLiteral("repaint");
-        case PlannerEvent::Kind::Status:
-            return QStringLiteral("status ") + e.text;
-        case PlannerEvent::Kind::Information:
-            return QStringLiteral("information ") + e.title;
-        case PlannerEvent::Kind::Warning:
-            return QStringLiteral("warning ") + e.title;
-        }
-        return QString();
-    }
-
-    Planner& p() { return *planner; }
-
-    FixedClock clock;
-    Services services;
-    std::unique_ptr<Planner> planner;
-    std::vector<PlannerEvent> events;
-};
 
 const QString kCamX3 = QStringLiteral("status CAM X3 APP tarvioSpherical GIMBAL drone ZENITH 0");
 const QString kCamMav = QStringLiteral("status CAM MAV APP tarvioSpherical GIMBAL drone ZENITH 0");
@@ -68,7 +17,9 @@ TEST(Planner, StartsAsTheWindowDoes)
 {
     PlannerFixture f;
     f.p().start();
+    // The overlap re-plans nothing; its change only marks the preview.
     EXPECT_EQ(f.take(), lines(QStringList{QStringLiteral("document"), QStringLiteral("spinBoxCut"),
+                                          QStringLiteral("preview"),
                                           // the read-out: the lens list, the portrait box and the
                                           // zoom's label go off, the rows' label says 3
                                           QStringLiteral("comboBox_F"), QStringLiteral("checkBox_MavP"),
@@ -116,9 +67,9 @@ TEST(Planner, ChoicesBehaveAsTheirControls)
 
     // A range that leaves the value inside only says so; one that moves it runs the
     // change of the value too.
-    f.p().setRange(Control::Columns, 6, 30);
+    PlannerInternals::setRange(f.p(), Control::Columns, 6, 30);
     EXPECT_EQ(f.take(), "horizontalSlider_H");
-    f.p().setRange(Control::Columns, 6, 20);
+    PlannerInternals::setRange(f.p(), Control::Columns, 6, 20);
     EXPECT_EQ(f.p().value(Control::Columns), 20);
     EXPECT_EQ(f.p().control(Control::Columns).maximum, 20);
     EXPECT_EQ(f.take(), lines(QStringList{QStringLiteral("horizontalSlider_H"), QStringLiteral("label_H"),
@@ -179,7 +130,7 @@ TEST(Planner, ACameraChangeNestsTheReadOutsOfTheSlidersItMovesThenTheTilt)
                            QStringLiteral("verticalSlider_V"), QStringLiteral("label_V"), QStringLiteral("repaint"),
                            kCamMav,
                            // then the tilt, whose override reports no status
-                           QStringLiteral("verticalSlider_MG"), QStringLiteral("label_MG"), QStringLiteral("repaint"),
+                           QStringLiteral("verticalSlider_MG"), QStringLiteral("preview"), QStringLiteral("label_MG"), QStringLiteral("repaint"),
                            QStringLiteral("status Optimize camera MAV, estimated size 21994x10644, FOH 65.47° "
                                           "FOV 50.73°")}));
     EXPECT_TRUE(f.p().state().plan.shots.isEmpty());
@@ -253,7 +204,7 @@ TEST(Planner, AnImportReportsWhatItLeftOutAsData)
     Planner planner(f.services);
     planner.start();
     std::vector<PlannerEvent> events;
-    planner.addListener([&](const PlannerEvent& e) { events.push_back(e); });
+    const PlannerWatch watch(planner, [&](const PlannerEvent& e) { events.push_back(e); });
 
     const ImportReport report = planner.importFolder(facts.folder(), reader);
     EXPECT_EQ(report.outcome, ImportOutcome::Succeeded);

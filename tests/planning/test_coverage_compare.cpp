@@ -1,5 +1,6 @@
 // Planned against taken: the planned shots read from Papywizard documents, paired with
 // the images of a folder on the sphere, and what the report and the lines say of it.
+#include "all_pairs_reference.h"
 #include "coverage_compare.h"
 #include "coverage_fill.h"
 #include "generators.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -79,12 +81,46 @@ TEST(PlannedShots, ReadsEveryPositionOfAPlanOnceAndRefusesWhatIsNoDocument)
         {"<papywizard><shoot>\n<pict id=\"1\"><position yaw=\"0\"/></pict></shoot></papywizard>",
          "line 2, column 32: the position's pitch is no number"},
         {"", "line 1, column 0: "},
+        // Beyond a turn, or an id no int holds: read as they were, the lines would name
+        // "yaw 9200000000000000000" and planned shot 0.
+        {"<papywizard><shoot>\n<pict id=\"1\"><position yaw=\"3e9\" pitch=\"0\"/></pict></shoot></papywizard>",
+         "line 2, column 44: the position's yaw 3e9 lies outside -360 to 360"},
+        {"<papywizard><shoot>\n<pict id=\"1\"><position yaw=\"10\" pitch=\"-360.5\"/></pict></shoot></papywizard>",
+         "line 2, column 48: the position's pitch -360.5 lies outside -360 to 360"},
+        {"<papywizard><shoot>\n<pict id=\"99999999999\"><position yaw=\"0\" pitch=\"0\"/></pict></shoot></papywizard>",
+         "line 2, column 23: the pict's id '99999999999' is no whole number up to 2147483647"},
+        {"<papywizard><shoot>\n<pict id=\"7b\"><position yaw=\"0\" pitch=\"0\"/></pict></shoot></papywizard>",
+         "line 2, column 14: the pict's id '7b' is no whole number up to 2147483647"},
     };
     for (const Case& c : cases) {
         const PlannedShots r = readPlannedShots(QString::fromUtf8(c.text));
         EXPECT_TRUE(r.shots.isEmpty()) << c.text;
         EXPECT_TRUE(r.error.startsWith(QString::fromUtf8(c.error))) << c.text << " -> " << r.error.toStdString();
     }
+}
+
+TEST(PlannedShots, TheLimitsOfAPlanAreItsWholeTurnAndAMillionShots)
+{
+    // A turn either way is a plan's own (and the largest ids); the millionth shot is read,
+    // the next one refused where it stands rather than paired.
+    const PlannedShots edge = readPlannedShots(QStringLiteral(
+        "<papywizard><shoot><pict id=\"2147483647\"><position yaw=\"-360\" pitch=\"360\"/></pict>"
+        "<pict><position yaw=\"359.5\" pitch=\"-90\"/></pict></shoot></papywizard>"));
+    ASSERT_TRUE(edge.error.isEmpty()) << edge.error.toStdString();
+    ASSERT_EQ(edge.shots.size(), 2);
+    EXPECT_EQ(edge.shots[0].id, 2147483647);
+    EXPECT_EQ(edge.shots[1].id, 0);
+
+    const QString pict = QStringLiteral("<pict id=\"1\"><position yaw=\"0\" pitch=\"0\"/></pict>\n");
+    QString text = QStringLiteral("<papywizard><shoot>\n");
+    text.reserve(pict.size() * (kMostPlannedShots + 2));
+    for (int i = 0; i < kMostPlannedShots; ++i)
+        text += pict;
+    const QString end = QStringLiteral("</shoot></papywizard>");
+    EXPECT_EQ(readPlannedShots(text + end).shots.size(), kMostPlannedShots);
+    const PlannedShots over = readPlannedShots(text + pict + end);
+    EXPECT_TRUE(over.shots.isEmpty());
+    EXPECT_EQ(over.error.toStdString(), "line 1000002, column 42: more than 1000000 planned shots");
 }
 
 TEST(PlanComparison, AFolderWithThreeImagesRemovedListsExactlyThoseThreePlannedShots)
@@ -192,3 +228,84 @@ TEST(CoverageJsonWithExtras, ExtraShotsAndTheComparisonBesideTheCoverage)
 }
 
 }  // namespace
+
+
+// Random sides crowded where the search can go wrong: on the borders of the grid's rows
+// (a pair in two rows), across yaw +-180 and 0/360, at and beyond the poles, on one
+// position repeated (ties broken by the order of the entries), in a cluster far
+// tighter than the radius, and with images that have no angles or are extra brackets.
+TEST(PlanComparison, PairsExactlyAsSortingEveryPairWouldOnCrowdedRandomSides)
+{
+    struct Case {
+        const char* name;
+        Lens lens;
+        int planned;
+        int images;
+        std::function<std::pair<double, double>(std::mt19937&)> place;
+    };
+    auto uniform = [](double lo, double hi) {
+        return [lo, hi](std::mt19937& r) { return std::uniform_real_distribution<double>(lo, hi)(r); };
+    };
+    const double radius = 10;  // a quarter of the 40-degree side
+    const Lens lens{60, 40, 4000, 3000};
+    const Case cases[] = {
+        {"sphere", lens, 300, 300,
+            [&](std::mt19937& r) { return std::make_pair(uniform(-180, 180)(r), uniform(-90, 90)(r)); }},
+        {"row borders", lens, 200, 200,
+            [&](std::mt19937& r) {
+                const int border = std::uniform_int_distribution<int>(1, 17)(r);
+                return std::make_pair(uniform(0, 40)(r), -90 + border * radius + uniform(-3, 3)(r));
+            }},
+        {"yaw wrap", lens, 150, 150,
+            [&](std::mt19937& r) {
+                const double around = std::uniform_int_distribution<int>(0, 2)(r) * 180.0;
+                return std::make_pair(around + uniform(-6, 6)(r), uniform(-20, 20)(r));
+            }},
+        {"poles", lens, 150, 150,
+            [&](std::mt19937& r) {
+                const double sign = std::uniform_int_distribution<int>(0, 1)(r) ? 1 : -1;
+                return std::make_pair(uniform(-400, 400)(r), sign * uniform(78, 95)(r));
+            }},
+        {"one position repeated", lens, 60, 25,
+            [&](std::mt19937& r) {
+                const int which = std::uniform_int_distribution<int>(0, 2)(r);
+                return std::make_pair(which * 4.0, 0.0);
+            }},
+        {"whole degrees", Lens{36, 36, 4000, 3000}, 200, 200,
+            [&](std::mt19937& r) {
+                return std::make_pair(double(std::uniform_int_distribution<int>(0, 30)(r)),
+                    double(std::uniform_int_distribution<int>(-12, 12)(r)));
+            }},
+        {"tight cluster", lens, 200, 100,
+            [&](std::mt19937& r) { return std::make_pair(uniform(0, 1e-7)(r), uniform(0, 1e-7)(r)); }},
+    };
+    for (const Case& c : cases)
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            std::mt19937 random(seed);
+            QVector<PlannedShot> planned;
+            for (int i = 0; i < c.planned; ++i) {
+                const auto [yaw, pitch] = c.place(random);
+                planned.append({i + 1, yaw, pitch});
+            }
+            Plan folder;
+            folder.lens = c.lens;
+            for (int i = 0; i < c.images; ++i) {
+                const auto [yaw, pitch] = c.place(random);
+                Shot s;
+                s.yaw = yaw;
+                s.pitch = pitch;
+                s.pictures = {Picture{i + 1, i % 7 == 6 ? 2 : 1}};
+                if (i % 11 == 10)
+                    s.pitch = std::numeric_limits<double>::quiet_NaN();
+                folder.shots.append(s);
+            }
+            const reference::Result expected = reference::allPairsSorted(planned, folder);
+            const PlanComparison got = comparePlanned(planned, folder);
+            EXPECT_EQ(got.takenBy, expected.takenBy) << c.name << " seed " << seed;
+            EXPECT_EQ(got.unplanned, expected.unplanned) << c.name << " seed " << seed;
+            int missing = 0;
+            for (int t : expected.takenBy)
+                missing += t < 0;
+            EXPECT_EQ(got.missing.size(), missing) << c.name << " seed " << seed;
+        }
+}

@@ -112,6 +112,7 @@ struct FolderSpec {
     int firstMinute = 0;     // the pictures' time stamps start at 10:<firstMinute>:00
     double latitude = 47.5;  // where the aircraft hovered
     double longitude = 8.25;
+    double altitude = 480.0;  // metres above sea level; each later position 0.1 m higher
     bool brackets = false;  // three exposures per position, as AEB takes them
     std::array<int, 3> stops{{-1, 0, 1}};  // the brackets' exposure values
     int positions = 0;      // the first this many positions only; 0: all
@@ -180,7 +181,15 @@ inline QVector<View> writeFolder(const QImage& pano, const FolderSpec& spec)
             for (auto& tag : tags)
                 if (tag.first == QLatin1String("Exif.Photo.FocalLengthIn35mmFilm"))
                     tag.second = QString::number(spec.focal35);
-            tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitude"), gpsText(spec.latitude + i * 1e-6)});
+            // Each bracket a little apart as the aircraft drifts between them: 0.36" of
+            // latitude and 2 m of height per exposure value.
+            const double drift = spec.brackets ? stops : 0.0;
+            const double altitude = spec.altitude + i * 0.1 + drift * 2.0;
+            tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitude"), gpsText(spec.latitude + i * 1e-6 + drift * 1e-4)});
+            tags.append({QStringLiteral("Exif.GPSInfo.GPSAltitude"),
+                QStringLiteral("%1/100").arg(std::lround(std::abs(altitude) * 100.0))});
+            tags.append({QStringLiteral("Exif.GPSInfo.GPSAltitudeRef"),
+                altitude < 0 ? QStringLiteral("1") : QStringLiteral("0")});
             tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"),
                 spec.latitude < 0 ? QStringLiteral("S") : QStringLiteral("N")});
             tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitude"), gpsText(spec.longitude)});

@@ -25,10 +25,13 @@ struct Result {
 };
 
 inline Result stitch(const QStringList& arguments, const QProcessEnvironment& environment
-                                                   = QProcessEnvironment::systemEnvironment())
+                                                   = QProcessEnvironment::systemEnvironment(),
+                     const QString& workingDirectory = QString())
 {
     QProcess p;
     p.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        p.setWorkingDirectory(workingDirectory);
     p.start(QStringLiteral(ZORVANE_EXECUTABLE), QStringList{QStringLiteral("stitch")} + arguments);
     Result r;
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit)

@@ -95,6 +95,7 @@ protected:
         spec.firstMinute = 5;
         spec.latitude = -33.9;
         spec.longitude = 151.2;
+        spec.altitude = -12.5;
         cardfix::writeFolder(*source_, spec);
         // Fog: nothing for the matcher to find.
         spec.path = panorama + QLatin1String(kFolders[2]);
@@ -175,12 +176,18 @@ TEST_F(StitchCard, PanoramasCarryThePhotoSphereTagsThePositionAndTheDate)
         {"Exif.Image.DateTime", "2024:05:01 10:00:00"},
         {"Exif.GPSInfo.GPSLatitudeRef", "N"},
         {"Exif.GPSInfo.GPSLongitudeRef", "E"},
+        // The mean of the pictures' heights, 480 m and 0.1 m more each.
+        {"Exif.GPSInfo.GPSAltitude", "48100/100"},
+        {"Exif.GPSInfo.GPSAltitudeRef", "0"},
     };
     for (const auto& e : expected)
         EXPECT_EQ(str(exifValue(first, e.first)), e.second) << e.first;
     // The mean of the pictures' positions, 47.5 degrees and 0 to 20 millionths north.
     EXPECT_EQ(str(exifValue(first, "Exif.GPSInfo.GPSLatitude")), "47/1 30/1 4/100");
     EXPECT_EQ(str(exifValue(panorama(1), "Exif.GPSInfo.GPSLatitudeRef")), "S");
+    // Below sea level: -12.5 m and 0.1 m more each.
+    EXPECT_EQ(str(exifValue(panorama(1), "Exif.GPSInfo.GPSAltitude")), "1150/100");
+    EXPECT_EQ(str(exifValue(panorama(1), "Exif.GPSInfo.GPSAltitudeRef")), "1");
     EXPECT_EQ(str(exifValue(panorama(1), "Exif.Image.DateTime")), "2024:05:01 10:05:00");
 
     // The optimised project reads from beside the panorama.
@@ -202,7 +209,10 @@ TEST_F(StitchCard, TheReportGivesEveryFolderWithItsFigures)
         const QJsonObject o = panoramas[i].toObject();
         EXPECT_EQ(str(o.value("outcome").toString()), outcomes[i]);
         EXPECT_EQ(str(o.value("folder").toString()), str(folder(i)));
+        // Kept (--keep-project) only where a tool had started.
+        EXPECT_EQ(o.contains("kept"), i == 2);
     }
+    EXPECT_EQ(str(panoramas[2].toObject().value("kept").toString()), str(out() + QStringLiteral("/100_0003-failed")));
     for (int i : {0, 1}) {
         SCOPED_TRACE(kFolders[i]);
         const QJsonObject o = panoramas[i].toObject();
@@ -217,6 +227,17 @@ TEST_F(StitchCard, TheReportGivesEveryFolderWithItsFigures)
         EXPECT_LT(metadata.value("median").toDouble(), metadata.value("largest").toDouble());
         EXPECT_GT(o.value("covered_percent").toDouble(), 60.0);
         EXPECT_LT(o.value("covered_percent").toDouble(), 90.0);
+        // The sky above the run is open: listed as the import's coverage lists it, with
+        // the extra shots that close what the camera reaches.
+        const QJsonArray holes = o.value("holes").toArray();
+        ASSERT_FALSE(holes.isEmpty());
+        double open = 0.0;
+        for (const QJsonValue& hole : holes)
+            open += hole.toObject().value("area_percent").toDouble();
+        EXPECT_NEAR(open, 100.0 - o.value("covered_percent").toDouble(), 0.5);
+        EXPECT_GT(holes[0].toObject().value("pitch_min").toDouble(), 0.0) << "the largest hole is the sky";
+        EXPECT_FALSE(o.value("fill_shots").toArray().isEmpty());
+        EXPECT_TRUE(o.value("unreachable_percent").isDouble());
         EXPECT_TRUE(first_->err.contains(QStringLiteral("%1: 21 images, ").arg(kFolders[i])));
     }
 }
@@ -225,9 +246,24 @@ TEST_F(StitchCard, AFailingFolderIsNamedWithItsReasonAndLeavesNothing)
 {
     EXPECT_TRUE(first_->err.contains(QStringLiteral("100_0003: cpfind found no control points"))) << str(first_->err);
     EXPECT_TRUE(first_->err.contains(QStringLiteral("100_0004: unreadable image DJI_0007.JPG: "))) << str(first_->err);
-    // Nothing but the two panoramas, their projects and the report; no work folder.
-    EXPECT_EQ(entries(out()),
-        QStringList({"100_0001.jpg", "100_0001.pto", "100_0002.jpg", "100_0002.pto", "stitch-report.json"}));
+    // Nothing but the two panoramas, their projects and the report, and (--keep-project)
+    // the work of the folder whose tools failed; no work folder.
+    EXPECT_EQ(entries(out()), QStringList({"100_0001.jpg", "100_0001.pto", "100_0002.jpg", "100_0002.pto",
+                                  "100_0003-failed", "stitch-report.json"}));
+    const QString kept = out() + QStringLiteral("/100_0003-failed");
+    EXPECT_TRUE(first_->err.contains(QStringLiteral("100_0003: cpfind found no control points between the pictures, "
+                                                    "no panorama; its project and the tools' log kept in ")
+                                     + kept))
+        << str(first_->err);
+    EXPECT_EQ(entries(kept), QStringList({"cp.pto", "meta.pto", "tools.log"}));
+    QFile log(kept + QStringLiteral("/tools.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.startsWith("$ cpfind --prealigned -o cp.pto meta.pto\n")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("[exit status 0]")) << logged.toStdString();
+    // The kept project still finds its pictures from there.
+    const huginfix::Check check = huginfix::checkpto(kept + QStringLiteral("/meta.pto"));
+    EXPECT_EQ(check.images, 21) << check.output;
     // One line per folder and stage on standard error.
     for (const char* stage : {"reading", "matching", "cleaning", "optimising", "remapping", "blending", "tagging"})
         EXPECT_TRUE(first_->err.contains(QStringLiteral("100_0001: ") + QLatin1String(stage))) << stage;
@@ -251,6 +287,24 @@ TEST_F(StitchCard, APanoramaNewerThanItsPicturesIsSkippedUnlessForced)
     EXPECT_TRUE(again.err.contains(QStringLiteral("100_0001: up to date, skipped"))) << str(again.err);
     EXPECT_TRUE(again.err.contains(QStringLiteral("100_0002: up to date, skipped"))) << str(again.err);
     EXPECT_EQ(QFileInfo(panorama(0)).lastModified().toSecsSinceEpoch(), past.toSecsSinceEpoch());
+    // The report keeps what the first stitch learnt: the skipped panoramas' figures, and
+    // the folders not given this time.
+    {
+        QFile file(out() + QStringLiteral("/stitch-report.json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonArray panoramas = QJsonDocument::fromJson(file.readAll()).object().value("panoramas").toArray();
+        ASSERT_EQ(panoramas.size(), 4);
+        const char* const outcomes[] = {"skipped", "skipped", "failed", "failed"};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(kFolders[i]);
+            const QJsonObject o = panoramas[i].toObject();
+            EXPECT_EQ(str(o.value("outcome").toString()), outcomes[i]);
+            EXPECT_EQ(str(o.value("panorama").toString()), str(panorama(i)));
+            EXPECT_EQ(o.value("images").toInt(), i < 2 ? 21 : 0);
+            EXPECT_EQ(o.contains("covered_percent"), i < 2);
+            EXPECT_EQ(o.value("holes").toArray().isEmpty(), i >= 2);
+        }
+    }
 
     // A picture changed after its panorama redoes that folder only; --force redoes
     // one that is up to date.
@@ -289,8 +343,12 @@ TEST(StitchBrackets, EachPositionsBracketsAreFusedIntoOnePicture)
     flat.stops = {{0, 0, 0}};
     cardfix::writeFolder(source, flat);
     const QString out = dir.path() + QStringLiteral("/out");
-    const Result r = stitch({dir.path(), QStringLiteral("--aeb"), QStringLiteral("--format"), QStringLiteral("tif"),
-        QStringLiteral("--width"), QStringLiteral("512"), QStringLiteral("--output-dir"), out});
+    // Named relative to where the stitch starts: the tools, started in the work folder,
+    // still find the pictures.
+    const Result r = stitch({QStringLiteral("PANORAMA"), QStringLiteral("--aeb"), QStringLiteral("--format"),
+                                QStringLiteral("tif"), QStringLiteral("--width"), QStringLiteral("512"),
+                                QStringLiteral("--output-dir"), QStringLiteral("out")},
+        QProcessEnvironment::systemEnvironment(), dir.path());
     EXPECT_TRUE(r.err.contains(QStringLiteral("100_0001: fusing"))) << str(r.err);
     EXPECT_TRUE(r.err.contains(QStringLiteral("100_0001: 21 images, "))) << str(r.err);
     EXPECT_TRUE(r.err.contains(
@@ -307,6 +365,10 @@ TEST(StitchBrackets, EachPositionsBracketsAreFusedIntoOnePicture)
         << str(exifValue(tif, "Exif.Image.BitsPerSample"));
     EXPECT_EQ(str(exifValue(tif, "Exif.Image.ImageWidth")), "512");
     EXPECT_EQ(str(exifValue(tif, "Xmp.GPano.ProjectionType")), "equirectangular");
+    // Where and how high the aircraft was: every bracket counts, not only the first
+    // (which would give 47/1 29/1 5968/100 and 47900/100).
+    EXPECT_EQ(str(exifValue(tif, "Exif.GPSInfo.GPSLatitude")), "47/1 30/1 4/100");
+    EXPECT_EQ(str(exifValue(tif, "Exif.GPSInfo.GPSAltitude")), "48100/100");
 }
 
 namespace {

@@ -1,13 +1,23 @@
 // The stitch's own reckoning: how far the metadata was off once the overall rotation
 // is taken out, and reading back the projects Hugin's tools write.
 #include "blending.h"
+#include "image_check.h"
 #include "orientation_error.h"
+#include "stitch_card.h"
 #include "pto_text.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 
 namespace {
 
@@ -149,6 +159,67 @@ void paint(QImage& image, QRect area, QRgb colour)
 
 }  // namespace
 
+namespace {
+
+// A TIFF of `width` x `height` with its pixels in `strips` strips, laid out as libtiff
+// lays it out (the strips first, the directory after them) or the other way round.
+QByteArray tiff(bool little, int width, int height, int strips, bool directoryFirst)
+{
+    QByteArray out;
+    const auto put = [&out, little](quint64 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(static_cast<char>(little ? v >> (8 * i) : v >> (8 * (bytes - 1 - i))));
+    };
+    const int rows = (height + strips - 1) / strips;
+    const int stripBytes = width * rows * 3;
+    const int entries = 8;
+    const int directoryBytes = 2 + entries * 12 + 4;
+    const int arrays = strips > 1 ? 2 * 4 * strips : 0;  // offsets and counts beyond the entries
+    const quint64 directory = directoryFirst ? 8 : 8 + quint64(strips) * stripBytes;
+    const quint64 data = directoryFirst ? 8 + directoryBytes + arrays : 8;
+    const quint64 arraysAt = directory + directoryBytes;
+    out.append(little ? "II" : "MM");
+    put(42, 2);
+    put(directory, 4);
+    const auto entry = [&](int tag, int type, quint64 count, quint64 value) {
+        put(tag, 2);
+        put(type, 2);
+        put(count, 4);
+        if (type == 3 && count == 1) {
+            put(value, 2);
+            put(0, 2);
+        } else {
+            put(value, 4);
+        }
+    };
+    const auto directoryBlock = [&] {
+        put(entries, 2);
+        entry(256, 3, 1, width);
+        entry(257, 3, 1, height);
+        entry(258, 3, 1, 8);
+        entry(262, 3, 1, 2);
+        entry(273, 4, strips, strips > 1 ? arraysAt : data);
+        entry(277, 3, 1, 3);
+        entry(278, 3, 1, rows);
+        entry(279, 4, strips, strips > 1 ? arraysAt + 4 * strips : stripBytes);
+        put(0, 4);
+        if (strips > 1) {
+            for (int i = 0; i < strips; ++i)
+                put(data + quint64(i) * stripBytes, 4);
+            for (int i = 0; i < strips; ++i)
+                put(stripBytes, 4);
+        }
+    };
+    if (directoryFirst)
+        directoryBlock();
+    out.append(QByteArray(strips * stripBytes, '\x7f'));
+    if (!directoryFirst)
+        directoryBlock();
+    return out;
+}
+
+}  // namespace
+
 TEST(BlendCheck, APanoramaThatDepartsFromItsLayersOrInventsColourFails)
 {
     const QImage source = scene();
@@ -200,18 +271,123 @@ TEST(BlendCheck, APanoramaThatDepartsFromItsLayersOrInventsColourFails)
     EXPECT_TRUE(blendProblem(checkBlend(mixed, {layer(source, 0, 40, 4), layer(darker, 24, 64, 4)})).isEmpty());
 }
 
-TEST(Blenders, ACrashIsNamedBySignalAndARefusalByTheBlendersWords)
+TEST(Blenders, VerdandiFirstThenEnblendEachWithItsOwnArguments)
 {
     EXPECT_EQ(blenderOrder(), QStringList({"verdandi", "enblend"}));
-    EXPECT_EQ(blenderFailure("enblend", "100_0001", SIGSEGV, "info: loading next image").toStdString(),
-        "enblend crashed (SIGSEGV) while blending 100_0001");
-    EXPECT_EQ(blenderFailure("verdandi", "100_0001", 0, "verdandi: out of memory").toStdString(),
-        "verdandi refused: verdandi: out of memory");
-    EXPECT_EQ(signalName(SIGABRT).toStdString(), "SIGABRT");
-    EXPECT_EQ(signalName(63).toStdString(), "signal 63");
     const QStringList layers{"layer_0000.tif", "layer_0001.tif"};
     EXPECT_EQ(blenderArguments("enblend", "pano.jpg", BlendFormat{false, QSize(2048, 1024)}, layers),
         QStringList({"-w", "-f2048x1024", "-o", "pano.jpg", "--compression=92", "layer_0000.tif", "layer_0001.tif"}));
     EXPECT_EQ(blenderArguments("verdandi", "pano.tif", BlendFormat{true, QSize(2048, 1024)}, layers),
         QStringList({"-w", "--output=pano.tif", "--compression=LZW", "layer_0000.tif", "layer_0001.tif"}));
+}
+
+TEST(ImageDamage, APanoramaCutShortOrOfAnotherSizeIsTold)
+{
+    QTemporaryDir dir;
+    QImage picture(64, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 8, (x ^ y) * 4));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPG", 90));
+    const QByteArray baseline = jpeg;
+    // Several scans, each with a header of its own.
+    QByteArray progressive;
+    QBuffer progressiveBuffer(&progressive);
+    progressiveBuffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&progressiveBuffer, "JPG");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(picture));
+    ASSERT_GT(progressive.count("\xFF\xDA"), 1);
+    const QByteArray tiffAfter = tiff(true, 64, 32, 4, false);
+    const QByteArray tiffBefore = tiff(false, 64, 32, 1, true);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize expected;
+        const char* damage;  // empty: whole
+    } cases[] = {
+        {"a whole JPEG", baseline, QSize(64, 32), ""},
+        {"a JPEG whose size is not compared", baseline, QSize(), ""},
+        {"a JPEG cut inside its image data", baseline.left(baseline.size() - 40), QSize(64, 32),
+            "it ends inside its image data"},
+        {"a JPEG without its last byte", baseline.left(baseline.size() - 1), QSize(64, 32),
+            "it ends inside its image data"},
+        {"a JPEG cut in its headers", baseline.left(100), QSize(64, 32), "it ends before its end-of-image marker"},
+        {"a JPEG of another size", baseline, QSize(128, 64), "it is 64 x 32 pixels, not 128 x 64"},
+        {"a whole progressive JPEG", progressive, QSize(64, 32), ""},
+        {"a progressive JPEG cut after its first scan", progressive.left(progressive.indexOf("\xFF\xDA", progressive.indexOf("\xFF\xDA") + 2)),
+            QSize(64, 32), "it ends before its end-of-image marker"},
+        {"a whole TIFF, strips first", tiffAfter, QSize(64, 32), ""},
+        {"a whole big-endian TIFF, directory first", tiffBefore, QSize(64, 32), ""},
+        {"a TIFF cut before its directory", tiffAfter.left(tiffAfter.size() - 50), QSize(64, 32),
+            "its directory lies past its end"},
+        {"a TIFF cut inside its strip", tiffBefore.left(tiffBefore.size() - 50), QSize(64, 32),
+            "its image data runs past its end"},
+        {"a TIFF of another size", tiffAfter, QSize(64, 64), "it is 64 x 32 pixels, not 64 x 64"},
+        {"an empty file", QByteArray(), QSize(64, 32), "it is empty"},
+        {"no image at all", QByteArray("P6 64 32 255\n"), QSize(64, 32), "it is neither JPEG nor TIFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.path() + QStringLiteral("/pano");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(imageDamage(path, c.expected).toStdString(), c.damage);
+    }
+    EXPECT_EQ(imageDamage(dir.path() + QStringLiteral("/none"), QSize()).left(19).toStdString(), "it cannot be read: ");
+}
+
+TEST(StitchReport, ARerunKeepsWhatTheEarlierOneLearnt)
+{
+    FolderReport stitched;
+    stitched.folder = QStringLiteral("card/100_0001");
+    stitched.output = QStringLiteral("/out/100_0001.jpg");
+    stitched.outcome = FolderOutcome::Stitched;
+    stitched.images = 21;
+    stitched.warnings = QStringList{QStringLiteral("a warning")};
+    FolderReport other = stitched;
+    other.folder = QStringLiteral("card/100_0002");
+    other.output = QStringLiteral("/out/100_0002.jpg");
+    // The earlier run named the output folder relative to where it started.
+    const QByteArray earlier = stitchReportJson({stitched, other}).replace("/out/", "out/");
+    FolderReport skipped;
+    skipped.folder = QStringLiteral("/card/100_0001");
+    skipped.output = QStringLiteral("/out/100_0001.jpg");
+    skipped.outcome = FolderOutcome::Skipped;
+    FolderReport failed = skipped;
+    failed.folder = QStringLiteral("/card/100_0003");
+    failed.output = QStringLiteral("/out/100_0003.jpg");
+    failed.outcome = FolderOutcome::Failed;
+    failed.error = QStringLiteral("cpfind found no control points between the pictures");
+    const auto entries = [](const QByteArray& json) {
+        return QJsonDocument::fromJson(json).object().value(QStringLiteral("panoramas")).toArray();
+    };
+    const struct {
+        const char* name;
+        QByteArray previous;
+        QStringList panoramas;  // in the order listed
+        int firstImages;        // of the skipped panorama
+    } cases[] = {
+        {"merged by panorama", earlier, {"/out/100_0001.jpg", "/out/100_0003.jpg", "out/100_0002.jpg"}, 21},
+        {"no earlier report", QByteArray(), {"/out/100_0001.jpg", "/out/100_0003.jpg"}, 0},
+        {"an earlier report that is no JSON", QByteArray("{\"panoramas\": [ cut"), {"/out/100_0001.jpg", "/out/100_0003.jpg"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonArray list = entries(stitchReportJson({skipped, failed}, c.previous));
+        QStringList panoramas;
+        for (const QJsonValue& v : list)
+            panoramas << v.toObject().value(QStringLiteral("panorama")).toString();
+        EXPECT_EQ(panoramas, c.panoramas);
+        const QJsonObject first = list[0].toObject();
+        EXPECT_EQ(first.value(QStringLiteral("outcome")).toString(), QStringLiteral("skipped"));
+        EXPECT_EQ(first.value(QStringLiteral("images")).toInt(), c.firstImages);
+        EXPECT_EQ(first.value(QStringLiteral("warnings")).toArray().size(), c.firstImages > 0 ? 1 : 0);
+        EXPECT_EQ(list[1].toObject().value(QStringLiteral("error")).toString(), failed.error);
+    }
 }

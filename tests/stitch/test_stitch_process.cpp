@@ -2,6 +2,7 @@
 // missing, and Ctrl-C, which must take its tools down with it and leave no file.
 #include "card_fixture.h"
 #include "stitch_run.h"
+#include "stitch_card.h"
 #include "stitch_tools.h"
 
 #include <QDir>
@@ -113,7 +114,8 @@ TEST(StitchTools, UsageErrorsNameTheOption)
         {{"/card", "--output-dir", "/o", "--format", "png"}, "--format takes jpg or tif, not 'png'"},
         {{"/card", "--output-dir", "/o", "--width", "0"}, "--width takes a number of pixels from 2 to 65536, not '0'"},
         {{"/card", "--output-dir", "/o", "--jobs", "many"}, "--jobs takes a number above 0, not 'many'"},
-        {{"/card", "--output-dir", "/o", "--speed"}, "Unknown option 'speed'."},
+        {{"/card", "--output-dir", "/o", "--time-limit", "0"}, "--time-limit takes a number of seconds above 0, not '0'"},
+        {{"/card", "--output-dir", "/o", "--speed"}, "unknown option '--speed'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
@@ -224,7 +226,7 @@ TEST(StitchBlenders, ABlenderThatCrashesRefusesOrSmearsGivesWayToTheNext)
         QStringList failures;
     } cases[] = {
         {"verdandi crashes", crash, {}, 0, "enblend", {"verdandi crashed (SIGSEGV) while blending 100_0001"}},
-        {"verdandi refuses", refuse, {}, 0, "enblend", {"verdandi refused: info: loading layer_0003.tif / cannot blend these layers"}},
+        {"verdandi refuses", refuse, {}, 0, "enblend", {"verdandi: info: loading layer_0003.tif / cannot blend these layers"}},
         {"verdandi smears", smear, {}, 0, "enblend", {"verdandi's panorama: a smear unlike the pictures on "}},
         {"enblend smears after verdandi crashed", crash, smear, 1, "",
             {"verdandi crashed (SIGSEGV) while blending 100_0001", "enblend's panorama: a smear unlike the pictures on "}},
@@ -266,4 +268,100 @@ TEST(StitchBlenders, ABlenderThatCrashesRefusesOrSmearsGivesWayToTheNext)
             EXPECT_EQ(entries(out), QStringList{QStringLiteral("stitch-report.json")});
         }
     }
+}
+
+TEST(StitchOutputs, NoOutputReplacesAPictureItStitches)
+{
+    QTemporaryDir dir;
+    // Every tool present, none doing anything: the check comes before any of them.
+    const QString bin = dir.path() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    for (const StitchTool& tool : stitchTools()) {
+        QFile f(bin + QLatin1Char('/') + QLatin1String(tool.program));
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin);
+    const struct {
+        const char* name;
+        const char* folder;      // the pano folder, below the test's folder
+        QStringList pictures;
+        const char* outputDir;   // below the test's folder
+        const char* link;        // an output made a link to the first picture, or null
+        QStringList more;        // arguments
+        const char* replaced;    // the picture named, or null: nothing refused
+        const char* output;      // the output named
+    } cases[] = {
+        {"the panorama in its own folder", "DJI_0001", {"DJI_0001.jpg", "DJI_0002.jpg"}, "DJI_0001", nullptr, {},
+            "DJI_0001/DJI_0001.jpg", "DJI_0001/DJI_0001.jpg"},
+        {"the same name but for case", "DJI_0001", {"DJI_0001.JPG", "DJI_0002.JPG"}, "DJI_0001", nullptr, {},
+            "DJI_0001/DJI_0001.JPG", "DJI_0001/DJI_0001.jpg"},
+        {"the same folder through another path", "card/DJI_0001", {"DJI_0001.JPG"}, "card/../card/DJI_0001", nullptr, {},
+            "card/DJI_0001/DJI_0001.JPG", "card/../card/DJI_0001/DJI_0001.jpg"},
+        {"a panorama that is a link to a picture", "100_0001", {"DJI_0001.JPG"}, "out", "100_0001.jpg", {},
+            "100_0001/DJI_0001.JPG", "out/100_0001.jpg"},
+        {"a kept project that is a link to a picture", "100_0001", {"DJI_0001.JPG"}, "out", "100_0001.pto",
+            {"--keep-project"}, "100_0001/DJI_0001.JPG", "out/100_0001.pto"},
+        {"the report that is a link to a picture", "100_0001", {"DJI_0001.JPG"}, "out", "stitch-report.json", {},
+            "100_0001/DJI_0001.JPG", "out/stitch-report.json"},
+        {"a folder of pictures beside the output", "DJI_0001", {"DJI_0002.JPG", "DJI_0003.JPG"}, "DJI_0001", nullptr,
+            {}, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir work;
+        const QString folder = work.path() + QLatin1Char('/') + QLatin1String(c.folder);
+        QDir().mkpath(folder);
+        for (const QString& picture : c.pictures) {
+            QFile f(folder + QLatin1Char('/') + picture);
+            f.open(QIODevice::WriteOnly);
+            f.write("a picture " + picture.toUtf8());
+        }
+        const QString outDir = work.path() + QLatin1Char('/') + QLatin1String(c.outputDir);
+        if (c.link) {
+            QDir().mkpath(outDir);
+            QFile::link(folder + QLatin1Char('/') + c.pictures[0], outDir + QLatin1Char('/') + QLatin1String(c.link));
+        }
+        const Result r = stitch(QStringList{folder, QStringLiteral("--output-dir"), outDir} + c.more, environment);
+        if (c.replaced) {
+            EXPECT_EQ(r.status, 2) << str(r.err);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("zorvane stitch: %1/%2 would replace %1/%3, which this stitch reads")
+                                           .arg(work.path(), QLatin1String(c.output), QLatin1String(c.replaced))))
+                << str(r.err);
+        } else {
+            EXPECT_NE(r.status, 2) << str(r.err);
+            EXPECT_FALSE(r.err.contains(QStringLiteral("would replace"))) << str(r.err);
+        }
+        // Every picture as it was.
+        for (const QString& picture : c.pictures) {
+            QFile f(folder + QLatin1Char('/') + picture);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "a picture " + picture.toUtf8());
+        }
+    }
+
+    // The window's stitch goes through the folder's own check.
+    QTemporaryDir work;
+    const QString folder = work.path() + QStringLiteral("/DJI_0001");
+    QDir().mkpath(folder);
+    QFile picture(folder + QStringLiteral("/DJI_0001.JPG"));
+    picture.open(QIODevice::WriteOnly);
+    picture.write("a picture");
+    picture.close();
+    StitchOptions options;
+    options.outputDir = folder;
+    const Exiv2MetadataReader reader;
+    const SystemFileFacts facts;
+    const SystemClock clock;
+    const std::atomic<bool> cancel{false};
+    const std::vector<FolderReport> reports
+        = stitchFolders({folder}, options, 1, reader, facts, clock, cancel, CardEvents());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].outcome, FolderOutcome::Failed);
+    EXPECT_EQ(str(reports[0].error), str(folder + QStringLiteral("/DJI_0001.jpg would replace ") + folder
+                                         + QStringLiteral("/DJI_0001.JPG, which this stitch reads")));
+    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("DJI_0001.JPG")});
 }

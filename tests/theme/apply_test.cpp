@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPalette>
 #include <QStyle>
@@ -291,6 +292,11 @@ TEST_F(AppliedTheme, LinuxFollowsTheDesktopsLaterPreferences)
         clock.set(at(c.hour, 0));
         QApplication::setPalette(startPalette());
         platform.announce(c.announced);
+        // Applied once the moment the desktop's announcements are gathered in has passed.
+        QElapsedTimer waited;
+        waited.start();
+        while (qApp->styleSheet() != (c.dark ? kNightSheet : kDaySheet) && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(qApp->styleSheet(), c.dark ? kNightSheet : kDaySheet);
         EXPECT_EQ(baseStyleName(), QStringLiteral("fusion"));
         expectThemePalette(c.dark);

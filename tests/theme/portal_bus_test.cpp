@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,8 @@ public:
 
     bool registered() const { return registered_; }
     QStringList calls() const { return portal_.calls(); }
+    // Its connection's name, for sending as the portal.
+    QString name() const { return name_; }
 
     // The portal's SettingChanged signal, as the portal's own connection sends it.
     void announce(const QString& nameSpace, const QString& key, const QVariant& value) const
@@ -548,6 +551,81 @@ TEST_F(PortalOnSessionBus, ThemeFollowsTheDesktopWhileRunning)
     if (!savedStyle.isEmpty())
         QApplication::setStyle(savedStyle);
     qApp->setStyleSheet(savedSheet);
+}
+
+// Palette changes as a widget of the window sees them.
+class PaletteChanges : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+            ++count;
+        return false;
+    }
+};
+
+// A desktop that announces its preference without pause (one program flipping it in a
+// loop): the palette is applied once per moment, not once per announcement, and the
+// last announcement is the one that stays.
+TEST_F(PortalOnSessionBus, AFloodOfAnnouncementsIsAppliedByItsLastValue)
+{
+    if (!inAProcessOfItsOwn())
+        return;
+    PortalOnBus portal(address(), Portal::Current, 2u);
+    ASSERT_TRUE(portal.registered());
+    ScopedEnvironment environment;
+    environment.set("DBUS_SESSION_BUS_ADDRESS", busAddress());
+    const QColor darkWindow(46, 47, 48), lightWindow(240, 240, 240);
+    const auto windowColour = [] { return QApplication::palette().color(QPalette::Window); };
+
+    QWidget probe;
+    PaletteChanges changes;
+    probe.installEventFilter(&changes);
+    const SystemThemePlatform platform;
+    const FixedClock noon(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+    AppTheme theme(platform, noon);
+    theme.apply_time_theme();
+    ASSERT_EQ(windowColour(), lightWindow);
+
+    // What one application costs the probe.
+    changes.count = 0;
+    portal.announce(kAppearance, kColorScheme, QVariant(1u));
+    ASSERT_TRUE(processEventsUntil([&] { return windowColour() == darkWindow; }));
+    const int perApplication = changes.count;
+    ASSERT_GT(perApplication, 0);
+
+    changes.count = 0;
+    QElapsedTimer flooding;
+    flooding.start();
+    constexpr int kAnnouncements = 20000;
+    QDBusConnection portalBus(portal.name());
+    for (int i = 0; i < kAnnouncements; ++i) {
+        QDBusMessage signal = QDBusMessage::createSignal(kPortalPath, kSettings, QStringLiteral("SettingChanged"));
+        signal << kAppearance << kColorScheme << QVariant::fromValue(QDBusVariant(QVariant(i % 2 ? 1u : 2u)));
+        portalBus.send(signal);
+        if (i % 500 == 0)
+            QCoreApplication::processEvents();
+    }
+    // Ends on dark: the last one sent. Once the palette has stayed as it is for a few
+    // moments, every announcement has been taken in.
+    portal.announce(kAppearance, kColorScheme, QVariant(1u));
+    QElapsedTimer unchanged;
+    unchanged.start();
+    for (int seen = changes.count; unchanged.elapsed() < 5 * kPortalSettleMs && flooding.elapsed() < 30000;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (changes.count != seen) {
+            seen = changes.count;
+            unchanged.restart();
+        }
+    }
+    const qint64 took = flooding.elapsed();
+    EXPECT_EQ(windowColour(), darkWindow) << "the last announcement stays";
+    const qint64 moments = took / kPortalSettleMs + 2;
+    EXPECT_LE(changes.count, perApplication * moments)
+        << changes.count / perApplication << " applications in " << took << " ms";
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // Programs the import tests start as processes of their own:
 //   test_helpers parent PROGRAM [ARGUMENT...]
-//     starts PROGRAM as a metadata helper and waits to be killed, so a test can see
-//     whether the helper outlives the program that started it;
+//     starts PROGRAM as a metadata helper (asking it for an image) and waits to be
+//     killed, so a test can see whether the helper outlives the program that started it;
 //   test_helpers exiv2
 //     the program's own metadata helper, reading through exiv2;
 //   test_helpers serve
 //     a metadata helper that answers every path with a readable image whose model is
-//     the file's name, and stops (SIGSTOP, as if exiv2 hung) at a name holding "STOP".
+//     the file's name; at a name holding "STOP" it stops (SIGSTOP, as if exiv2 hung),
+//     at "SEGV" it crashes, and at "MAP" it maps 64 KiB of the file as exiv2 maps a
+//     TIFF, creates PATH.mapped and reads the mapping once the file is shorter (the
+//     test cuts it: SIGBUS). With TEST_HELPERS_LOG set, it appends "PID PATH" to that
+//     file for every path it is sent.
 //   test_helpers forked [--thread] PATH...
 //     reads the paths as the command line does, through helpers copied from this
 //     process (made after a thread was started with --thread), with a limit of 1 s
@@ -21,11 +25,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,11 +47,45 @@ struct NoImages : MetadataReader {
     }
 };
 
+// Reads a mapping of the file after it was cut short under it.
+void readCutMapping(const QString& path)
+{
+    constexpr size_t kMapped = 64 * 1024;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    auto* bytes = static_cast<const volatile char*>(::mmap(nullptr, kMapped, PROT_READ, MAP_SHARED, fd, 0));
+    ::close(fd);
+    if (bytes == MAP_FAILED)
+        return;
+    QFile(path + QStringLiteral(".mapped")).open(QIODevice::WriteOnly);
+    struct stat status {};
+    for (int i = 0; i < 1000 && ::stat(name.constData(), &status) == 0 && status.st_size >= qint64(kMapped); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    volatile char sum = 0;
+    for (size_t at = 0; at < kMapped; at += 4096)
+        sum = sum + bytes[at];
+}
+
+void logRequest(const QString& path)
+{
+    const QString log = qEnvironmentVariable("TEST_HELPERS_LOG");
+    QFile file(log);
+    if (!log.isEmpty() && file.open(QIODevice::Append))
+        file.write(QStringLiteral("%1 %2\n").arg(::getpid()).arg(path).toLocal8Bit());
+}
+
 struct NamedImages : MetadataReader {
     ImageMetadata read(const QString& path) const override
     {
+        logRequest(path);
         if (path.contains(QLatin1String("STOP")))
             ::raise(SIGSTOP);
+        if (path.contains(QLatin1String("SEGV")))
+            ::raise(SIGSEGV);
+        if (path.contains(QLatin1String("MAP")))
+            readCutMapping(path);
         ImageMetadata image;
         image.readable = true;
         image.tags.insert(QLatin1String(tagkey::MODEL), QFileInfo(path).fileName());
@@ -117,6 +159,8 @@ int main(int argc, char** argv)
         const ProcessMetadataReader reader(arguments.at(2), arguments.mid(3), none);
         std::puts("started");
         std::fflush(stdout);
+        // A helper is started for the first read; this one never answers.
+        reader.read(QStringLiteral("/f/DJI_0001.JPG"));
         for (;;)
             ::pause();
     }

@@ -15,6 +15,9 @@ struct StitchServices {
     int cores = 1;
     QString path;                 // the tools' search path, as PATH gives it
     const std::atomic<bool>* cancel = nullptr;  // set to stop (Ctrl-C)
+    // The program to start as the metadata helpers (each stitching thread reads
+    // through a helper process of its own); empty: the images are read in this process.
+    QString metadataHelper;
 };
 
 // Runs the command on its arguments (those after "stitch") and gives the exit

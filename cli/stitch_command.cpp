@@ -1,14 +1,16 @@
 #include "stitch_command.h"
 
+#include "cli_output.h"
 #include "clock.h"
 #include "folderscan.h"
 #include "metadata.h"
+#include "metadata_process.h"
+#include "output_check.h"
 #include "pano_folders.h"
 #include "save_file.h"
 #include "stitch_card.h"
 #include "stitch_tools.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
@@ -24,18 +26,15 @@
 
 namespace {
 
-void print(std::ostream& stream, const QString& text)
+// The stitch's progress and reports, as they are.
+void printAsIs(std::ostream& stream, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     stream.write(bytes.constData(), bytes.size());
     stream.flush();
 }
 
-int usageError(const StitchServices& sv, const QString& message)
-{
-    print(*sv.err, QStringLiteral("zorvane stitch: %1\nTry 'zorvane stitch --help'.\n").arg(message));
-    return 2;
-}
+int usageError(const StitchServices& sv, const QString& message) { return usageError(*sv.err, kStitchCommand, message); }
 
 struct StitchLine {
     StitchOptions options;
@@ -51,66 +50,61 @@ std::optional<int> positiveNumber(const QString& text)
     return ok && n > 0 ? std::optional<int>(n) : std::nullopt;
 }
 
-std::optional<StitchLine> parseLine(const QStringList& arguments, QString& error)
+// The stitch's values, once the line is read by the commands' grammar.
+std::optional<StitchLine> stitchLineOf(const CommandLine& parsed, QString& error)
 {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption outputDir(QStringLiteral("output-dir"), QString(), QStringLiteral("DIR"));
-    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("jpg|tif"));
-    const QCommandLineOption width(QStringLiteral("width"), QString(), QStringLiteral("N"));
-    const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
-    const QCommandLineOption keep(QStringLiteral("keep-project"));
-    const QCommandLineOption force(QStringLiteral("force"));
-    const QCommandLineOption aeb(QStringLiteral("aeb"));
-    parser.addOptions({help, outputDir, format, width, jobs, keep, force, aeb});
-    if (!parser.parse(QStringList{QStringLiteral("zorvane stitch")} + arguments)) {
-        error = parser.errorText();
-        return std::nullopt;
-    }
     StitchLine line;
-    line.help = parser.isSet(help);
+    line.help = parsed.help;
     if (line.help)
         return line;
-    line.folders = parser.positionalArguments();
+    const auto given = [&parsed](const char* name) { return parsed.options.contains(QLatin1String(name)); };
+    const auto valueOf = [&parsed](const char* name) { return parsed.options.value(QLatin1String(name)); };
+    line.folders = parsed.folders;
     if (line.folders.isEmpty()) {
         error = QStringLiteral("no CARD or FOLDER given");
         return std::nullopt;
     }
-    if (!parser.isSet(outputDir) || parser.value(outputDir).isEmpty()) {
+    if (parsed.outputDir.isEmpty()) {
         error = QStringLiteral("--output-dir DIR is needed");
         return std::nullopt;
     }
-    line.options.outputDir = parser.value(outputDir);
-    if (parser.isSet(format)) {
-        const QString f = parser.value(format).toLower();
+    line.options.outputDir = parsed.outputDir;
+    if (given("--format")) {
+        const QString f = valueOf("--format").toLower();
         if (f == QLatin1String("tif") || f == QLatin1String("tiff"))
             line.options.format = StitchOptions::Format::Tiff16;
         else if (f != QLatin1String("jpg") && f != QLatin1String("jpeg")) {
-            error = QStringLiteral("--format takes jpg or tif, not '%1'").arg(parser.value(format));
+            error = QStringLiteral("--format takes jpg or tif, not '%1'").arg(valueOf("--format"));
             return std::nullopt;
         }
     }
-    if (parser.isSet(width)) {
-        const std::optional<int> w = positiveNumber(parser.value(width));
+    if (given("--width")) {
+        const std::optional<int> w = positiveNumber(valueOf("--width"));
         if (!w || *w < 2 || *w > 65536) {
-            error = QStringLiteral("--width takes a number of pixels from 2 to 65536, not '%1'")
-                        .arg(parser.value(width));
+            error = QStringLiteral("--width takes a number of pixels from 2 to 65536, not '%1'").arg(valueOf("--width"));
             return std::nullopt;
         }
         line.options.width = *w;
     }
-    if (parser.isSet(jobs)) {
-        const std::optional<int> n = positiveNumber(parser.value(jobs));
+    if (given("--jobs")) {
+        const std::optional<int> n = positiveNumber(valueOf("--jobs"));
         if (!n) {
-            error = QStringLiteral("--jobs takes a number above 0, not '%1'").arg(parser.value(jobs));
+            error = QStringLiteral("--jobs takes a number above 0, not '%1'").arg(valueOf("--jobs"));
             return std::nullopt;
         }
         line.jobs = *n;
     }
-    line.options.keepProject = parser.isSet(keep);
-    line.options.force = parser.isSet(force);
-    line.options.aeb = parser.isSet(aeb);
+    if (given("--time-limit")) {
+        const std::optional<int> n = positiveNumber(valueOf("--time-limit"));
+        if (!n) {
+            error = QStringLiteral("--time-limit takes a number of seconds above 0, not '%1'").arg(valueOf("--time-limit"));
+            return std::nullopt;
+        }
+        line.options.timeLimitSeconds = *n;
+    }
+    line.options.keepProject = given("--keep-project");
+    line.options.force = given("--force");
+    line.options.aeb = given("--aeb");
     return line;
 }
 
@@ -126,13 +120,13 @@ public:
     {
         std::lock_guard<std::mutex> one(lock_);
         done_ = done;
-        print(err_, (terminal_ ? QStringLiteral("\r\033[K") : QString()) + text + QLatin1Char('\n') + bar());
+        printAsIs(err_, (terminal_ ? QStringLiteral("\r\033[K") : QString()) + text + QLatin1Char('\n') + bar());
     }
     void finish()
     {
         std::lock_guard<std::mutex> one(lock_);
         if (terminal_)
-            print(err_, QStringLiteral("\r\033[K"));
+            printAsIs(err_, QStringLiteral("\r\033[K"));
     }
     void folderDone() { ++finished_; }
 
@@ -157,6 +151,19 @@ private:
     std::mutex lock_;
 };
 
+// Every output of the run against every picture it stitches, before anything is
+// written.
+QString outputsOverPictures(const QStringList& folders, const StitchOptions& options, const FileFacts& facts)
+{
+    QStringList outputs{stitchReportPath(options.outputDir)};
+    std::vector<PictureFolder> pictures;
+    for (const QString& folder : folders) {
+        outputs += folderOutputs(folder, options);
+        pictures.push_back({folder, sortFiles(folder, facts)});
+    }
+    return outputOverPicture(outputs, pictures);
+}
+
 struct FolderArgument {
     QStringList folders;
     QString problem;
@@ -166,7 +173,7 @@ int runLine(const StitchLine& line, const StitchServices& sv)
 {
     const std::vector<StitchTool> missing = missingTools(sv.path, line.options.aeb);
     if (!missing.empty()) {
-        print(*sv.err, QStringLiteral("zorvane stitch: Hugin's tools are needed to stitch:\n") + missingToolsText(missing));
+        printAsIs(*sv.err, QStringLiteral("zorvane stitch: Hugin's tools are needed to stitch:\n") + missingToolsText(missing));
         return 1;
     }
     QStringList folders;
@@ -175,7 +182,7 @@ int runLine(const StitchLine& line, const StitchServices& sv)
     for (const QString& argument : line.folders) {
         const PanoFolders found = expandPanoFolders(argument);
         if (!found.problem.isEmpty()) {
-            print(*sv.err, argument + QStringLiteral(": ") + found.problem + QStringLiteral(", nothing written\n"));
+            printAsIs(*sv.err, argument + QStringLiteral(": ") + found.problem + QStringLiteral(", nothing written\n"));
             failed = true;
         }
         for (const QString& folder : found.folders) {
@@ -187,12 +194,22 @@ int runLine(const StitchLine& line, const StitchServices& sv)
             folders << folder;
         }
     }
+    const SystemFileFacts facts;
+    const QString over = outputsOverPictures(folders, line.options, facts);
+    if (!over.isEmpty())
+        return usageError(sv, over);
     if (!QDir().mkpath(line.options.outputDir)) {
-        print(*sv.err, QStringLiteral("zorvane stitch: cannot create the output folder %1\n").arg(line.options.outputDir));
+        printAsIs(*sv.err, QStringLiteral("zorvane stitch: cannot create the output folder %1\n").arg(line.options.outputDir));
         return 1;
     }
-    const Exiv2MetadataReader reader;
-    const SystemFileFacts facts;
+    const Exiv2MetadataReader exiv2;
+    // A picture that crashes or hangs the reader costs its folder, not the card, and
+    // Ctrl-C ends a read that takes long.
+    std::unique_ptr<HelperMetadataReader> helpers;
+    if (!sv.metadataHelper.isEmpty())
+        helpers = std::make_unique<HelperMetadataReader>(sv.metadataHelper,
+            QStringList{QLatin1String(kMetadataHelperArgument)}, exiv2, kHelperAnswerSeconds, sv.cancel);
+    const MetadataReader& reader = helpers ? static_cast<const MetadataReader&>(*helpers) : exiv2;
     const SystemClock clock;
     ProgressPrinter printer(*sv.err, sv.terminal, folders.size());
     CardEvents events;
@@ -215,9 +232,9 @@ int runLine(const StitchLine& line, const StitchServices& sv)
         cancelled = cancelled || r.outcome == FolderOutcome::Cancelled;
     }
     QString error;
-    const QString reportPath = QDir(line.options.outputDir).filePath(QStringLiteral("stitch-report.json"));
-    if (!reports.empty() && !writeFileAtomically(reportPath, stitchReportJson(reports), &error)) {
-        print(*sv.err, QStringLiteral("zorvane stitch: cannot write %1: %2\n").arg(reportPath, error));
+    const QString reportPath = stitchReportPath(line.options.outputDir);
+    if (!reports.empty() && !writeStitchReport(line.options.outputDir, reports, &error)) {
+        printAsIs(*sv.err, QStringLiteral("zorvane stitch: cannot write %1: %2\n").arg(reportPath, error));
         failed = true;
     }
     if (cancelled)
@@ -274,13 +291,15 @@ QString stitchUsage()
         "  --aeb               three exposure brackets per position, fused with enfuse before stitching\n"
         "  --jobs N            stitch at most N folders at a time (default: one per four cores, at most 4);\n"
         "                      each blender runs on one core; the panoramas do not depend on it\n"
-        "  --keep-project      keep the optimised Hugin project as DIR/<folder name>.pto\n"
+        "  --keep-project      keep the optimised Hugin project as DIR/<folder name>.pto; of a folder\n"
+        "                      that fails, its projects and the tools' log in DIR/<folder name>-failed\n"
         "  --force             stitch again a panorama that is newer than its folder's pictures\n"
         "                      (without it, such a folder is skipped)\n"
+        "  --time-limit S      stop a folder whose tools take more than S seconds in all (default: 3600)\n"
         "\n"
         "Each panorama is 2:1 and carries the photo sphere XMP that viewers need to show it as a\n"
-        "360° photo, the pictures' mean GPS position and the first picture's date. A folder\n"
-        "that fails leaves nothing behind. Needs the Debian packages hugin-tools and enblend\n"
+        "360° photo, the pictures' mean GPS position and altitude and the first picture's date.\n"
+        "A folder that fails leaves nothing behind. Needs the Debian packages hugin-tools and enblend\n"
         "(and enfuse for --aeb).\n"
         "\n"
         "Progress goes to standard error, one line per folder and stage, with a progress bar\n"
@@ -296,11 +315,12 @@ QString stitchUsage()
 int runStitch(const QStringList& arguments, const StitchServices& sv)
 {
     QString error;
-    const std::optional<StitchLine> line = parseLine(arguments, error);
+    const std::optional<CommandLine> parsed = parseCommandLine(kStitchCommand, arguments, error);
+    const std::optional<StitchLine> line = parsed ? stitchLineOf(*parsed, error) : std::nullopt;
     if (!line)
         return usageError(sv, error);
     if (line->help) {
-        print(*sv.out, stitchUsage());
+        printAsIs(*sv.out, stitchUsage());
         return 0;
     }
     return runLine(*line, sv);
@@ -322,5 +342,6 @@ int runStitchCommand(const QStringList& arguments, std::ostream& out, std::ostre
     sv.cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     sv.path = qEnvironmentVariable("PATH");
     sv.cancel = &stopRequested;
+    sv.metadataHelper = QCoreApplication::applicationFilePath();
     return runStitch(arguments.mid(2), sv);
 }
