@@ -289,8 +289,10 @@ QStringList doubtsAbout(const Figures& f)
     return doubts;
 }
 
-// The reduced size the blend is checked at.
-const QSize kCheckSize(512, 256);
+// The reduced size the blend is checked at: never above the panorama's own, so that
+// the blended result is only ever made smaller (a panorama enlarged to compare looks
+// smeared against sharp layers).
+constexpr int kCheckWidth = 512;
 
 class FolderStitch {
 public:
@@ -654,7 +656,7 @@ private:
             return r.ok ? QString() : r.failureText(QLatin1String(program), doing());
         };
         QString error = run("pano_modify",
-                            {QStringLiteral("--canvas=%1x%2").arg(kCheckSize.width()).arg(kCheckSize.height()),
+                            {QStringLiteral("--canvas=%1x%2").arg(checkSize().width()).arg(checkSize().height()),
                              QStringLiteral("-o"), QStringLiteral("check.pto"), QStringLiteral("final.pto")});
         if (error.isEmpty())
             error = run("nona", {QStringLiteral("-m"), QStringLiteral("PNG_m"), QStringLiteral("-o"),
@@ -678,10 +680,16 @@ private:
         return layers;
     }
 
+    QSize checkSize() const
+    {
+        const int width = std::max(2, std::min(kCheckWidth, canvas().width()) / 2 * 2);
+        return QSize(width, width / 2);
+    }
+
     QImage reducedBlend() const
     {
         QImageReader reader(inWork(blendedName()));
-        reader.setScaledSize(kCheckSize);
+        reader.setScaledSize(checkSize());
         return reader.read();
     }
 
@@ -723,15 +731,23 @@ private:
             if (r.timedOut)
                 return false;  // the folder's time is up: named by tool()
             if (!checkError.isEmpty())
-                return fail(checkError);
+                return fail(checkError + diskFullNote());
             QString failure = ran ? QString() : report_.error;
             if (ran) {
                 const QString damage = imageDamage(inWork(blendedName()), report_.size);
-                const QImage result = damage.isEmpty() ? reducedBlend() : QImage();
-                const QString problem = !damage.isEmpty() ? damage
-                    : result.isNull()                     ? QStringLiteral("no readable panorama")
-                                                          : blendProblem(checkBlend(result, small));
-                if (!problem.isEmpty())
+                const bool readable = QImageReader::supportedImageFormats().contains(
+                    format.tiff16 ? QByteArrayLiteral("tiff") : QByteArrayLiteral("jpeg"));
+                if (!readable && damage.isEmpty())
+                    report_.warnings << QStringLiteral("the blend is not checked: Qt reads no TIFF without the "
+                                                       "Debian package qt%1-image-formats-plugins")
+                                            .arg(QT_VERSION_MAJOR);
+                const QImage result = damage.isEmpty() && readable ? reducedBlend() : QImage();
+                const QString problem = !readable || !damage.isEmpty() ? QString()
+                    : result.isNull() ? QStringLiteral("no readable panorama")
+                                      : blendProblem(checkBlend(result, small));
+                if (!damage.isEmpty())
+                    failure = QStringLiteral("%1 wrote an unusable panorama: %2").arg(blender, damage) + diskFullNote();
+                else if (!problem.isEmpty())
                     failure = QStringLiteral("%1's panorama: %2").arg(blender, problem);
             }
             if (failure.isEmpty()) {
