@@ -133,6 +133,7 @@ Timed huginChain(const QString& folder, const QString& work, int width)
 // The width the stitch gives a folder at full resolution.
 int fullWidth(const QString& folder, const QString& work)
 {
+    QDir().mkpath(work);
     const QString meta = work + QStringLiteral("/width.pto");
     if (!writeMetaProject(folder, meta))
         return 0;

@@ -760,8 +760,10 @@ private:
             report_.blenderFailures << failure;
         }
         QFile::remove(inWork(blendedName()));
-        return fail(QStringLiteral("no blender made the panorama: ") + report_.blenderFailures.join(QStringLiteral("; "))
-                    + diskFullNote());
+        const QString failures = report_.blenderFailures.join(QStringLiteral("; "));
+        const QString note = diskFullNote();
+        return fail(QStringLiteral("no blender made the panorama: ") + failures
+                    + (note.isEmpty() || failures.endsWith(note) ? QString() : note));
     }
 
     // The blender's panorama, whole and of the size asked for, before it is tagged.

@@ -99,7 +99,10 @@ protected:
         cardfix::writeFolder(*source_, spec);
         // Fog: nothing for the matcher to find.
         spec.path = panorama + QLatin1String(kFolders[2]);
-        cardfix::writeFolder(QImage(1024, 512, QImage::Format_RGB32), spec);
+        // (Filled: an image left unfilled holds whatever memory it got, which the matcher may match.)
+        QImage fog(1024, 512, QImage::Format_RGB32);
+        fog.fill(qRgb(200, 200, 200));
+        cardfix::writeFolder(fog, spec);
         // A picture cut short on the way from the card.
         spec.path = panorama + QLatin1String(kFolders[3]);
         cardfix::writeFolder(*source_, spec);
