@@ -24,8 +24,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     ui_->setupUi(this);
 
     theme_ = std::make_unique<AppTheme>(*services_.themePlatform, *services_.clock);
-    theme_->register_window(this);
-    theme_->apply_time_theme();
+    theme_->registerWindow(this);
+    theme_->applyTimeTheme();
 
     connectCommands();
     bindControls();
@@ -62,7 +62,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
                                                      return PreviewFrame{xoffset_, yoffset_,
                                                                          planner_.fontIncrement()};
                                                  },
-                                                 [this] { return coverage_.get(); },
+                                                 [this] { return drawnCoverage(); },
                                                  [this] { return planner_.planOutdated(); }});
 
     planner_.start();

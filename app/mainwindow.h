@@ -69,6 +69,7 @@ private:
     void showCoverage(bool on);
     // The view of the coverage the planner keeps while it is shown.
     void showCoverageView();
+    const CoverageView* drawnCoverage() const;
     void saveExtraShots();
     void compareWithPlan();
     void showComparison(unsigned plan, const PlanCompared& compared);

@@ -13,6 +13,9 @@ const QString kCsvFilter = QStringLiteral("CSV shot list (*.csv)");
 const QString kXmlFilter = QStringLiteral("Papywizard XML (*.xml)");
 const QString kPlanFilter = QStringLiteral("Papywizard plan (*.xml)");
 const QString kAllFilesFilter = QStringLiteral("All Files (*)");
+// Before any plan there is nothing to cover: the view waits for one instead of
+// shading the whole sphere.
+const QString kNothingToCover = QStringLiteral("Create a plan or import a folder first");
 
 }  // namespace
 
@@ -20,7 +23,14 @@ void MainWindow::showCoverage(bool on)
 {
     planner_.showCoverage(on);
     showCoverageView();
+    if (on && planner_.state().plan.shots.isEmpty())
+        ui_->statusbar->showMessage(kNothingToCover);
     ui_->widget->update();
+}
+
+const CoverageView* MainWindow::drawnCoverage() const
+{
+    return planner_.state().plan.shots.isEmpty() ? nullptr : coverage_.get();
 }
 
 void MainWindow::showCoverageView()

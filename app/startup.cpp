@@ -35,18 +35,18 @@ bool somethingExistsAt(const QString& path)
 
 }  // namespace
 
-bool prepareDocumentsFolder(const QString& mydocs, std::ostream& log)
+bool prepareDocumentsFolder(const QString& documentsFolder, std::ostream& log)
 {
-    const QByteArray shown = mydocs.toUtf8();
-    if (somethingExistsAt(mydocs)) {
+    const QByteArray shown = documentsFolder.toUtf8();
+    if (somethingExistsAt(documentsFolder)) {
         log << "INFO:root:" << shown.constData() << " exist allready" << std::endl;
         return true;
     }
 #ifdef _WIN32
-    const bool made = QDir().mkdir(mydocs);
+    const bool made = QDir().mkdir(documentsFolder);
     const char* reason = made ? "" : "the folder could not be created";
 #else
-    const bool made = ::mkdir(QFile::encodeName(mydocs).constData(), 0777) == 0;
+    const bool made = ::mkdir(QFile::encodeName(documentsFolder).constData(), 0777) == 0;
     const char* reason = made ? "" : std::strerror(errno);
 #endif
     if (!made) {
@@ -60,8 +60,8 @@ bool prepareDocumentsFolder(const QString& mydocs, std::ostream& log)
 int runWindowProgram(int argc, char** argv, const std::function<void(QApplication&)>& started)
 {
     const PlatformFacts facts = systemPlatformFacts();
-    const QString mydocs = documentsFolderFor(facts.homeDir);
-    prepareDocumentsFolder(mydocs, std::cerr);
+    const QString documentsFolder = documentsFolderFor(facts.homeDir);
+    prepareDocumentsFolder(documentsFolder, std::cerr);
 
     if (facts.platformName == QLatin1String("Windows"))
         qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
@@ -99,7 +99,7 @@ int runWindowProgram(int argc, char** argv, const std::function<void(QApplicatio
     services.metadata = &metadata;
     services.fileFacts = &fileFacts;
     services.stitcher = &stitcher;
-    services.mydocs = mydocs;
+    services.documentsFolder = documentsFolder;
 
     MainWindow window(services);
     window.show();

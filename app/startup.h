@@ -12,7 +12,7 @@ class QApplication;
 // Creates the folder when nothing exists at the path and logs the outcome. A folder
 // that cannot be created is reported on the log and the program goes on without it.
 // Returns false only in that case.
-bool prepareDocumentsFolder(const QString& mydocs, std::ostream& log);
+bool prepareDocumentsFolder(const QString& documentsFolder, std::ostream& log);
 
 // The program without a command: the documents folder, the application object, the
 // one main window, until it closes. `started` runs right after the application

@@ -10,14 +10,19 @@
 #include <cstdio>
 #include <queue>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "coverage.h"
 #include "coverage_fill.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
 
-// The X3's lens as the window derives it (FOH and FOV): the widest angles of view, so
+// The X3's lens as the window derives it (HFOV and VFOV): the widest angles of view, so
 // the most overlap per shot at the largest grid.
 Lens x3Lens() { return Lens{83.97, 67.14, 4000, 3000}; }
 // The AIS camera's (model FC3411), a common source of imported folders.
@@ -157,16 +162,61 @@ Frame frameOf(const Lens& lens, double yaw, double pitch)
 
 struct PlainGreedy {
     int shots = 0;
-    double reachableCovered = 0;
+    double reachableClosed = 0;
 };
+
+// The holes within reach on the greedy's map: the open points of every patch that
+// neither reaches beyond the camera nor is too small to be a hole.
+std::vector<char> holesWithinReach(const CoverageMask& mask, double reach)
+{
+    const int width = mask.width, height = mask.height;
+    std::vector<char> keep(size_t(width) * size_t(height), 0), seen(keep.size(), 0);
+    for (size_t start = 0; start < keep.size(); ++start) {
+        if (seen[start] || !mask.uncovered[start])
+            continue;
+        std::vector<size_t> patch{start}, stack{start};
+        seen[start] = 1;
+        bool beyond = false;
+        double area = 0;
+        while (!stack.empty()) {
+            const size_t i = stack.back();
+            stack.pop_back();
+            const int x = int(i % size_t(width)), y = int(i / size_t(width));
+            const double lat = 90 - (y + 0.5) * 180.0 / height;
+            beyond = beyond || lat > reach + kCoverageRowDegrees;
+            area += std::cos(lat * kDegree) * std::pow(180.0 / height * kDegree, 2);
+            auto visit = [&](int nx, int ny) {
+                nx = (nx % width + width) % width;
+                const size_t j = size_t(ny) * size_t(width) + size_t(nx);
+                if (!seen[j] && mask.uncovered[j]) {
+                    seen[j] = 1;
+                    stack.push_back(j);
+                    patch.push_back(j);
+                }
+            };
+            visit(x - 1, y);
+            visit(x + 1, y);
+            if (y > 0)
+                visit(x, y - 1);
+            if (y + 1 < height)
+                visit(x, y + 1);
+            if (y == 0 || y + 1 == height)
+                visit(x + width / 2, y);
+        }
+        if (!beyond && area / (4 * kPi) * 100 >= kMinHolePercent)
+            for (size_t i : patch)
+                keep[i] = 1;
+    }
+    return keep;
+}
 
 PlainGreedy plainGreedy(const Plan& plan, double tilt)
 {
     const double reach = std::min(90.0, tilt + plan.lens.vfov / 2);
-    const double unreachable = uncoveredPercentAbove(plan, reach);
-    const double share = (1 + std::sin(reach * kDegree)) / 2 * 100;
+    const Coverage before = computeCoverage(plan);
     constexpr int width = 720, height = 360;
     const CoverageMask mask = uncoveredMask(plan, width, height);
+    const std::vector<char> target = holesWithinReach(mask, reach);
     struct Point {
         Direction d;
         double yaw, weight;
@@ -174,10 +224,8 @@ PlainGreedy plainGreedy(const Plan& plan, double tilt)
     std::vector<std::vector<Point>> rows(height);
     for (int y = 0; y < height; ++y) {
         const double pitch = 90 - (y + 0.5) / 2;
-        if (pitch > reach)
-            continue;
         for (int x = 0; x < width; ++x)
-            if (mask.at(x, y)) {
+            if (target[size_t(y) * width + size_t(x)]) {
                 const double yaw = -180 + (x + 0.5) / 2;
                 rows[size_t(y)].push_back({directionOf(yaw, pitch), yaw, std::cos(pitch * kDegree)});
             }
@@ -221,12 +269,9 @@ PlainGreedy plainGreedy(const Plan& plan, double tilt)
         }
     Plan filled = plan;
     PlainGreedy result;
-    auto covered = [&] {
-        const double c = computeCoverage(filled).coveredPercent;
-        return 100 - std::max(0.0, 100 - c - unreachable) / share * 100;
-    };
-    result.reachableCovered = covered();
-    while (result.reachableCovered < 99.9 && !queue.empty()) {
+    auto closed = [&] { return reachableHolesClosed(before, computeCoverage(filled), reach); };
+    result.reachableClosed = closed();
+    while (result.reachableClosed < 99.9 && !queue.empty()) {
         Candidate c = queue.top();
         queue.pop();
         const double fresh = scoreOf(c.yaw, c.pitch);
@@ -240,7 +285,7 @@ PlainGreedy plainGreedy(const Plan& plan, double tilt)
         visit(c.yaw, c.pitch, [](Point& p) { p.weight = 0; });
         filled.shots.append(shotAt(0, c.yaw, c.pitch));
         ++result.shots;
-        result.reachableCovered = covered();
+        result.reachableClosed = closed();
     }
     return result;
 }
@@ -252,12 +297,13 @@ void fillLoop(benchmark::State& state, const Plan& plan, double tilt)
         benchmark::DoNotOptimize(f.shots.data());
     }
     const FillShots f = fillShots(plan, tilt);
-    state.counters["extra_shots"] = double(f.shots.size());
     const PlainGreedy plain = plainGreedy(plan, tilt);
+    state.counters["extra_shots"] = double(f.shots.size());
     state.counters["plain_greedy_shots"] = double(plain.shots);
-    state.counters["plain_greedy_reachable_%"] = plain.reachableCovered;
-    state.counters["closed_%"] = f.closedPercent;
-    state.counters["reachable_covered_%"] = f.reachableCoveredPercent;
+    state.counters["closed_of_reach_%"] = f.reachableClosedPercent;
+    state.counters["plain_greedy_closed_%"] = plain.reachableClosed;
+    state.counters["holes_in_reach_%"] = f.reachableHolesPercent;
+    state.counters["open_sky_%"] = f.openSkyPercent;
 }
 
 void BM_FillLargestPlanWithoutZenith(benchmark::State& state) { fillLoop(state, largestPlanWithoutZenith(), 90); }
@@ -293,6 +339,86 @@ BENCHMARK(BM_FillLargestPlanWithoutEightColumns)->Unit(benchmark::kMillisecond);
 // A sparse folder: 40 random images with the AIS lens, its gimbal tilting up to 30.
 void BM_FillImportedAIS(benchmark::State& state) { fillLoop(state, importedPlan(40, aisLens()), 30); }
 BENCHMARK(BM_FillImportedAIS)->Unit(benchmark::kMillisecond);
+
+// Plans as the program makes them, from its own command line: the coverage report
+// gives the lens and the counted shots, and the camera tilts as high as they go.
+Plan commandLinePlan(const char* settings)
+{
+    Plan plan;
+    const std::string command = std::string(ZORVANE_EXECUTABLE) + " plan " + settings + " --coverage-json - 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return plan;
+    QByteArray json;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        json.append(buffer, int(n));
+    pclose(pipe);
+    const QJsonObject report = QJsonDocument::fromJson(json).object();
+    plan.lens = Lens{report.value(QStringLiteral("hfov")).toDouble(), report.value(QStringLiteral("vfov")).toDouble(),
+                     4000, 3000};
+    for (const QJsonValue& v : report.value(QStringLiteral("shots")).toArray()) {
+        const QJsonObject shot = v.toObject();
+        plan.shots.append(shotAt(shot.value(QStringLiteral("id")).toInt(), shot.value(QStringLiteral("yaw")).toDouble(),
+                                 shot.value(QStringLiteral("pitch")).toDouble()));
+    }
+    return plan;
+}
+
+void commandLineCase(benchmark::State& state, const char* settings)
+{
+    const Plan plan = commandLinePlan(settings);
+    if (plan.shots.isEmpty()) {
+        state.SkipWithError("the program made no plan");
+        return;
+    }
+    fillLoop(state, plan, highestTilt(plan));
+}
+
+// A random grid: a lens of 20 to 90 degrees across, 3:2 to 4:3, rows from a random
+// top pitch down with random overlap, the nadir, and a few shots left out.
+Plan randomGrid(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> across(20, 90), aspect(1.33, 1.5), overlap(0.05, 0.35), top(0, 60);
+    Plan plan;
+    const double hfov = across(random);
+    plan.lens = Lens{hfov, hfov / aspect(random), 4000, 3000};
+    const double step = plan.lens.vfov * (1 - overlap(random));
+    int id = 0;
+    for (double pitch = top(random); pitch > -90 + plan.lens.vfov / 2; pitch -= step) {
+        const double width = 2 * std::atan(std::tan(plan.lens.hfov / 2 * kDegree) / std::cos(pitch * kDegree)) / kDegree;
+        const int columns = std::max(3, int(std::ceil(360 / (width * (1 - overlap(random))))));
+        for (int c = 0; c < columns; ++c)
+            plan.shots.append(shotAt(++id, -180 + c * 360.0 / columns, pitch));
+    }
+    plan.shots.append(shotAt(++id, 0, -90));
+    std::uniform_int_distribution<int> pick(0, plan.shots.size() - 1);
+    for (int i = 0; i < 3; ++i)
+        plan.shots.remove(pick(random) % plan.shots.size());
+    return plan;
+}
+
+void randomCase(benchmark::State& state)
+{
+    const Plan plan = randomGrid(unsigned(state.range(0)));
+    fillLoop(state, plan, highestTilt(plan));
+}
+
+const int kRegistered = [] {
+    // The plans the comparison with a plain greedy choice was first made on: a Mavic Pro
+    // at 25 % overlap, whose every hole opens into the sky above its tilt; a tele camera
+    // in three rows, whose holes lie between them; and their neighbours.
+    for (const char* settings : {"--camera MAV --overlap 25", "--camera MAV", "--camera AI3T --rows 3",
+                                 "--camera M4PT --rows 3", "--camera M4PT", "--camera MAV --zenith 2",
+                                 "--camera AIS --rows 4 --zenith 5", "--camera HAS --columns 6 --zenith 2",
+                                 "--camera FUL --rows 3 --zenith 9", "--camera ZOO --zoom 48",
+                                 "--camera X3 --mode 0 --zenith 0"})
+        benchmark::RegisterBenchmark((std::string("BM_FillCommandLine/") + settings).c_str(), commandLineCase, settings)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FillRandomGrid", randomCase)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
+    return 0;
+}();
 
 }  // namespace
 

@@ -29,7 +29,7 @@ public:
     void information(const QString&, const QString&) override {}
     void warning(const QString&, const QString&) override {}
     void selectCameraRow(int) override {}
-    void calc() override {}
+    void recomputeLens() override {}
 };
 
 long procStatusKb(const char* field)
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     // The import as the window runs it, without the window.
     PlanState s;
     s.PLATFORM = SystemFileFacts::currentPlatformName();
-    s.mydocs = dir.path();
+    s.documentsFolder = dir.path();
     QuietHost host;
     Exiv2MetadataReader reader;
     const SystemFileFacts facts(s.PLATFORM);

@@ -26,29 +26,29 @@ namespace {
 PlanState planned(bool rowWise, int columns, int rowSteps)
 {
     PlanState s;
-    s.mydocs = QDir::tempPath();
+    s.documentsFolder = QDir::tempPath();
     s.PLATFORM = QStringLiteral("Linux");
-    s.FD = s.LD = QStringLiteral("2026-03-01_14h00m00s");
+    s.START_TIME = s.END_TIME = QStringLiteral("2026-03-01_14h00m00s");
     s.SCALE = 1.5;
-    s.KAMERA = QStringLiteral("X3");
-    s.GRID_DIRECTION = rowWise ? QStringLiteral("tarvioSpherical") : QStringLiteral("Litchi");
-    s.RASTER = rowWise ? QStringLiteral("spherical") : QStringLiteral("linear");
+    s.CAMERA = QStringLiteral("X3");
+    s.GRID_DIRECTION = rowWise ? GridDirection::TarvioSpherical : GridDirection::Litchi;
+    s.RASTER = rowWise ? Raster::Spherical : Raster::Linear;
     s.NADIR = true;
     s.ZENITH_INDEX = 3;
     s.ZENITH_SHOTS = 9;
     s.AEB = true;
-    s.CUT = 30;
-    s.AHO = columns;
-    s.AVE = rowSteps;
+    s.OVERLAP = 30;
+    s.COLUMNS = columns;
+    s.ROWS = rowSteps;
     deriveLens(s, LENS_FOCAL_LENGTHS[0], 24);
     deriveFieldOfView(s);
     deriveLensForCreate(s, 24);
 
     const FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9)));
     if (rowWise)
-        Shooting_left_right(s, clock, columns, rowSteps);
+        shootRowWise(s, clock, columns, rowSteps);
     else
-        Shooting_up_down(s, clock, columns, rowSteps);
+        shootColumnWise(s, clock, columns, rowSteps);
     return s;
 }
 

@@ -37,7 +37,7 @@ public:
     void information(const QString&, const QString&) override {}
     void warning(const QString&, const QString&) override {}
     void selectCameraRow(int) override {}
-    void calc() override {}
+    void recomputeLens() override {}
 };
 
 struct Way {
@@ -70,7 +70,7 @@ struct Window {
         services.facts.platformName = QStringLiteral("Linux");
         services.facts.homeDir = home.path();
         services.themePlatform = &theme;
-        services.mydocs = home.path();
+        services.documentsFolder = home.path();
         services.metadata = &reader;
         services.fileFacts = &fileFacts;
         services.stitcher = &stitcher;

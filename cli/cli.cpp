@@ -122,7 +122,7 @@ int runCliInOwnApplication(const QStringList& arguments, std::ostream& out)
     CliServices sv;
     sv.program.clock = &clock;
     sv.program.facts = facts;
-    sv.program.mydocs = documentsFolderFor(facts.homeDir);
+    sv.program.documentsFolder = documentsFolderFor(facts.homeDir);
     sv.program.fileFacts = &fileFacts;
     sv.out = &out;
     sv.err = &std::cerr;

@@ -372,8 +372,8 @@ QString cameraTable()
 {
     const QStringList names = cameraListNames();
     QString text;
-    for (size_t i = 0; i < CAM.size(); ++i) {
-        const QString code = QLatin1String(CAM[i].code);
+    for (size_t i = 0; i < kCameras.size(); ++i) {
+        const QString code = QLatin1String(kCameras[i].code);
         const QString models = modelCodesOf(code).join(QStringLiteral(", "));
         QString line = QStringLiteral("  %1  %2 %3 %4")
                            .arg(i, 2)

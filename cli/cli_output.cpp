@@ -146,8 +146,6 @@ QString applySettings(Planner& planner, const CommandLine& line)
     return QString();
 }
 
-
-
 QImage previewBackgroundFor(const Targets& targets)
 {
     for (const auto& target : targets)
@@ -156,6 +154,13 @@ QImage previewBackgroundFor(const Targets& targets)
     return QImage();
 }
 
+QString openSkyLineFor(const Targets& targets, const FillShots& fill, const QString& zenithOption)
+{
+    for (const auto& target : targets)
+        if (QByteArray(target.first->name).startsWith("--fill-"))
+            return openSkyLine(fill, zenithOption);
+    return QString();
+}
 
 CoverageFacts coverageFactsOf(const Planner& planner, const Targets& targets, const PlannedShots* against)
 {

@@ -42,6 +42,10 @@ QImage previewBackgroundFor(const Targets& targets);
 // The planner's coverage where an output reports it; the comparison with the planned
 // shots where there are some.
 CoverageFacts coverageFactsOf(const Planner& planner, const Targets& targets, const PlannedShots* against);
+
+// The open sky's line where the extra shots are asked for (--fill-csv, --fill-xml),
+// with `zenithOption` as what would add zenith shots; empty otherwise.
+QString openSkyLineFor(const Targets& targets, const FillShots& fill, const QString& zenithOption);
 std::vector<Document> documentsFor(const OutputSource& source, const Targets& targets);
 Delivery deliver(const Targets& targets, const std::vector<Document>& documents, const CliServices& sv);
 // " → a.xml, b.svg; what failed", as the line of a plan or folder ends.

@@ -59,11 +59,11 @@ std::optional<int> cameraRowNamed(const Planner& p, const QString& value)
     for (int i = 0; i < names.size(); ++i)
         if (sameName(value, names[i]))
             return i;
-    for (size_t i = 0; i < CAM.size(); ++i)
-        if (sameName(value, QLatin1String(CAM[i].code)))
+    for (size_t i = 0; i < kCameras.size(); ++i)
+        if (sameName(value, QLatin1String(kCameras[i].code)))
             return static_cast<int>(i);
-    for (size_t i = 0; i < CAM.size(); ++i)
-        for (const QString& model : modelCodesOf(QLatin1String(CAM[i].code)))
+    for (size_t i = 0; i < kCameras.size(); ++i)
+        for (const QString& model : modelCodesOf(QLatin1String(kCameras[i].code)))
             if (sameName(value, model))
                 return static_cast<int>(i);
     return std::nullopt;

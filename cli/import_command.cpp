@@ -340,6 +340,9 @@ private:
         line +=
             QStringLiteral(", ") + (tally.lastModel.isEmpty() ? QStringLiteral("no camera model") : tally.lastModel);
         say(job, line + arrowTo(d));
+        const QString sky = openSkyLineFor(targets, coverage.counted.fill, QString());
+        if (!sky.isEmpty())
+            say(job, sky);
         if (coverage.comparison) {
             print(*sv_.err, comparisonSummary(*coverage.comparison, job.name) + QLatin1Char('\n'));
             for (const PlannedShot& shot : coverage.comparison->missing)

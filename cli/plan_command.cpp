@@ -1,6 +1,19 @@
 // `zorvane plan`: the plan the window makes after the same choices and "Create XML".
 #include "cli_output.h"
+#include "estimate.h"
 #include "planner.h"
+
+namespace {
+
+// The choice of zenith shots that adds to the plan's, as the option that makes it
+// (" (--zenith 2)"); empty when the plan has the most there are.
+QString zenithOptionAfter(int zenithIndex)
+{
+    const int next = zenithShots(zenithIndex + 1);
+    return next > zenithShots(zenithIndex) ? QStringLiteral(" (--zenith %1)").arg(next) : QString();
+}
+
+}  // namespace
 
 int runPlan(const CommandLine& line, const CliServices& sv)
 {
@@ -36,10 +49,13 @@ int runPlan(const CommandLine& line, const CliServices& sv)
     const PlanState& s = planner.state();
     print(*sv.err,
         QStringLiteral("plan: %1 %2, %3 columns, %4 rows, %5 shots%6\n")
-            .arg(s.KAMERA, planner.currentText(Control::App))
-            .arg(s.AHO)
-            .arg(s.AVE)
+            .arg(s.CAMERA, planner.currentText(Control::App))
+            .arg(s.COLUMNS)
+            .arg(s.ROWS)
             .arg(s.plan.shots.size())
             .arg(arrowTo(d)));
+    const QString sky = openSkyLineFor(targets, coverage.counted.fill, zenithOptionAfter(s.ZENITH_INDEX));
+    if (!sky.isEmpty())
+        print(*sv.err, QStringLiteral("plan: ") + sky + QLatin1Char('\n'));
     return d.failures.isEmpty() ? 0 : 1;
 }

@@ -67,7 +67,7 @@ QString unreadImages(const QVector<UnreadImage>& images)
 
 namespace {
 
-const QString kFehler = QStringLiteral("XMP/EXIF Fehler bei ");
+const QString kReadError = QStringLiteral("XMP/EXIF Fehler bei ");
 
 QString describe(const std::exception& e)
 {
@@ -100,7 +100,7 @@ namespace {
 
 void reportUnreadable(const QString& path, const ImageMetadata& image, ImportHost& host)
 {
-    host.status(kFehler + path + QStringLiteral(": ") + image.error);
+    host.status(kReadError + path + QStringLiteral(": ") + image.error);
 }
 
 // Why an image that was read gives no angles.
@@ -138,7 +138,7 @@ void countModel(QVector<ModelCount>& models, QString model)
 
 }  // namespace
 
-ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost& host)
+ExifTexts exifTextsOf(const QString& path, const ImageMetadata& image, ImportHost& host)
 {
     if (!image.readable) {
         reportUnreadable(path, image, host);
@@ -149,7 +149,7 @@ ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost
                      check_key(image.tags, QLatin1String(tagkey::DATE_TIME))};
 }
 
-QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, const ImageMetadata& image,
+QString importedImageEntry(PlanState& s, const QString& path, int id, const QString& date, bool aeb, const ImageMetadata& image,
                ImportHost& host, QString* failure)
 {
     const auto failed = [failure](const QString& reason) {
@@ -164,8 +164,8 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
             reportUnreadable(path, image, host);
             return failed(image.error);
         }
-        const ShotValues values = computeShot(image.tags, s.KAMERA);
-        QString entry = xml_lineR(values.yaw, values.pitch, id, aeb, xmlCharactersOnly(date));
+        const ShotValues values = computeShot(image.tags, s.CAMERA);
+        QString entry = importedEntry(values.yaw, values.pitch, id, aeb, xmlCharactersOnly(date));
         Shot shot;
         shot.pictures = {Picture{id, importedBracket(id, aeb)}};
         shot.yaw = values.yaw;
@@ -179,10 +179,10 @@ QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, b
         if (!values.hasAngles)
             shot.noAngles = noAnglesReason(image);
         s.plan.shots.append(shot);
-        s.COOR = values.COOR;
+        s.GPS_POSITION = values.GPS_POSITION;
         return entry;
     } catch (const std::exception& e) {
-        host.status(kFehler + path + QStringLiteral(": ") + describe(e));
+        host.status(kReadError + path + QStringLiteral(": ") + describe(e));
         return failed(describe(e));
     }
 }
@@ -195,7 +195,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
     QStringList probe;
     if (!facts.listFolder(folder, probe)) {
         host.warning(QString::fromLatin1(importtext::UNREADABLE_TITLE), importtext::unreadableFolder(folder));
-        s.GRID_DIRECTION.clear();
+        s.GRID_DIRECTION = GridDirection::None;
         return ImportOutcome::FolderUnreadable;
     }
 
@@ -203,7 +203,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
     s.plan = Plan{};
     s.importFindings = ImportFindings{};
     ImportFindings& findings = s.importFindings;
-    s.GRID_DIRECTION = QStringLiteral("GENERIC");
+    s.GRID_DIRECTION = GridDirection::Generic;
     s.XMLTEXT.clear();
     int counter = 1;
     bool sync = true;
@@ -216,7 +216,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
     if (!cloudImages.isEmpty()) {
         findings.cloudImages = cloudImages;
         host.information(QString::fromLatin1(importtext::CLOUD_TITLE), importtext::cloudRefusal(cloudImages));
-        s.GRID_DIRECTION.clear();
+        s.GRID_DIRECTION = GridDirection::None;
         return ImportOutcome::Refused;
     }
 
@@ -238,7 +238,7 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
                 continue;
             }
             const ImageMetadata image = reader.read(path);
-            const ExifTexts texts = getExifDNG(path, image, host);
+            const ExifTexts texts = exifTextsOf(path, image, host);
             // The header describes the images that are in the document.
             if (image.readable) {
                 model = texts.model;
@@ -251,17 +251,17 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
             if (!recognised && (image.readable || counter == 1)) {
                 recognised = image.readable;
                 model = recognitionModelText(model);
-                s.KAMERA = modelName(model);
-                const int row = s.KAMERA.isEmpty() ? -1 : findCameraRow(s.KAMERA);
+                s.CAMERA = modelName(model);
+                const int row = s.CAMERA.isEmpty() ? -1 : findCameraRow(s.CAMERA);
                 if (row >= 0) {
-                    host.calc();
+                    host.recomputeLens();
                     host.selectCameraRow(row);
-                    s.MAXGIMB = CAM[static_cast<size_t>(row)].maxTilt;
+                    s.MAX_TILT = kCameras[static_cast<size_t>(row)].maxTilt;
                 }
             }
 
             QString failure;
-            const QString entry = xmpDNG(s, path, counter, date, s.AEB, image, host, &failure);
+            const QString entry = importedImageEntry(s, path, counter, date, s.AEB, image, host, &failure);
             if (!entry.isEmpty()) {
                 anyRead = true;
                 if (!s.plan.shots.back().noAngles.isEmpty())
@@ -290,14 +290,14 @@ ImportOutcome runImport(PlanState& s, const QString& folder, ImportHost& host, c
 
     if (counter > 2) {
         const int count = counter - 1;
-        s.LD = xmlCharactersOnly(date);
-        s.XMLFILE = s.mydocs + QStringLiteral("/") + s.KAMERA + QStringLiteral("-GENERIC-") + stampText(clock.now()) +
+        s.END_TIME = xmlCharactersOnly(date);
+        s.XMLFILE = s.documentsFolder + QStringLiteral("/") + s.CAMERA + QStringLiteral("-GENERIC-") + stampText(clock.now()) +
                     QStringLiteral(".xml");
-        s.plan.lens = Lens{s.FOH, s.FOV, s.PIXH, s.PIXV};
+        s.plan.lens = Lens{s.HFOV, s.VFOV, s.PIXEL_WIDTH, s.PIXEL_HEIGHT};
         s.XMLTEXT += QString::fromLatin1(xmlcomment::CLOSING);
         // Without a single readable image the position of an earlier import would
         // describe another place.
-        const QString coor = anyRead ? s.COOR : QString();
+        const QString coor = anyRead ? s.GPS_POSITION : QString();
         const int listed = s.plan.shots.size();
         s.XMLTEXT = xmlheaderG(s, xmlCharactersOnly(model), xmlCharactersOnly(focal), listed, coor) + s.XMLTEXT;
         host.status(QStringLiteral("Create generic xml from image folder with xmp-exif data, ") + model +

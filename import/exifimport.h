@@ -24,13 +24,13 @@ public:
     // Select this row of the camera combo (its handler stays quiet while
     // GRID_DIRECTION is "GENERIC").
     virtual void selectCameraRow(int row) = 0;
-    // The window's lens recomputation for the KAMERA now held.
-    virtual void calc() = 0;
+    // The window's lens recomputation for the CAMERA now held.
+    virtual void recomputeLens() = 0;
 };
 
 enum class ImportOutcome {
     // A document is in XMLTEXT; the window sets the Courier New font, shows XMLTEXT,
-    // sets the tilt slider to MAXGIMB, repaints and clears GRID_DIRECTION.
+    // sets the tilt slider to MAX_TILT, repaints and clears GRID_DIRECTION.
     Succeeded,
     // The failure note is in XMLTEXT and the plan has no shots; the window sets the
     // Arial font, shows XMLTEXT, repaints and clears GRID_DIRECTION.
@@ -52,13 +52,13 @@ struct ExifTexts {
 
 // The EXIF texts of one image from its read. When the read failed, reports
 // "XMP/EXIF Fehler bei <path>: <error>" and gives three empty texts.
-ExifTexts getExifDNG(const QString& path, const ImageMetadata& image, ImportHost& host);
+ExifTexts exifTextsOf(const QString& path, const ImageMetadata& image, ImportHost& host);
 
 // The orientation of one image from its read: its shot entry, or the empty text when
 // the read failed (reported as above, once more; `failure` then gets the reason). On
 // success its shot, with the roll and the picture size of the read, is appended to the
-// plan and s.COOR is set.
-QString xmpDNG(PlanState& s, const QString& path, int id, const QString& date, bool aeb, const ImageMetadata& image,
+// plan and s.GPS_POSITION is set.
+QString importedImageEntry(PlanState& s, const QString& path, int id, const QString& date, bool aeb, const ImageMetadata& image,
                ImportHost& host, QString* failure = nullptr);
 
 struct ImportLeftOut;

@@ -159,7 +159,7 @@ ShotValues computeShot(const TagMap& tags, const QString& kamera)
     shot.pitch = heldAngle(shot.pitch);
     shot.roll = heldAngle(gimbalRoll);
     shot.point = previewPoint(shot.yaw, shot.pitch);
-    shot.COOR = valueText(longitude) + QStringLiteral("\u00B0 ") + valueText(latitude) + QStringLiteral("\u00B0 ") +
+    shot.GPS_POSITION = valueText(longitude) + QStringLiteral("\u00B0 ") + valueText(latitude) + QStringLiteral("\u00B0 ") +
                 valueText(altitude) + QStringLiteral("m");
     return shot;
 }

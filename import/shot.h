@@ -40,7 +40,7 @@ struct ShotValues {
     // The gimbal's roll against the horizon, for every camera; no document shows it.
     double roll = 0.0;
     ShotPoint point;
-    QString COOR;  // longitude° latitude° altitude m
+    QString GPS_POSITION;  // longitude° latitude° altitude m
     // A DJI block with a gimbal yaw was found; without one the angles stay 0.
     bool hasAngles = false;
 };

@@ -1,5 +1,7 @@
 #include "planner.h"
 
+#include "document_names.h"
+
 #include "camera.h"
 #include "clock.h"
 #include "coverage_fill.h"
@@ -45,11 +47,11 @@ QStringList cameraItems() { return cameraListNames(); }
 
 // The app list's modes: what each lays out and the mode word it leaves in the state.
 const std::array<AppMode, 5> kAppModes{{
-    {"Litchi up down linear", "Litchi", false, false, false},
-    {"Litchi left right spherical", "Litchi", true, false, false},
-    {"tarvio up down linear", "tarvioLinear", false, false, false},
-    {"tarvio left right spherical", "tarvioSpherical", true, true, false},
-    {"tarvio split spherical", "tarvioSpherical", true, true, true},
+    {"Litchi up down linear", GridDirection::Litchi, false, false, false},
+    {"Litchi left right spherical", GridDirection::Litchi, true, false, false},
+    {"tarvio up down linear", GridDirection::TarvioLinear, false, false, false},
+    {"tarvio left right spherical", GridDirection::TarvioSpherical, true, true, false},
+    {"tarvio split spherical", GridDirection::TarvioSpherical, true, true, true},
 }};
 
 QStringList appItems()
@@ -159,7 +161,7 @@ enum class GridKind { None, ColumnWise, RowWise, RowWiseWithJs };
 const AppMode* modeReadOut(const PlanState& s, int app)
 {
     const AppMode* mode = appModeAt(app);
-    return mode && s.GRID_DIRECTION == QLatin1String(mode->gridDirection) ? mode : nullptr;
+    return mode && s.GRID_DIRECTION == mode->gridDirection ? mode : nullptr;
 }
 
 bool rowWiseMode(const PlanState& s, int app)
@@ -176,7 +178,7 @@ GridKind gridFor(const PlanState& s, int app)
     if (!mode->rowWise)
         return GridKind::ColumnWise;
     // The hand-held gimbal has no row-wise grid.
-    if (s.GIMBAL != QLatin1String("drone"))
+    if (s.GIMBAL != Gimbal::Drone)
         return GridKind::None;
     return mode->javaScript ? GridKind::RowWiseWithJs : GridKind::RowWise;
 }
@@ -187,7 +189,7 @@ struct PlannerImportHost : ImportHost {
     void information(const QString& title, const QString& text) override { onInformation(title, text); }
     void warning(const QString& title, const QString& text) override { onWarning(title, text); }
     void selectCameraRow(int row) override { onSelectCamera(row); }
-    void calc() override { onLensChanged(); }
+    void recomputeLens() override { onLensChanged(); }
 
     std::function<void(const QString&)> onStatus;
     std::function<void(const QString&, const QString&)> onInformation;
@@ -211,10 +213,10 @@ Planner::Planner(const Services& services, QObject* parent)
 {
     for (const ControlRow& row : controlRows())
         controls_[index(row.control)] = row.start;
-    state_.mydocs = services_.mydocs;
+    state_.documentsFolder = services_.documentsFolder;
     state_.PLATFORM = services_.facts.platformName;
-    state_.FD = stampText(services_.clock->now());
-    state_.LD = state_.FD;
+    state_.START_TIME = stampText(services_.clock->now());
+    state_.END_TIME = state_.START_TIME;
     // The preview is 540 pixels wide for the whole turn.
     state_.SCALE = 540 / 360.0;
     fontIncrement_ = services_.facts.platformName == QLatin1String("Windows") ? 0 : 4;
@@ -394,14 +396,14 @@ double Planner::lensFocal() const
 void Planner::readOut()
 {
     PlanState& s = state_;
-    s.AHO = value(Control::Columns);
-    s.AVE = value(Control::Rows);
+    s.COLUMNS = value(Control::Columns);
+    s.ROWS = value(Control::Rows);
 
     const int camIdx = value(Control::Camera);
-    if (camIdx >= 0 && camIdx < static_cast<int>(CAM.size()))
-        s.KAMERA = QString::fromLatin1(CAM[static_cast<size_t>(camIdx)].code);
+    if (camIdx >= 0 && camIdx < static_cast<int>(kCameras.size()))
+        s.CAMERA = QString::fromLatin1(kCameras[static_cast<size_t>(camIdx)].code);
 
-    const CameraTraits traits = cameraTraits(s.KAMERA);
+    const CameraTraits traits = cameraTraits(s.CAMERA);
     if (traits.lens == LensKind::Interchangeable) {
         setEnabled(Control::Lens, true);
         s.FOCAL = lensFocal();
@@ -420,12 +422,12 @@ void Planner::readOut()
         setEnabled(Control::ZoomLabel, false);
     }
 
-    s.MAVP = isChecked(Control::Portrait);
-    s.ROLL = s.MAVP ? 90 : 0;
+    s.PORTRAIT = isChecked(Control::Portrait);
+    s.ROLL = s.PORTRAIT ? 90 : 0;
     s.NADIR = isChecked(Control::Nadir);
     s.ZENITH_INDEX = value(Control::Zenith);
     s.ZENITH_SHOTS = zenithShots(s.ZENITH_INDEX);
-    s.GIMBAL = isChecked(Control::Osmo) ? QStringLiteral("osmo") : QStringLiteral("drone");
+    s.GIMBAL = isChecked(Control::Osmo) ? Gimbal::Osmo : Gimbal::Drone;
     s.DISTORTION = isChecked(Control::Distortion);
     s.AEB = isChecked(Control::Aeb);
     setText(Control::ColumnsLabel, num::intText(value(Control::Columns)));
@@ -433,11 +435,11 @@ void Planner::readOut()
 
     s.SPLIT = false;
     if (const AppMode* mode = appModeAt(value(Control::App))) {
-        s.GRID_DIRECTION = QLatin1String(mode->gridDirection);
+        s.GRID_DIRECTION = mode->gridDirection;
         // The linear box always shows the mode's own layout; putting it back runs this
         // read-out once more, inside this one.
         setChecked(Control::Linear, !mode->rowWise);
-        s.RASTER = mode->rowWise ? QStringLiteral("spherical") : QStringLiteral("linear");
+        s.RASTER = mode->rowWise ? Raster::Spherical : Raster::Linear;
         s.SPLIT = mode->split;
     }
 
@@ -449,23 +451,23 @@ void Planner::readOut()
 void Planner::recomputeLens()
 {
     deriveLens(state_, lensFocal(), value(Control::Zoom));
-    state_.CUT = value(Control::Overlap);
+    state_.OVERLAP = value(Control::Overlap);
     deriveFieldOfView(state_);
-    if (state_.MAXGIMBOVER != state_.MAXGIMB)
-        state_.MAXGIMB = state_.MAXGIMBOVER;
+    if (state_.TILT_OVERRIDE != state_.MAX_TILT)
+        state_.MAX_TILT = state_.TILT_OVERRIDE;
 }
 
 void Planner::optimize()
 {
     deriveLens(state_, lensFocal(), value(Control::Zoom));
-    state_.CUT = value(Control::Overlap);
+    state_.OVERLAP = value(Control::Overlap);
     deriveFieldOfView(state_);
-    state_.MAXGIMBOVER = state_.MAXGIMB;
+    state_.TILT_OVERRIDE = state_.MAX_TILT;
 
     const GridEstimate grid = estimateGrid(state_);
     setValue(Control::Columns, grid.columns);
     setValue(Control::Rows, grid.rows);
-    setValue(Control::Tilt, state_.MAXGIMB);
+    setValue(Control::Tilt, state_.MAX_TILT);
 
     setText(Control::ColumnsLabel, num::intText(value(Control::Columns)));
     setText(Control::RowsLabel, num::intText(value(Control::Rows)));
@@ -478,7 +480,7 @@ void Planner::createXml()
 {
     // The hand-held gimbal has no row-wise grid: nothing would be made, and the plan
     // left in place would pass for the new one.
-    if (findCameraRow(state_.KAMERA) >= 0 && state_.GIMBAL == QLatin1String("osmo")
+    if (findCameraRow(state_.CAMERA) >= 0 && state_.GIMBAL == Gimbal::Osmo
         && rowWiseMode(state_, value(Control::App))) {
         emit information(QStringLiteral("Create XML"),
                 QStringLiteral("The hand-held OSMO gimbal plans column by column only: choose an up down mode "
@@ -491,7 +493,7 @@ void Planner::createXml()
 
 bool Planner::createPlan()
 {
-    if (findCameraRow(state_.KAMERA) < 0)
+    if (findCameraRow(state_.CAMERA) < 0)
         return false;
     status(QStringLiteral("Create file..."));
     setEnabled(Control::SaveJavaScript, false);
@@ -501,11 +503,11 @@ bool Planner::createPlan()
     const GridKind grid = gridFor(state_, value(Control::App));
     switch (grid) {
     case GridKind::ColumnWise:
-        Shooting_up_down(state_, clock, state_.AHO, state_.AVE);
+        shootColumnWise(state_, clock, state_.COLUMNS, state_.ROWS);
         break;
     case GridKind::RowWise:
     case GridKind::RowWiseWithJs:
-        Shooting_left_right(state_, clock, state_.AHO, state_.AVE);
+        shootRowWise(state_, clock, state_.COLUMNS, state_.ROWS);
         setEnabled(Control::SaveJavaScript, grid == GridKind::RowWiseWithJs);
         break;
     case GridKind::None:
@@ -524,7 +526,7 @@ bool Planner::createPlan()
 
 void Planner::replan()
 {
-    if (state_.GRID_DIRECTION == QLatin1String("GENERIC"))
+    if (state_.GRID_DIRECTION == GridDirection::Generic)
         return;
     readOut();
     optimize();
@@ -534,7 +536,7 @@ void Planner::replan()
 
 void Planner::dropPlanAndReestimate()
 {
-    if (state_.GRID_DIRECTION == QLatin1String("GENERIC"))
+    if (state_.GRID_DIRECTION == GridDirection::Generic)
         return;
     state_.plan = Plan{};
     planReplaced();
@@ -544,7 +546,7 @@ void Planner::dropPlanAndReestimate()
 
 void Planner::overrideTilt()
 {
-    state_.MAXGIMBOVER = value(Control::Tilt);
+    state_.TILT_OVERRIDE = value(Control::Tilt);
     setText(Control::TiltLabel, degreesText(value(Control::Tilt)));
     recomputeLens();
 }
@@ -651,8 +653,8 @@ void Planner::showHelp()
 void Planner::loadGo4(Go4Entry entry)
 {
     const Go4EntryInfo info = go4Info(entry);
-    state_.KAMERA = QString::fromLatin1(info.code);
-    const int row = findCameraRow(state_.KAMERA);
+    state_.CAMERA = QString::fromLatin1(info.code);
+    const int row = findCameraRow(state_.CAMERA);
     if (row >= 0)
         setValue(Control::Camera, row);
     recomputeLens();
@@ -688,7 +690,7 @@ ImportReport Planner::importFolder(const QString& folder, const MetadataReader& 
     int points = 10 + fontIncrement_;
     switch (r.outcome) {
     case ImportOutcome::Succeeded:
-        setValue(Control::Tilt, state_.MAXGIMB);
+        setValue(Control::Tilt, state_.MAX_TILT);
         break;
     case ImportOutcome::Failed:
         family = QStringLiteral("Arial");
@@ -696,14 +698,14 @@ ImportReport Planner::importFolder(const QString& folder, const MetadataReader& 
         break;
     case ImportOutcome::Refused:
     case ImportOutcome::FolderUnreadable:
-        state_.GRID_DIRECTION.clear();
+        state_.GRID_DIRECTION = GridDirection::None;
         return r;
     }
     planReplaced();
     planMadeFor_.reset();
     showDocument(family, points);
     emit repaintRequested();
-    state_.GRID_DIRECTION.clear();
+    state_.GRID_DIRECTION = GridDirection::None;
     return r;
 }
 
@@ -717,8 +719,8 @@ PlanSettings Planner::currentSettings() const
     s.columns = value(Control::Columns);
     s.rows = value(Control::Rows);
     const int camIdx = value(Control::Camera);
-    if (camIdx >= 0 && camIdx < static_cast<int>(CAM.size()))
-        s.camera = QString::fromLatin1(CAM[static_cast<size_t>(camIdx)].code);
+    if (camIdx >= 0 && camIdx < static_cast<int>(kCameras.size()))
+        s.camera = QString::fromLatin1(kCameras[static_cast<size_t>(camIdx)].code);
     s.app = currentText(Control::App);
     s.overlap = value(Control::Overlap);
     s.tilt = value(Control::Tilt);
@@ -756,7 +758,7 @@ QString Planner::proposedPath(SavedText which) const
     case SavedText::Csv:
         return state_.CSVFILE;
     case SavedText::JavaScript:
-        return state_.JAVFILE;
+        return state_.JSFILE;
     }
     return QString();
 }
@@ -780,12 +782,12 @@ QString Planner::importedFolder() const
     return QString();
 }
 
-QString Planner::proposedExtraShotsPath() const
+QString Planner::proposedNewDocumentPath(const QString& suffix) const
 {
-    const QString document = state_.XMLFILE.isEmpty() ? startFolder() + QStringLiteral("/") : state_.XMLFILE;
-    return QFileInfo(document).path() + QLatin1Char('/') + QFileInfo(document).completeBaseName()
-        + QStringLiteral("-extra.csv");
+    return newDocumentPath(state_, importedFolder(), QFileInfo(startFolder() + QStringLiteral("/")).path(), suffix);
 }
+
+QString Planner::proposedExtraShotsPath() const { return proposedNewDocumentPath(QStringLiteral("-extra.csv")); }
 
 QByteArray Planner::shownExtraShotsBytes(ExtraShotsFormat format) const
 {
@@ -823,7 +825,7 @@ QByteArray Planner::savedBytes(SavedText which, const QString& shown) const
     case SavedText::Csv:
         return textFileBytes(state_.CSVTEXT, crlf, false);
     case SavedText::JavaScript:
-        return textFileBytes(state_.JAVTEXT, crlf, false);
+        return textFileBytes(state_.JSTEXT, crlf, false);
     }
     return QByteArray();
 }

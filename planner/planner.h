@@ -109,7 +109,7 @@ enum class SavedText { Xml, Csv, JavaScript };
 // One mode of the app list, in the list's order.
 struct AppMode {
     const char* name;           // the list's item
-    const char* gridDirection;  // the mode word of the planning state
+    GridDirection gridDirection;  // the mode word it leaves in the planning state
     bool rowWise;               // row by row, with the linear box off; else column by column, linear
     bool javaScript;            // the row-wise plan comes with a JavaScript mission
     bool split;                 // the split spherical layout
@@ -225,7 +225,7 @@ public:
     // The stitch of the imported folder: with the brackets of the AEB box, into a
     // folder chosen from the documents folder.
     bool stitchesBrackets() const { return isChecked(Control::Aeb); }
-    QString proposedStitchFolder() const { return services_.mydocs; }
+    QString proposedStitchFolder() const { return services_.documentsFolder; }
 
     // ---- what it holds -----------------------------------------------------------
     // The planning state the writers, the import and the painter work on; it changes
@@ -257,6 +257,9 @@ public:
     QString importedFolder() const;
     // Where the extra shots that close the holes are proposed to go.
     QString proposedExtraShotsPath() const;
+    // Where a document that comes beside the plan's own is proposed to go: a short name
+    // after the plan or the imported folder, then `suffix` ("-extra.csv").
+    QString proposedNewDocumentPath(const QString& suffix) const;
     // The extra shots as the save writes them: the CSV shot list or a Papywizard document.
     enum class ExtraShotsFormat { Csv, Xml };
     QByteArray extraShotsBytes(const FillShots& fill, ExtraShotsFormat format) const;

@@ -14,7 +14,7 @@ struct Services {
     const Clock* clock = nullptr;
     PlatformFacts facts;
     // The documents folder every proposed file name points into.
-    QString mydocs;
+    QString documentsFolder;
     const MetadataReader* metadata = nullptr;
     const FileFacts* fileFacts = nullptr;
 };

@@ -28,7 +28,7 @@ const ImportOnlyCamera IMPORT_ONLY[] = {
 
 }  // namespace
 
-const std::array<CameraSpec, 22> CAM = {{
+const std::array<CameraSpec, 22> kCameras = {{
     {"X3", 6.17, 4.55, 4000, 3000, 20.0, "4:3", 30, PLAIN},
     {"X4S", 13.2, 8.8, 5477, 3612, 24.0, "3:2", 25, PLAIN},
     {"X5", 17.3, 13.0, 4618, 3464, 30.0, "4:3", 30, INTERCHANGEABLE_GIMBAL},
@@ -57,21 +57,21 @@ const std::array<int, 5> LENS_FOCAL_LENGTHS = {12, 15, 17, 25, 45};
 
 int findCameraRow(const QString& code)
 {
-    for (size_t i = 0; i < CAM.size(); ++i)
-        if (code == QLatin1String(CAM[i].code))
+    for (size_t i = 0; i < kCameras.size(); ++i)
+        if (code == QLatin1String(kCameras[i].code))
             return static_cast<int>(i);
     return -1;
 }
 
-double get_cam::alpha(double d, double f) { return 2 * std::atan(d / 2 / f) * 180 / M_PI; }
+double optics::angleOfView(double d, double f) { return 2 * std::atan(d / 2 / f) * 180 / M_PI; }
 
-int get_cam::stepsToCover(double span, double picture, double overlapPercent)
+int optics::stepsToCover(double span, double picture, double overlapPercent)
 {
     return static_cast<int>(
         num::truncToInt((span - picture) / (picture - picture * overlapPercent / 100) + 0.99));
 }
 
-double get_cam::stepAngle(double span, double picture, double steps)
+double optics::stepAngle(double span, double picture, double steps)
 {
     return num::roundTo((span - picture) / steps, 2);
 }
@@ -80,7 +80,7 @@ CameraTraits cameraTraits(const QString& code)
 {
     const int row = findCameraRow(code);
     if (row >= 0)
-        return CAM[static_cast<size_t>(row)].traits;
+        return kCameras[static_cast<size_t>(row)].traits;
     for (const ImportOnlyCamera& camera : IMPORT_ONLY)
         if (code == QLatin1String(camera.code))
             return camera.traits;
@@ -89,12 +89,12 @@ CameraTraits cameraTraits(const QString& code)
 
 double verticalSpan(const PlanState& s, double vfov, SpanUse use)
 {
-    const CameraTraits traits = cameraTraits(s.KAMERA);
+    const CameraTraits traits = cameraTraits(s.CAMERA);
     if (traits.downwardRows)
         return 85 + vfov;
-    if (use == SpanUse::Estimate && traits.estimateSpan > 0 && s.GRID_DIRECTION != QLatin1String("Litchi"))
+    if (use == SpanUse::Estimate && traits.estimateSpan > 0 && s.GRID_DIRECTION != GridDirection::Litchi)
         return traits.estimateSpan + vfov;
-    return 90 + s.MAXGIMB + vfov;
+    return 90 + s.MAX_TILT + vfov;
 }
 
 namespace {
@@ -102,19 +102,19 @@ namespace {
 // Sensor extents, pixel counts and ratio after the distortion and portrait options.
 void applySensorOptions(PlanState& s, const CameraSpec& row)
 {
-    s.CCDH = row.sensorHeight;
-    s.CCDB = row.sensorWidth;
-    s.PIXH = row.pixelWidth;
-    s.PIXV = row.pixelHeight;
+    s.SENSOR_HEIGHT = row.sensorHeight;
+    s.SENSOR_WIDTH = row.sensorWidth;
+    s.PIXEL_WIDTH = row.pixelWidth;
+    s.PIXEL_HEIGHT = row.pixelHeight;
     s.RATIO = QString::fromLatin1(row.ratio);
     if (s.DISTORTION) {
-        s.CCDB = row.sensorHeight;
+        s.SENSOR_WIDTH = row.sensorHeight;
         s.RATIO = QStringLiteral("1:1");
-    } else if (s.MAVP) {
-        s.CCDH = row.sensorWidth;
-        s.CCDB = row.sensorHeight;
-        s.PIXH = row.pixelHeight;
-        s.PIXV = row.pixelWidth;
+    } else if (s.PORTRAIT) {
+        s.SENSOR_HEIGHT = row.sensorWidth;
+        s.SENSOR_WIDTH = row.sensorHeight;
+        s.PIXEL_WIDTH = row.pixelHeight;
+        s.PIXEL_HEIGHT = row.pixelWidth;
     }
 }
 
@@ -122,10 +122,10 @@ void applySensorOptions(PlanState& s, const CameraSpec& row)
 
 void deriveLens(PlanState& s, double lensFocal, int zoom)
 {
-    const int idx = findCameraRow(s.KAMERA);
+    const int idx = findCameraRow(s.CAMERA);
     if (idx < 0)
         return;
-    const CameraSpec& row = CAM[static_cast<size_t>(idx)];
+    const CameraSpec& row = kCameras[static_cast<size_t>(idx)];
     s.CROP = num::roundTo(36 / row.sensorWidth, 3);
     switch (row.traits.lens) {
     case LensKind::Interchangeable:
@@ -139,15 +139,15 @@ void deriveLens(PlanState& s, double lensFocal, int zoom)
         break;
     }
     applySensorOptions(s, row);
-    s.MAXGIMB = row.maxTilt;
+    s.MAX_TILT = row.maxTilt;
 }
 
 void deriveLensForCreate(PlanState& s, int zoom)
 {
-    const int idx = findCameraRow(s.KAMERA);
+    const int idx = findCameraRow(s.CAMERA);
     if (idx < 0)
         return;
-    const CameraSpec& row = CAM[static_cast<size_t>(idx)];
+    const CameraSpec& row = kCameras[static_cast<size_t>(idx)];
     s.CROP = num::roundTo(36 / row.sensorWidth, 3);
     // Interchangeable lenses keep the focal length the last read-out took from the lens combo.
     if (row.traits.lens == LensKind::Zoom)
@@ -159,6 +159,6 @@ void deriveLensForCreate(PlanState& s, int zoom)
 
 void deriveFieldOfView(PlanState& s)
 {
-    s.FOH = num::roundTo(get_cam::alpha(s.CCDB, s.FOCAL), 2);
-    s.FOV = num::roundTo(get_cam::alpha(s.CCDH, s.FOCAL), 2);
+    s.HFOV = num::roundTo(optics::angleOfView(s.SENSOR_WIDTH, s.FOCAL), 2);
+    s.VFOV = num::roundTo(optics::angleOfView(s.SENSOR_HEIGHT, s.FOCAL), 2);
 }

@@ -38,7 +38,7 @@ struct CameraSpec {
 };
 
 // Same order as the camera combo: a row's index is its combo index.
-extern const std::array<CameraSpec, 22> CAM;
+extern const std::array<CameraSpec, 22> kCameras;
 
 // Index of the first row whose code equals `code`, or -1.
 int findCameraRow(const QString& code);
@@ -51,32 +51,32 @@ CameraTraits cameraTraits(const QString& code);
 enum class SpanUse { Estimate, Generator };
 
 // Vertical span in degrees that the rows must cover for pictures vfov degrees high:
-// from the tilt limit up (MAXGIMB above the horizon) down to the nadir.
+// from the tilt limit up (MAX_TILT above the horizon) down to the nadir.
 double verticalSpan(const PlanState& s, double vfov, SpanUse use);
 
 // Real focal lengths (mm) of the interchangeable-lens combo, by combo index.
 extern const std::array<int, 5> LENS_FOCAL_LENGTHS;
 
 // Lens geometry.
-namespace get_cam {
+namespace optics {
 // Field-of-view angle in degrees of a sensor extent d behind a lens of focal length f (mm).
-double alpha(double d, double f);
+double angleOfView(double d, double f);
 // Picture steps needed to cover `span` degrees with pictures `picture` degrees wide
 // that overlap by `overlapPercent`.
 int stepsToCover(double span, double picture, double overlapPercent);
 // Angular step, rounded to 2 places, when `steps` steps cover `span` degrees with
 // pictures `picture` degrees wide.
 double stepAngle(double span, double picture, double steps);
-}  // namespace get_cam
+}  // namespace optics
 
 
-// Lens derivation as the read-out and the estimate run it (sets MAXGIMB to the row's
+// Lens derivation as the read-out and the estimate run it (sets MAX_TILT to the row's
 // tilt). lensFocal is LENS_FOCAL_LENGTHS at the lens list's index, zoom the zoom's value.
-// Changes nothing when KAMERA has no catalogue row.
+// Changes nothing when CAMERA has no catalogue row.
 void deriveLens(PlanState& s, double lensFocal, int zoom);
 
-// The variant plan generation runs: keeps MAXGIMB, FOH, FOV and, for X5/X5S, FOCAL.
+// The variant plan generation runs: keeps MAX_TILT, HFOV, VFOV and, for X5/X5S, FOCAL.
 void deriveLensForCreate(PlanState& s, int zoom);
 
-// FOH and FOV from the lens values held, rounded to 2 places.
+// HFOV and VFOV from the lens values held, rounded to 2 places.
 void deriveFieldOfView(PlanState& s);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <queue>
 #include <vector>
 
@@ -20,13 +21,18 @@ constexpr double kClosedPercent = 99.9;
 // much open. Pictures narrower than kNarrow degrees start on the finer one.
 constexpr double kSteps[] = {0.5, 0.25, 0.125};
 constexpr double kNarrow = 4.0;
+// Pictures narrower than kTele degrees try both starts.
+constexpr double kTele = 40.0;
 
 // The open parts of the reachable sphere on an equirectangular map: row 0 at the top,
 // column 0 at yaw -180. A point's weight is the area it stands for, 0 where nothing
 // is to be covered.
 class OpenMap {
 public:
-    OpenMap(const Plan& plan, double step, double reachPitch) : step_(step)
+    // The holes of the plan within reach. Open patches that touch what `within` marks
+    // open are kept however small: the slivers that new shots leave beside the old
+    // ones belong to the hole and are closed too.
+    OpenMap(const Plan& plan, double step, double reachPitch, const OpenMap* within = nullptr) : step_(step)
     {
         width_ = static_cast<int>(std::lround(360 / step));
         height_ = static_cast<int>(std::lround(180 / step));
@@ -35,14 +41,17 @@ public:
         if (mask.width != width_)
             return;
         for (int y = 0; y < height_; ++y) {
-            if (latitude(y) > reachPitch)
-                continue;
             const double w = std::cos(latitude(y) * kRadian) * (step * kRadian) * (step * kRadian);
             for (int x = 0; x < width_; ++x)
                 if (mask.at(x, y))
                     weight_[index(x, y)] = w;
         }
-        dropSpecks();
+        dropSpecksAndSky(reachPitch, within);
+        // What stays above the reach belongs to a hole within it by the rounding only:
+        // no picture covers it.
+        for (int y = 0; y < height_ && latitude(y) > reachPitch; ++y)
+            for (int x = 0; x < width_; ++x)
+                weight_[index(x, y)] = 0;
         sums_.assign(static_cast<size_t>(height_), {});
         for (int y = 0; y < height_; ++y)
             resum(y);
@@ -87,6 +96,22 @@ public:
     }
 
     bool open(int x, int y) const { return weight_[index(x, y)] > 0; }
+    double yawOf(int x) const { return -180 + (x + 0.5) * step_; }
+    // Whether the cell holding the direction, or one beside it, is open.
+    bool nearOpen(double yaw, double lat) const
+    {
+        const int x = static_cast<int>(std::floor((yaw + 180) / step_));
+        const int y = std::clamp(static_cast<int>(std::floor((90 - lat) / step_)), 0, height_ - 1);
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int ny = y + dy;
+            if (ny < 0 || ny >= height_)
+                continue;
+            for (int dx = -1; dx <= 1; ++dx)
+                if (weight_[index(wrap(x + dx), ny)] > 0)
+                    return true;
+        }
+        return false;
+    }
     void close(int x, int y) { weight_[index(x, y)] = 0; }
     void resum(int y)
     {
@@ -101,9 +126,11 @@ private:
     int wrap(int x) const { return ((x % width_) + width_) % width_; }
 
     // Open patches smaller than the coverage's smallest hole are no holes: the seams
-    // of pictures that touch, the map's rounding at their edges.
-    void dropSpecks()
+    // of pictures that touch, the map's rounding at their edges. Patches that reach
+    // beyond the camera are open sky, not to be chased either.
+    void dropSpecksAndSky(double reachPitch, const OpenMap* within)
     {
+        const double beyond = reachPitch + kCoverageRowDegrees;
         std::vector<int> label(weight_.size(), -1);
         std::vector<size_t> stack;
         for (size_t start = 0; start < weight_.size(); ++start) {
@@ -111,6 +138,8 @@ private:
                 continue;
             std::vector<size_t> patch;
             double area = 0;
+            bool sky = false;
+            bool inHole = false;
             stack.push_back(start);
             label[start] = 1;
             while (!stack.empty()) {
@@ -120,6 +149,8 @@ private:
                 area += weight_[i];
                 const int x = static_cast<int>(i % static_cast<size_t>(width_));
                 const int y = static_cast<int>(i / static_cast<size_t>(width_));
+                sky = sky || latitude(y) > beyond;
+                inHole = inHole || (within && within->nearOpen(yawOf(x), latitude(y)));
                 auto visit = [&](int nx, int ny) {
                     const size_t j = index(wrap(nx), ny);
                     if (weight_[j] > 0 && label[j] < 0) {
@@ -137,7 +168,7 @@ private:
                 if (y == 0 || y + 1 == height_)
                     visit(x + width_ / 2, y);
             }
-            if (area / (4 * kPi) * 100 < kMinHolePercent)
+            if (sky || (!inHole && area / (4 * kPi) * 100 < kMinHolePercent))
                 for (size_t i : patch)
                     weight_[i] = 0;
         }
@@ -360,78 +391,83 @@ QVector<FillShot> inShootingOrder(QVector<FillShot> shots, double vfov)
     return out;
 }
 
-double reachableShare(double reachPitch) { return (1 + std::sin(reachPitch * kRadian)) / 2 * 100; }
-
-double reachableCovered(const Coverage& c, double unreachable, double reachPitch)
+// The holes' share of the sphere: all of them, or those within reach.
+double holesPercent(const Coverage& c)
 {
-    const double share = reachableShare(reachPitch);
-    const double open = std::max(0.0, 100 - c.coveredPercent - unreachable);
-    return std::clamp(100 - open / share * 100, 0.0, 100.0);
+    double sum = 0;
+    for (const CoverageHole& h : c.holes)
+        sum += h.areaPercent;
+    return sum;
+}
+
+double reachableHolesPercentOf(const Coverage& c, double reachPitch)
+{
+    double sum = 0;
+    for (const CoverageHole& h : c.holes)
+        if (!reachesBeyond(h, reachPitch))
+            sum += h.areaPercent;
+    return sum;
 }
 
 }  // namespace
 
-double highestTilt(const Plan& plan)
+bool reachesBeyond(const CoverageHole& hole, double reachPitch)
 {
-    double highest = -90;
-    for (const Shot& s : plan.shots)
-        if (startsPosition(s))
-            highest = std::max(highest, coveragePitch(s.pitch));
-    return highest;
+    return hole.pitchMax > reachPitch + kCoverageRowDegrees;
 }
 
-Plan withFillShots(const Plan& plan, const FillShots& fill)
+double reachableHolesClosed(const Coverage& before, const Coverage& after, double reachPitch)
 {
-    Plan out = plan;
-    int id = 0;
-    for (int i = 0; i < plan.shots.size(); ++i)
-        for (const Picture& p : plan.shots[i].pictures)
-            id = std::max(id, p.id);
-    id = std::max(id, static_cast<int>(plan.shots.size()));
-    for (const FillShot& f : fill.shots) {
-        Shot s;
-        s.pictures = {Picture{++id, 1}};
-        s.yaw = f.yaw;
-        s.pitch = f.pitch;
-        out.shots.append(s);
+    const double target = reachableHolesPercentOf(before, reachPitch);
+    if (target <= 0)
+        return 100.0;
+    const double specks = std::max(0.0, 100 - before.coveredPercent - holesPercent(before));
+    const double sky = holesPercent(after) - reachableHolesPercentOf(after, reachPitch);
+    const double open = std::max(0.0, 100 - after.coveredPercent - sky - specks);
+    return std::clamp(100 - open / target * 100, 0.0, 100.0);
+}
+
+namespace {
+
+struct Closing {
+    QVector<FillShot> shots;
+    Coverage coverage;  // with the shots
+    double closedPercent = 0.0;
+    bool better(const Closing& o) const
+    {
+        const bool closes = closedPercent >= kClosedPercent, otherCloses = o.closedPercent >= kClosedPercent;
+        if (closes != otherCloses)
+            return closes;
+        return closes ? shots.size() < o.shots.size() : closedPercent > o.closedPercent;
     }
-    return out;
-}
+};
 
-FillShots fillShots(const Plan& plan, double highestTilt) { return fillShots(plan, computeCoverage(plan), highestTilt); }
-
-FillShots fillShots(const Plan& plan, const Coverage& coverage, double tilt)
+// The greedy choice from the map of kSteps[firstPass] on, finer maps taking what the
+// coarser ones left.
+Closing closeHoles(const Plan& plan, const Coverage& coverage, const FillShots& f, size_t firstPass)
 {
-    FillShots f;
-    f.status = coverage.status;
-    f.highestTilt = std::isnan(tilt) ? 90.0 : std::clamp(tilt, -90.0, 90.0);
-    f.reachPitch = std::min(90.0, f.highestTilt + plan.lens.vfov / 2);
-    if (coverage.status != CoverageStatus::Ok)
-        return f;
-    f.unreachablePercent = f.reachPitch < 90 ? uncoveredPercentAbove(plan, f.reachPitch) : 0.0;
-    f.reachableCoveredPercent = reachableCovered(coverage, f.unreachablePercent, f.reachPitch);
-    if (coverage.holes.isEmpty())
-        return f;
-
     // What the map shows open and the coverage finds open differ by the map's
     // rounding at the holes' edges: the choice stops a little short of what may stay
     // open, and goes on, checked by the coverage, where that was not enough.
-    const double allowed = (100 - kClosedPercent) / 100 * reachableShare(f.reachPitch) / 100 * 4 * kPi;
+    const double allowed = (100 - kClosedPercent) / 100 * f.reachableHolesPercent / 100 * 4 * kPi;
     Plan current = plan;
     Coverage now = coverage;
     QVector<FillShot> all;
+    double closedPercent = 0.0;
     auto check = [&](const QVector<FillShot>& shots) {
         FillShots sofar;
         sofar.shots = shots;
         current = withFillShots(plan, sofar);
         now = computeCoverage(current);
-        f.reachableCoveredPercent = reachableCovered(now, f.unreachablePercent, f.reachPitch);
-        return f.reachableCoveredPercent >= kClosedPercent;
+        closedPercent = reachableHolesClosed(coverage, now, f.reachPitch);
+        return closedPercent >= kClosedPercent;
     };
-    const bool narrow = std::min(plan.lens.hfov, plan.lens.vfov) < kNarrow;
-    for (size_t pass = narrow ? 1 : 0; pass < (narrow ? 3 : 2); ++pass) {
+    std::optional<OpenMap> holes;  // the holes within reach, as first seen
+    for (size_t pass = firstPass; pass < std::size(kSteps); ++pass) {
         const double step = kSteps[pass];
-        OpenMap map(current, step, f.reachPitch);
+        OpenMap map(current, step, f.reachPitch, holes ? &*holes : nullptr);
+        if (!holes)
+            holes = map;
         if (map.total() <= 0)
             break;
         Greedy greedy(plan.lens, map, f.highestTilt);
@@ -479,8 +515,72 @@ FillShots fillShots(const Plan& plan, const Coverage& coverage, double tilt)
         if (closed)
             break;
     }
-    f.shots = inShootingOrder(all, plan.lens.vfov);
-    f.closedPercent = std::max(0.0, now.coveredPercent - coverage.coveredPercent);
+    return Closing{all, now, closedPercent};
+}
+
+}  // namespace
+
+double highestTilt(const Plan& plan)
+{
+    double highest = -90;
+    for (const Shot& s : plan.shots)
+        if (startsPosition(s))
+            highest = std::max(highest, coveragePitch(s.pitch));
+    return highest;
+}
+
+Plan withFillShots(const Plan& plan, const FillShots& fill)
+{
+    Plan out = plan;
+    int id = 0;
+    for (int i = 0; i < plan.shots.size(); ++i)
+        for (const Picture& p : plan.shots[i].pictures)
+            id = std::max(id, p.id);
+    id = std::max(id, static_cast<int>(plan.shots.size()));
+    for (const FillShot& f : fill.shots) {
+        Shot s;
+        s.pictures = {Picture{++id, 1}};
+        s.yaw = f.yaw;
+        s.pitch = f.pitch;
+        out.shots.append(s);
+    }
+    return out;
+}
+
+FillShots fillShots(const Plan& plan, double highestTilt) { return fillShots(plan, computeCoverage(plan), highestTilt); }
+
+FillShots fillShots(const Plan& plan, const Coverage& coverage, double tilt)
+{
+    FillShots f;
+    f.status = coverage.status;
+    f.highestTilt = std::isnan(tilt) ? 90.0 : std::clamp(tilt, -90.0, 90.0);
+    f.reachPitch = std::min(90.0, f.highestTilt + plan.lens.vfov / 2);
+    if (coverage.status != CoverageStatus::Ok)
+        return f;
+    f.unreachablePercent = f.reachPitch < 90 ? uncoveredPercentAbove(plan, f.reachPitch) : 0.0;
+    for (const CoverageHole& h : coverage.holes) {
+        if (!reachesBeyond(h, f.reachPitch))
+            continue;
+        f.openSkyPercent += h.areaPercent;
+        f.openSkyPitch = std::min(f.openSkyPitch, h.pitchMin);
+    }
+    f.reachableHolesPercent = reachableHolesPercentOf(coverage, f.reachPitch);
+    if (f.reachableHolesPercent <= 0)
+        return f;
+    f.reachableClosedPercent = 0.0;
+
+    // The greedy choice on a finer map fits narrow pictures better; which of two
+    // starts needs fewer shots differs from plan to plan.
+    const double narrowest = std::min(plan.lens.hfov, plan.lens.vfov);
+    Closing best = closeHoles(plan, coverage, f, narrowest < kNarrow ? 1 : 0);
+    if (narrowest >= kNarrow && narrowest < kTele) {
+        Closing fine = closeHoles(plan, coverage, f, 1);
+        if (fine.better(best))
+            best = std::move(fine);
+    }
+    f.shots = inShootingOrder(best.shots, plan.lens.vfov);
+    f.reachableClosedPercent = best.closedPercent;
+    f.closedPercent = std::max(0.0, best.coverage.coveredPercent - coverage.coveredPercent);
     return f;
 }
 
@@ -490,8 +590,10 @@ namespace text {
 const char* const kOneShot = "1 extra shot closes %1 %";
 const char* const kShots = "%1 extra shots close %2 %";
 const char* const kClosed = "no holes: the sphere is closed";
-const char* const kNoneReachable = "no extra shot can close the holes";
-const char* const kUnreachable = "the sky above pitch %1 cannot be reached with this camera: %2 % stays open";
+const char* const kNoneReachable = "no hole within reach";
+const char* const kOpenSky = "open sky %1 % above pitch %2";
+const char* const kUnreachable =
+    "the sky above pitch %1 cannot be reached with this camera: add zenith shots%2 or a higher tilt";
 const char* const kSeparator = " \u00b7 ";
 const char* const kCsvTitle = "%1 extra shots";
 }  // namespace text
@@ -500,27 +602,45 @@ QString message(const char* t) { return QString::fromUtf8(t); }
 
 QString percentText(double percent) { return num::decimalText(num::roundTo(percent, 1) + 0.0); }
 
+bool hasOpenSky(const FillShots& f) { return f.status == CoverageStatus::Ok && f.openSkyPercent > 0; }
+
+QString openSkyShare(const FillShots& f)
+{
+    return message(text::kOpenSky).arg(percentText(f.openSkyPercent), num::intText(num::roundToInt(f.openSkyPitch)));
+}
+
 }  // namespace
 
 QString fillFigures(const FillShots& f)
 {
     if (f.status != CoverageStatus::Ok)
         return QString();
-    const bool unreachable = f.unreachablePercent >= kMinHolePercent;
     QString line;
     if (!f.shots.isEmpty())
         line = f.shots.size() == 1 ? message(text::kOneShot).arg(percentText(f.closedPercent))
                                    : message(text::kShots).arg(num::intText(f.shots.size()),
                                                                percentText(f.closedPercent));
-    else if (!unreachable)
+    else if (!hasOpenSky(f))
         line = message(text::kClosed);
     else
         line = message(text::kNoneReachable);
-    if (unreachable)
-        line += message(text::kSeparator)
-            + message(text::kUnreachable)
-                  .arg(num::intText(num::roundToInt(f.reachPitch)), percentText(f.unreachablePercent));
+    if (hasOpenSky(f))
+        line += message(text::kSeparator) + openSkyShare(f);
     return line;
+}
+
+QString openSkyText(const FillShots& f, const QString& zenithOption)
+{
+    if (!hasOpenSky(f))
+        return QString();
+    return message(text::kUnreachable).arg(num::intText(num::roundToInt(f.reachPitch)), zenithOption);
+}
+
+QString openSkyLine(const FillShots& f, const QString& zenithOption)
+{
+    if (!hasOpenSky(f))
+        return QString();
+    return openSkyShare(f) + message(text::kSeparator) + openSkyText(f, zenithOption);
 }
 
 QString fillShotsCsv(const PlanState& s, const FillShots& fill)
@@ -533,13 +653,14 @@ QString fillShotsCsv(const PlanState& s, const FillShots& fill)
         title = message(text::kCsvTitle).arg(planTitle.left(fields) + QLatin1Char(' ') + num::intText(fill.shots.size()))
             + planTitle.mid(fields);
     } else {
-        title = message(text::kCsvTitle).arg(s.KAMERA + QLatin1Char(' ') + num::intText(fill.shots.size()))
+        title = message(text::kCsvTitle).arg(s.CAMERA + QLatin1Char(' ') + num::intText(fill.shots.size()))
             + QStringLiteral(";;;FOH;") + num::decimalText(num::roundTo(s.plan.lens.hfov, 2))
             + QStringLiteral(";FOV;") + num::decimalText(num::roundTo(s.plan.lens.vfov, 2));
     }
     QString out = title + QStringLiteral("\nYAW;PITCH\n");
+    // In the plan's own CSV yaw runs from 0 to 360.
     for (const FillShot& shot : fill.shots)
-        out += csv_line(shot.yaw, shot.pitch);
+        out += csvLine(num::yawFullTurn(shot.yaw), shot.pitch);
     return out;
 }
 
@@ -549,11 +670,11 @@ QString fillShotsXml(const PlanState& s, const Clock& clock, const FillShots& fi
     const int shoot = s.XMLTEXT.indexOf(kShootLine);
     const bool ownHeader = shoot >= 0 && isPapywizardDocument(s.XMLTEXT);
     QString out = ownHeader ? s.XMLTEXT.left(shoot + kShootLine.size())
-                            : xmlheaderG(s, s.KAMERA, num::intText(num::truncToInt(s.FOCAL * s.CROP + 0.5)),
-                                         fill.shots.size(), s.COOR);
+                            : xmlheaderG(s, s.CAMERA, num::intText(num::truncToInt(s.FOCAL * s.CROP + 0.5)),
+                                         fill.shots.size(), s.GPS_POSITION);
     int id = 0;
     for (const FillShot& shot : fill.shots)
-        out += xml_line(s, clock, shot.yaw, shot.pitch, ++id);
+        out += plannedEntries(s, clock, shot.yaw, shot.pitch, ++id);
     out += QString::fromUtf8(xmlcomment::CLOSING);
     return out;
 }

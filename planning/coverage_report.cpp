@@ -62,6 +62,11 @@ double rounded(double value, int places) { return num::roundTo(value, places) + 
 
 QJsonValue exactNumber(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue(); }
 
+// Shots' angles: as the numbers rules write angles, every yaw in (-180, 180] as the
+// holes' are.
+QJsonValue yawValue(double yaw) { return exactNumber(num::yawHalfTurns(yaw)); }
+QJsonValue pitchValue(double pitch) { return exactNumber(num::angleValue(pitch)); }
+
 // -180 is written as 180, the same direction.
 QJsonValue yawJson(double yaw)
 {
@@ -122,8 +127,8 @@ QJsonObject reportOf(const Coverage& c)
     QJsonArray shots;
     for (const CoveredShot& s : c.shots)
         shots.append(QJsonObject{{QStringLiteral("id"), s.id},
-                                 {QStringLiteral("yaw"), exactNumber(s.yaw)},
-                                 {QStringLiteral("pitch"), exactNumber(s.pitch)}});
+                                 {QStringLiteral("yaw"), yawValue(s.yaw)},
+                                 {QStringLiteral("pitch"), pitchValue(s.pitch)}});
     QJsonArray holes;
     for (const CoverageHole& h : c.holes)
         holes.append(holeJson(h));
@@ -151,23 +156,27 @@ QByteArray coverageJson(const Coverage& c, const FillShots* fill, const PlanComp
     if (fill) {
         QJsonArray shots;
         for (const FillShot& s : fill->shots)
-            shots.append(QJsonObject{{QStringLiteral("yaw"), s.yaw}, {QStringLiteral("pitch"), s.pitch}});
+            shots.append(QJsonObject{{QStringLiteral("yaw"), yawValue(s.yaw)}, {QStringLiteral("pitch"), pitchValue(s.pitch)}});
         report.insert(QStringLiteral("fill_shots"), shots);
         report.insert(QStringLiteral("unreachable_percent"), rounded(fill->unreachablePercent, 3));
+        // The holes that reach beyond the camera, left open: their share and how low they come.
+        report.insert(QStringLiteral("open_sky_percent"), rounded(fill->openSkyPercent, 3));
+        report.insert(QStringLiteral("open_sky_pitch_min"),
+            fill->openSkyPercent > 0 ? QJsonValue(rounded(fill->openSkyPitch, 2)) : QJsonValue());
     }
     if (comparison) {
         QJsonArray missing;
         for (const PlannedShot& s : comparison->missing)
             missing.append(QJsonObject{{QStringLiteral("id"), s.id},
-                                       {QStringLiteral("yaw"), exactNumber(s.yaw)},
-                                       {QStringLiteral("pitch"), exactNumber(s.pitch)}});
+                                       {QStringLiteral("yaw"), yawValue(s.yaw)},
+                                       {QStringLiteral("pitch"), pitchValue(s.pitch)}});
         QJsonArray unplanned;
         for (int i : comparison->unplanned) {
             const Shot& s = taken.shots[i];
             unplanned.append(QJsonObject{{QStringLiteral("id"), s.pictures.isEmpty() ? i + 1 : s.pictures.front().id},
                                          {QStringLiteral("file"), QFileInfo(s.file).fileName()},
-                                         {QStringLiteral("yaw"), exactNumber(s.yaw)},
-                                         {QStringLiteral("pitch"), exactNumber(s.pitch)}});
+                                         {QStringLiteral("yaw"), yawValue(s.yaw)},
+                                         {QStringLiteral("pitch"), pitchValue(s.pitch)}});
         }
         report.insert(QStringLiteral("missing_planned"), missing);
         report.insert(QStringLiteral("unplanned_images"), unplanned);

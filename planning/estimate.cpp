@@ -7,30 +7,30 @@
 GridEstimate estimateGrid(const PlanState& s)
 {
     GridEstimate e;
-    e.columns = get_cam::stepsToCover(360, s.FOH, s.CUT) + 1;
-    e.rows = get_cam::stepsToCover(verticalSpan(s, s.FOV, SpanUse::Estimate), s.FOV, s.CUT);
+    e.columns = optics::stepsToCover(360, s.HFOV, s.OVERLAP) + 1;
+    e.rows = optics::stepsToCover(verticalSpan(s, s.VFOV, SpanUse::Estimate), s.VFOV, s.OVERLAP);
     return e;
 }
 
 QString estimateStatus(const PlanState& s)
 {
-    const double width = s.PIXH / s.FOH * 360;
-    const double height = 180 / s.FOV * s.PIXV;
-    return QStringLiteral("Optimize camera ") + s.KAMERA + QStringLiteral(", estimated size ")
+    const double width = s.PIXEL_WIDTH / s.HFOV * 360;
+    const double height = 180 / s.VFOV * s.PIXEL_HEIGHT;
+    return QStringLiteral("Optimize camera ") + s.CAMERA + QStringLiteral(", estimated size ")
         + num::intText(num::truncToInt(width)) + QStringLiteral("x") + num::intText(num::truncToInt(height))
-        + QStringLiteral(", FOH ") + num::decimalText(s.FOH) + QStringLiteral("° FOV ") + num::decimalText(s.FOV)
+        + QStringLiteral(", FOH ") + num::decimalText(s.HFOV) + QStringLiteral("° FOV ") + num::decimalText(s.VFOV)
         + QStringLiteral("°");
 }
 
 QString readOutStatus(const PlanState& s)
 {
-    return QStringLiteral("CAM ") + s.KAMERA + QStringLiteral(" APP ") + s.GRID_DIRECTION + QStringLiteral(" GIMBAL ")
-        + s.GIMBAL + QStringLiteral(" ZENITH ") + num::intText(s.ZENITH_INDEX);
+    return QStringLiteral("CAM ") + s.CAMERA + QStringLiteral(" APP ") + gridDirectionWord(s.GRID_DIRECTION) + QStringLiteral(" GIMBAL ")
+        + gimbalWord(s.GIMBAL) + QStringLiteral(" ZENITH ") + num::intText(s.ZENITH_INDEX);
 }
 
 QString simulateStatus(const PlanState& s)
 {
-    return QStringLiteral("Simulate camera ") + s.KAMERA + QStringLiteral(" ") + s.GRID_DIRECTION
+    return QStringLiteral("Simulate camera ") + s.CAMERA + QStringLiteral(" ") + gridDirectionWord(s.GRID_DIRECTION)
         + (s.AEB ? QStringLiteral(" AEB 3") : QStringLiteral(" No AEB"));
 }
 

@@ -9,7 +9,7 @@ struct GridEstimate {
     int rows = 0;
 };
 
-// Columns and rows from FOH, FOV and CUT (before the sliders clamp them).
+// Columns and rows from HFOV, VFOV and OVERLAP (before the sliders clamp them).
 GridEstimate estimateGrid(const PlanState& s);
 
 // "Optimize camera X3, estimated size 17148x8042, FOH 83.97° FOV 67.14°"

@@ -12,9 +12,9 @@
 namespace {
 
 // The Spark's gimbal cannot look up: its rows and nadir shot follow rules of their own.
-bool hasDownwardRows(const PlanState& s) { return cameraTraits(s.KAMERA).downwardRows; }
-bool isLitchi(const PlanState& s) { return s.GRID_DIRECTION == QLatin1String("Litchi"); }
-bool isOsmo(const PlanState& s) { return s.GIMBAL == QLatin1String("osmo"); }
+bool hasDownwardRows(const PlanState& s) { return cameraTraits(s.CAMERA).downwardRows; }
+bool isLitchi(const PlanState& s) { return s.GRID_DIRECTION == GridDirection::Litchi; }
+bool isOsmo(const PlanState& s) { return s.GIMBAL == Gimbal::Osmo; }
 
 long long truncated(double value) { return num::truncToInt(value); }
 
@@ -36,18 +36,18 @@ struct Grid {
 Grid deriveGrid(const PlanState& s, int h, int v)
 {
     Grid g;
-    g.wb = num::roundTo(get_cam::alpha(s.CCDB, s.FOCAL), 2);
-    g.wh = num::roundTo(get_cam::alpha(s.CCDH, s.FOCAL), 2);
+    g.wb = num::roundTo(optics::angleOfView(s.SENSOR_WIDTH, s.FOCAL), 2);
+    g.wh = num::roundTo(optics::angleOfView(s.SENSOR_HEIGHT, s.FOCAL), 2);
     const double PB = 360;
     g.PH = verticalSpan(s, g.wh, SpanUse::Generator);
     g.aho = h;
     g.ave = v + 1;
-    g.wbc = get_cam::stepAngle(PB, g.wb, h - 1);
-    g.whc = hasDownwardRows(s) ? 30 : get_cam::stepAngle(g.PH, g.wh, v);
+    g.wbc = optics::stepAngle(PB, g.wb, h - 1);
+    g.whc = hasDownwardRows(s) ? 30 : optics::stepAngle(g.PH, g.wh, v);
     g.cut_h_real = static_cast<int>(truncated((1 - g.wbc / g.wb) * 100));
     g.cut_v_real = static_cast<int>(truncated((1 - g.whc / g.wh) * 100));
     g.step_tm = num::roundTo(360.0 / g.aho, 2);
-    g.start = isOsmo(s) ? 0 : 90 - s.MAXGIMB;
+    g.start = isOsmo(s) ? 0 : 90 - s.MAX_TILT;
     return g;
 }
 
@@ -56,18 +56,18 @@ QString truncatedEquivalentFocal(const PlanState& s) { return num::intText(trunc
 
 QString csvTitle(const PlanState& s, const Grid& g, const QString& layoutWords)
 {
-    return s.GRID_DIRECTION + layoutWords + s.KAMERA + QStringLiteral(" ") + num::intText(g.aho) + QStringLiteral("x")
-        + num::intText(g.ave - 1) + QStringLiteral(" ") + num::intText(truncated(s.CUT)) + QStringLiteral("% ")
+    return gridDirectionWord(s.GRID_DIRECTION) + layoutWords + s.CAMERA + QStringLiteral(" ") + num::intText(g.aho) + QStringLiteral("x")
+        + num::intText(g.ave - 1) + QStringLiteral(" ") + num::intText(truncated(s.OVERLAP)) + QStringLiteral("% ")
         + truncatedEquivalentFocal(s) + QStringLiteral("mm;;;FOH;") + num::decimalText(g.wb) + QStringLiteral(";FOV;")
-        + num::decimalText(g.wh) + QStringLiteral(";PIXH;") + num::intText(truncated(360 / g.wb * s.PIXH))
-        + QStringLiteral(";PIXV;") + num::intText(truncated(180 / g.wh * s.PIXV)) + QStringLiteral("\nYAW;PITCH\n");
+        + num::decimalText(g.wh) + QStringLiteral(";PIXH;") + num::intText(truncated(360 / g.wb * s.PIXEL_WIDTH))
+        + QStringLiteral(";PIXV;") + num::intText(truncated(180 / g.wh * s.PIXEL_HEIGHT)) + QStringLiteral("\nYAW;PITCH\n");
 }
 
 QString baseName(const PlanState& s, const Clock& clock, const Grid& g, const QString& layoutWords)
 {
-    return s.mydocs + QStringLiteral("/") + s.GRID_DIRECTION + layoutWords + s.KAMERA + QStringLiteral(" ")
+    return s.documentsFolder + QStringLiteral("/") + gridDirectionWord(s.GRID_DIRECTION) + layoutWords + s.CAMERA + QStringLiteral(" ")
         + truncatedEquivalentFocal(s) + QStringLiteral("mm ") + num::intText(g.aho) + QStringLiteral("x")
-        + num::intText(g.ave - 1) + QStringLiteral(" gimbal=") + s.GIMBAL + QStringLiteral(" grid=") + s.RASTER
+        + num::intText(g.ave - 1) + QStringLiteral(" gimbal=") + gimbalWord(s.GIMBAL) + QStringLiteral(" grid=") + rasterWord(s.RASTER)
         + QStringLiteral(" FOH=") + num::decimalText(g.wh) + QStringLiteral(" nadir=") + num::flagText(s.NADIR)
         + QStringLiteral(" zenith=") + num::intText(s.ZENITH_SHOTS) + fileStampText(clock.now());
 }
@@ -77,7 +77,7 @@ class PlanWriter {
 public:
     PlanWriter(PlanState& s, const Clock& clock, double hfov, double vfov) : s_(s), clock_(clock)
     {
-        s_.plan = Plan{Lens{hfov, vfov, s.PIXH, s.PIXV}, {}};
+        s_.plan = Plan{Lens{hfov, vfov, s.PIXEL_WIDTH, s.PIXEL_HEIGHT}, {}};
     }
 
     void comment(const char* line) { s_.XMLTEXT += QLatin1String(line); }
@@ -92,8 +92,8 @@ public:
     void shot(double xmlYaw, double csvYaw, double pitch, int id, ShotPoint point)
     {
         // Appending to the texts held keeps a plan linear in its number of shots.
-        s_.XMLTEXT += xml_line(s_, clock_, xmlYaw, pitch, id);
-        s_.CSVTEXT += csv_line(csvYaw, pitch);
+        s_.XMLTEXT += plannedEntries(s_, clock_, xmlYaw, pitch, id);
+        s_.CSVTEXT += csvLine(csvYaw, pitch);
         Shot shot;
         shot.pictures = plannedPictures(s_.AEB, id);
         shot.yaw = xmlYaw;
@@ -142,18 +142,18 @@ void droneZenith(PlanWriter& w, const PlanState& s, double xw, double csvRingSta
 
 }  // namespace
 
-QString csv_line(double x, double y)
+QString csvLine(double x, double y)
 {
     return num::intText(truncated(x)) + QStringLiteral(";") + num::intText(truncated(y)) + QStringLiteral("\n");
 }
 
-void Shooting_up_down(PlanState& s, const Clock& clock, int h, int v)
+void shootColumnWise(PlanState& s, const Clock& clock, int h, int v)
 {
     const Grid g = deriveGrid(s, h, v);
     const double S = s.SCALE;
     const bool spark = hasDownwardRows(s);
     const bool osmo = isOsmo(s);
-    const bool tarvioLinear = s.GRID_DIRECTION == QLatin1String("tarvioLinear");
+    const bool tarvioLinear = s.GRID_DIRECTION == GridDirection::TarvioLinear;
     PlanWriter w(s, clock, g.wb, g.wh);
 
     const QString base = baseName(s, clock, g, QStringLiteral(" up down "));
@@ -211,29 +211,29 @@ void Shooting_up_down(PlanState& s, const Clock& clock, int h, int v)
     s.XMLTEXT += QLatin1String(xmlcomment::CLOSING);
 }
 
-void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v)
+void shootRowWise(PlanState& s, const Clock& clock, int h, int v)
 {
     s.XMLTEXT.clear();
     s.CSVTEXT.clear();
-    s.JAVTEXT = QStringLiteral("var yaw_angle;\n");
+    s.JSTEXT = QStringLiteral("var yaw_angle;\n");
 
     const Grid g = deriveGrid(s, h, v);
     const double S = s.SCALE;
     const bool spark = hasDownwardRows(s);
     const bool litchi = isLitchi(s);
     PlanWriter w(s, clock, g.wb, g.wh);
-    auto addJs = [&s](const QString& line) { s.JAVTEXT += line + QLatin1Char('\n'); };
+    auto addJs = [&s](const QString& line) { s.JSTEXT += line + QLatin1Char('\n'); };
 
     const QString base = baseName(s, clock, g, QStringLiteral(" "));
     s.XMLFILE = base + QStringLiteral(".xml");
-    s.JAVFILE = base + QStringLiteral(".js");
+    s.JSFILE = base + QStringLiteral(".js");
     s.CSVFILE = base + QStringLiteral(".csv");
     s.SVGFILE = base + QStringLiteral(".svg");
 
     s.XMLTEXT = xmlheader(s, g.aho, g.ave, g.cut_h_real, g.cut_v_real);
     s.CSVTEXT = csvTitle(s, g, QStringLiteral(" "));
 
-    const double start = 90 - s.MAXGIMB;
+    const double start = 90 - s.MAX_TILT;
     for (int y = 0; y < g.ave; ++y) {
         const double yw = start + g.whc * y;
         // Fewer pictures towards the poles, by the cosine of the row's pitch.

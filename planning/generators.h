@@ -7,10 +7,10 @@ class Clock;
 struct PlanState;
 
 // Column by column (the up-down modes, and the hand-held gimbal).
-void Shooting_up_down(PlanState& s, const Clock& clock, int h, int v);
+void shootColumnWise(PlanState& s, const Clock& clock, int h, int v);
 
 // Row by row (the left-right modes); also writes the JavaScript mission.
-void Shooting_left_right(PlanState& s, const Clock& clock, int h, int v);
+void shootRowWise(PlanState& s, const Clock& clock, int h, int v);
 
 // One CSV shot line "yaw;pitch" (both truncated).
-QString csv_line(double x, double y);
+QString csvLine(double x, double y);

@@ -121,18 +121,18 @@ QVector<Go4Angles> go4Points(Go4Entry entry, int zenithIndex)
 
 void buildGo4Document(PlanState& s, const Clock& clock, Go4Entry entry)
 {
-    s.XMLFILE = s.mydocs + QStringLiteral("/") + s.KAMERA + QStringLiteral("-GO4-ZENITH-") + num::intText(s.ZENITH_INDEX)
+    s.XMLFILE = s.documentsFolder + QStringLiteral("/") + s.CAMERA + QStringLiteral("-GO4-ZENITH-") + num::intText(s.ZENITH_INDEX)
         + QStringLiteral(".xml");
-    s.GRID_DIRECTION = QStringLiteral("DJI GO4");
+    s.GRID_DIRECTION = GridDirection::DjiGo4;
     // The short GO4 title leaves the grid numbers out of the document.
     s.XMLTEXT = xmlheader(s, 7, 4, 30, 30);
-    s.plan = Plan{Lens{s.FOH, s.FOV, s.PIXH, s.PIXV}, {}};
+    s.plan = Plan{Lens{s.HFOV, s.VFOV, s.PIXEL_WIDTH, s.PIXEL_HEIGHT}, {}};
 
     const QVector<Go4Angles> angles = go4Points(entry, s.ZENITH_INDEX);
     for (int i = 0; i < angles.size(); ++i) {
         const Go4Angles& a = angles[i];
         const int id = i + 1;
-        s.XMLTEXT += xml_line(s, clock, a.yaw, a.pitch, id);
+        s.XMLTEXT += plannedEntries(s, clock, a.yaw, a.pitch, id);
         Shot shot;
         shot.pictures = plannedPictures(s.AEB, id);
         shot.yaw = a.yaw;

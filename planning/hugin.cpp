@@ -60,9 +60,10 @@ QByteArray imageLine(const QVector<Image>& images, int i)
     for (const char* key : LENS_BEFORE)
         line += " " + field(key, lensStart(key), i, im.lens);
     line += " Eev0 Er1 Eb1";
-    line += " " + field("r", decimal(im.roll), i, im.stack);
-    line += " " + field("p", decimal(im.pitch), i, im.stack);
-    line += " " + field("y", decimal(im.yaw), i, im.stack);
+    // Hugin's own yaws run from -180 to 180.
+    line += " " + field("r", decimal(num::angleValue(im.roll)), i, im.stack);
+    line += " " + field("p", decimal(num::angleValue(im.pitch)), i, im.stack);
+    line += " " + field("y", decimal(num::yawHalfTurns(im.yaw)), i, im.stack);
     for (const char* key : POSITION_SHIFTS)
         line += " " + field(key, "0", i, im.stack);
     line += " " + field("j", "0", i, im.stack);

@@ -100,7 +100,7 @@ bool gimbalRangeOf(const QString& cameraCode, GimbalRange* range, QString* reaso
                         QStringLiteral("the camera %1 has no gimbal range of an aircraft: it is a hand-held gimbal")
                             .arg(cameraCode));
     if (range)
-        *range = GimbalRange{-90.0, double(CAM[static_cast<size_t>(row)].maxTilt)};
+        *range = GimbalRange{-90.0, double(kCameras[static_cast<size_t>(row)].maxTilt)};
     return true;
 }
 

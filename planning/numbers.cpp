@@ -96,4 +96,24 @@ double flooredMod(double value, double divisor)
     return mod;
 }
 
+double angleValue(double degrees)
+{
+    // + 0.0 makes a negative zero a zero: no file should say -0.0.
+    return roundTo(degrees, 9) + 0.0;
+}
+
+double yawHalfTurns(double yaw)
+{
+    double y = flooredMod(angleValue(yaw), 360);
+    if (y > 180)
+        y -= 360;
+    return angleValue(y);
+}
+
+double yawFullTurn(double yaw)
+{
+    const double y = angleValue(flooredMod(angleValue(yaw), 360));
+    return y >= 360 ? 0.0 : y;
+}
+
 }  // namespace num

@@ -28,4 +28,16 @@ long long roundToInt(double value);
 // Remainder with the sign of the divisor ((-30) mod 360 = 330).
 double flooredMod(double value, double divisor);
 
+// A computed angle as the files that hold angles write it: the double nearest to the
+// angle rounded to 9 decimals, a billionth of a degree, far below what any gimbal or
+// lens tells apart. The sums the generators make then read as the numbers they stand
+// for (102.85, not 102.85000000000002); a value read from a file keeps its digits.
+double angleValue(double degrees);
+
+// The yaw as angleValue in (-180, 180]: -180 and 360 are 180 and 0.
+double yawHalfTurns(double yaw);
+
+// The yaw as angleValue in [0, 360): -90 and 360 are 270 and 0.
+double yawFullTurn(double yaw);
+
 }  // namespace num

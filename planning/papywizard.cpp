@@ -47,14 +47,14 @@ QString headerLines(const PlanState& s, const QString& title, const QString& gps
     out += QStringLiteral("</general>\n");
     out += QStringLiteral("<shooting mode=\"preset\">\n");
     out += QStringLiteral("    <headOrientation>up</headOrientation>\n");
-    out += s.MAVP ? QStringLiteral("    <cameraOrientation>portrait</cameraOrientation>\n")
+    out += s.PORTRAIT ? QStringLiteral("    <cameraOrientation>portrait</cameraOrientation>\n")
                   : QStringLiteral("    <cameraOrientation>landscape</cameraOrientation>\n");
     out += QStringLiteral("    <stabilizationDelay>0</stabilizationDelay>\n");
     out += QStringLiteral("    <counter>10</counter>\n");
     // LD holds the capture date of the last imported image after an import, so it is
     // outside text like the other image values.
-    out += QStringLiteral("    <startTime>") + s.FD.toHtmlEscaped() + QStringLiteral("</startTime>\n");
-    out += QStringLiteral("    <endTime>") + s.LD.toHtmlEscaped() + QStringLiteral("</endTime>\n");
+    out += QStringLiteral("    <startTime>") + s.START_TIME.toHtmlEscaped() + QStringLiteral("</startTime>\n");
+    out += QStringLiteral("    <endTime>") + s.END_TIME.toHtmlEscaped() + QStringLiteral("</endTime>\n");
     out += QStringLiteral("</shooting>\n");
     out += QStringLiteral("<camera>\n");
     out += QStringLiteral("    <timeValue>1</timeValue>\n");
@@ -64,8 +64,8 @@ QString headerLines(const PlanState& s, const QString& title, const QString& gps
     out += QStringLiteral("<lens type=\"rectilinear\">\n");
     out += QStringLiteral("    <focal>") + focal + QStringLiteral("</focal>\n");
     out += QStringLiteral("</lens>\n");
-    out += QStringLiteral("<preset>") + s.GRID_DIRECTION + QStringLiteral(" ") + s.KAMERA + QStringLiteral(" Raster ")
-        + s.RASTER + QStringLiteral(" ") + equivalentFocalText(s) + QStringLiteral("mm</preset></header>\n");
+    out += QStringLiteral("<preset>") + gridDirectionWord(s.GRID_DIRECTION) + QStringLiteral(" ") + s.CAMERA
+        + QStringLiteral(" Raster ") + rasterWord(s.RASTER) + QStringLiteral(" ") + equivalentFocalText(s) + QStringLiteral("mm</preset></header>\n");
     out += QStringLiteral("<shoot>\n");
     return out;
 }
@@ -87,9 +87,9 @@ QString yawText(double x) { return num::intText(num::truncToInt(num::flooredMod(
 
 QString xmlheader(const PlanState& s, int aho, int ave, int cut_h_real, int cut_v_real)
 {
-    QString title = s.GRID_DIRECTION + QStringLiteral(" ") + s.KAMERA;
+    QString title = gridDirectionWord(s.GRID_DIRECTION) + QStringLiteral(" ") + s.CAMERA;
     const bool shortTitle
-        = s.GRID_DIRECTION == QLatin1String("DJI GO4") || s.GRID_DIRECTION == QLatin1String("GENERIC");
+        = s.GRID_DIRECTION == GridDirection::DjiGo4 || s.GRID_DIRECTION == GridDirection::Generic;
     if (!shortTitle) {
         // Plans have always been titled " + 1 Nadir ", with or without the nadir shot.
         title += QStringLiteral(" ") + num::intText(aho) + QStringLiteral("x") + num::intText(ave - 1)
@@ -102,12 +102,12 @@ QString xmlheader(const PlanState& s, int aho, int ave, int cut_h_real, int cut_
 }
 
 QString xmlheaderG(const PlanState& s, const QString& model, const QString& lens, int count,
-                   const QString& COOR)
+                   const QString& position)
 {
     const QString lensText = lens.toHtmlEscaped();
     const QString title = lensText + QStringLiteral("mm model ") + model.toHtmlEscaped() + QStringLiteral(" CAM ")
-        + s.KAMERA + QStringLiteral(" ") + num::intText(count) + QStringLiteral(" pictures");
-    return headerLines(s, title, COOR.toHtmlEscaped(), QStringLiteral("1"), lensText);
+        + s.CAMERA + QStringLiteral(" ") + num::intText(count) + QStringLiteral(" pictures");
+    return headerLines(s, title, position.toHtmlEscaped(), QStringLiteral("1"), lensText);
 }
 
 QVector<Picture> plannedPictures(bool aeb, int id)
@@ -122,7 +122,7 @@ QVector<Picture> plannedPictures(bool aeb, int id)
     return out;
 }
 
-QString xml_line(const PlanState& s, const Clock& clock, double x, double y, int id)
+QString plannedEntries(const PlanState& s, const Clock& clock, double x, double y, int id)
 {
     const QString yaw = yawText(x);
     const QString pitch = num::intText(num::truncToInt(y));
@@ -141,7 +141,7 @@ int importedBracket(int counter, bool aeb)
     return bracket == 0 ? 3 : bracket;
 }
 
-QString xml_lineR(double x, double y, int counter, bool AEB, const QString& date)
+QString importedEntry(double x, double y, int counter, bool AEB, const QString& date)
 {
     return pictLines(importedBracket(counter, AEB), counter, date.toHtmlEscaped(), num::intText(num::truncToInt(y)),
                      QStringLiteral("0"), yawText(x));

@@ -12,10 +12,10 @@ struct PlanState;
 // Header of a generated plan (grids and GO4 patterns). ave is the number of rows plus one.
 QString xmlheader(const PlanState& s, int aho, int ave, int cut_h_real, int cut_v_real);
 
-// Header of a generic mission built from imported images. model, lens and COOR come
+// Header of a generic mission built from imported images. model, lens and GPS_POSITION come
 // from the images and are escaped, as are the start and end times.
 QString xmlheaderG(const PlanState& s, const QString& model, const QString& lens, int count,
-                   const QString& COOR);
+                   const QString& position);
 
 // The document entries of planned shot number id: with AEB three, brackets 1-3, with
 // the ids (id - 1) * 3 + bracket, so every picture keeps an id of its own.
@@ -23,13 +23,13 @@ QVector<Picture> plannedPictures(bool aeb, int id);
 
 // Entries of one planned shot (its plannedPictures), yaw normalised to [-180, 180) and
 // everything truncated.
-QString xml_line(const PlanState& s, const Clock& clock, double x, double y, int id);
+QString plannedEntries(const PlanState& s, const Clock& clock, double x, double y, int id);
 
 // Bracket number of imported image number counter: 1-3 in turn with AEB, else 1.
 int importedBracket(int counter, bool aeb);
 
 // Entry of one imported image; the brackets cycle 1-3 with AEB, date is escaped.
-QString xml_lineR(double x, double y, int counter, bool AEB, const QString& date);
+QString importedEntry(double x, double y, int counter, bool AEB, const QString& date);
 
 // True when the text is a Papywizard document, edited or not: its first element,
 // after any declaration, comments and blank lines, is <papywizard>. Later faults in

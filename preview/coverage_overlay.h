@@ -9,6 +9,8 @@
 #include "plan_coverage.h"
 
 #include <QColor>
+#include <QRectF>
+#include <QVector>
 #include <QStringList>
 
 class QPainter;
@@ -36,9 +38,30 @@ CoverageView coverageViewOf(const Plan& plan, double highestTilt);
 // The same from the plan's coverage worked out already (planCoverageOf `plan`).
 CoverageView coverageViewOf(const Plan& plan, const PlanCoverage& counted);
 
-// The figure lines at the preview's bottom: the coverage, the extra shots, the
-// missing planned shots, the warnings (at most three, then how many more).
+// The figure lines at the preview's bottom: the coverage, the extra shots, what would
+// close the open sky, the missing planned shots, the warnings (at most three, then how
+// many more).
 QStringList coverageLines(const CoverageView& view);
+
+// Where the overlay puts its texts, in preview pixels (the preview's corner at 0, 0):
+// the extra shots' discs where the shots are, the marks of holes and missing shots
+// with their labels beside them, off every disc, mark and other label where there is
+// room, and the figure lines at the bottom, broken between their parts instead of cut.
+struct OverlayText {
+    enum class Kind { ExtraShot, HoleLabel, MissingLabel, Figures };
+    Kind kind;
+    QString text;
+    QRectF rect;     // the text's box (for an extra shot its disc)
+    QPointF anchor;  // the direction it belongs to (figures: their first line's start)
+};
+struct OverlayLayout {
+    QVector<OverlayText> texts;
+    QVector<QRectF> marks;  // the holes' rings and the missing shots' squares
+};
+OverlayLayout overlayLayout(const CoverageView& view);
+
+// "E1", "E2", ...: the extra shots apart from the shots' own numbers.
+QString extraShotLabel(int index);
 
 // Draws over a preview whose top-left corner is at (left, top) on the device. Over an
 // outdated plan the coverage is dimmed as its shots are, under a note that reads at a

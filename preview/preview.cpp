@@ -131,16 +131,16 @@ QPolygonF poly(const QVector<ShotPoint>& pts)
 QString planFiguresLine1(const PlanState& s, bool forSvg)
 {
     const long long focal = forSvg ? num::truncToInt(s.FOCAL) : num::truncToInt(s.FOCAL * s.CROP + 0.5);
-    return num::intText(s.AHO) + QStringLiteral("x") + num::intText(s.AVE) + QStringLiteral(" ") + s.KAMERA +
-           QStringLiteral(" FOV ") + num::decimalText(s.FOV) + QChar(0x00B0) + QStringLiteral(" x FOH ") +
-           num::decimalText(s.FOH) + QChar(0x00B0) + QStringLiteral(" ") + num::intText(focal) + QStringLiteral("mm");
+    return num::intText(s.COLUMNS) + QStringLiteral("x") + num::intText(s.ROWS) + QStringLiteral(" ") + s.CAMERA +
+           QStringLiteral(" FOV ") + num::decimalText(s.VFOV) + QChar(0x00B0) + QStringLiteral(" x FOH ") +
+           num::decimalText(s.HFOV) + QChar(0x00B0) + QStringLiteral(" ") + num::intText(focal) + QStringLiteral("mm");
 }
 
 QString planFiguresLine2(const PlanState& s)
 {
-    const double pixH = (s.PIXH / s.FOH) * 360;
-    const double pixV = (s.PIXV / s.FOV) * 180;
-    return QStringLiteral("CUT ") + num::intText(num::truncToInt(s.CUT)) + QStringLiteral("% Pixel ") +
+    const double pixH = (s.PIXEL_WIDTH / s.HFOV) * 360;
+    const double pixV = (s.PIXEL_HEIGHT / s.VFOV) * 180;
+    return QStringLiteral("CUT ") + num::intText(num::truncToInt(s.OVERLAP)) + QStringLiteral("% Pixel ") +
            num::intText(num::truncToInt(pixH)) + QStringLiteral("x") + num::intText(num::truncToInt(pixV));
 }
 
@@ -279,7 +279,7 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
     p.setPen(black);
     if (t.defaultFootprint && pts.size() == 1) {
         p.setBrush(brush);
-        p.drawPolygon(QPolygon(shotFootprint(0, 0, s.FOH, s.FOV, scale, t.left, t.top)), Qt::OddEvenFill);
+        p.drawPolygon(QPolygon(shotFootprint(0, 0, s.HFOV, s.VFOV, scale, t.left, t.top)), Qt::OddEvenFill);
     } else {
         const bool footprints = pts.size() > 2;
         for (int i = 0; i < pts.size(); ++i) {
@@ -290,7 +290,7 @@ void drawPreview(QPainter& p, const PlanState& s, const QVector<ShotPoint>& pts,
             brush = QBrush(preview::shotFill(n, c.b));
             p.setBrush(brush);
             if (footprints)
-                p.drawPolygon(QPolygon(shotFootprint(c.a, c.b, s.FOH, s.FOV, scale, t.left, t.top)), Qt::OddEvenFill);
+                p.drawPolygon(QPolygon(shotFootprint(c.a, c.b, s.HFOV, s.VFOV, scale, t.left, t.top)), Qt::OddEvenFill);
             if (t.exactCircles)
                 p.drawEllipse(QRectF(X - 4, y - 4, 8, 8));
             else
@@ -323,6 +323,14 @@ void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, 
     const QVector<ShotPoint> pts = windowPoints(s.plan, f.xoffset, f.yoffset);
     const Target screen{f.xoffset, f.yoffset, 8 + f.fontIncrement, 7 + f.fontIncrement, true, false, false};
     drawPreview(p, s, pts, poly(transpose(pts, f.xoffset)), screen, background, pen, brush, outdated);
+}
+
+void paintScreenPlanFigures(QPainter& p, const PlanState& s, const PreviewFrame& f, const QPen& pen)
+{
+    p.save();
+    p.setClipRect(QRect(f.xoffset, f.yoffset, preview::kWidth, preview::kHeight));
+    drawPlanFigures(p, s, f.xoffset, f.yoffset, 7 + f.fontIncrement, false, pen);
+    p.restore();
 }
 
 QByteArray svgPreviewBytes(const PlanState& s, const PreviewFrame& f, const QImage& background)

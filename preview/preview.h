@@ -97,6 +97,10 @@ QString outdatedNoteText();
 void paintScreenPreview(QPainter& p, const PlanState& s, const PreviewFrame& f, const QImage& background, const QPen& pen,
                         QBrush& brush, bool outdated = false);
 
+// The two lines of plan figures at the preview's top, as paintScreenPreview draws them:
+// again over what is drawn over the preview, so that they stay legible there.
+void paintScreenPlanFigures(QPainter& p, const PlanState& s, const PreviewFrame& f, const QPen& pen);
+
 // The preview as a 540 x 270 SVG document with its origin at the preview's corner;
 // empty when the drawing failed.
 QByteArray svgPreviewBytes(const PlanState& s, const PreviewFrame& f, const QImage& background);

@@ -123,8 +123,9 @@ namespace {
 // The figures of a stitched panorama, the keys a skipped one takes over from the
 // report that has them.
 const char* const kFigureKeys[] = {"images", "control_points", "mean_control_point_error_px", "metadata_error_deg",
-                                   "covered_percent", "holes", "fill_shots", "unreachable_percent", "width",
-                                   "height", "seconds", "doubts", "blender", "blender_failures"};
+                                   "covered_percent", "holes", "fill_shots", "unreachable_percent",
+                                   "open_sky_percent", "open_sky_pitch_min", "width", "height", "seconds",
+                                   "doubts", "blender", "blender_failures"};
 
 // A panorama's entry by its name: the report lies beside the panoramas it lists, and an
 // earlier run may have named the output folder from another working folder.
@@ -158,7 +159,7 @@ QJsonObject reportEntry(const FolderReport& r)
         o.insert(QStringLiteral("covered_percent"), rounded(r.coveredPercent, 2));
         // The holes and the extra shots as the import's coverage document lists them.
         const QJsonObject coverage = QJsonDocument::fromJson(r.coverage).object();
-        for (const char* key : {"holes", "fill_shots", "unreachable_percent"})
+        for (const char* key : {"holes", "fill_shots", "unreachable_percent", "open_sky_percent", "open_sky_pitch_min"})
             o.insert(QLatin1String(key), coverage.value(QLatin1String(key)));
         o.insert(QStringLiteral("width"), r.size.width());
         o.insert(QStringLiteral("height"), r.size.height());

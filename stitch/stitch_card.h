@@ -35,8 +35,9 @@ std::vector<FolderReport> stitchFolders(const QStringList& folders, const Stitch
 // "control_points", "mean_control_point_error_px", "metadata_error_deg": {"median",
 // "largest"}, "covered_percent", "width", "height", "seconds", "doubts", "blender",
 // "blender_failures"}]}.
-// A stitched entry also lists the coverage's "holes", "fill_shots" and
-// "unreachable_percent" as the import's coverage document does; a failed one that kept
+// A stitched entry also lists the coverage's "holes", "fill_shots",
+// "unreachable_percent", "open_sky_percent" and "open_sky_pitch_min" as the import's
+// coverage document does; a failed one that kept
 // its work names it as "kept".
 QByteArray stitchReportJson(const std::vector<FolderReport>& reports);
 

@@ -73,7 +73,7 @@ public:
     void information(const QString&, const QString&) override {}
     void warning(const QString&, const QString&) override {}
     void selectCameraRow(int) override {}
-    void calc() override
+    void recomputeLens() override
     {
         // The lens combo's first lens and the zoom slider at its lowest, as in a window just opened.
         deriveLens(s_, LENS_FOCAL_LENGTHS[0], 24);

@@ -1,10 +1,14 @@
 #include "app_theme.h"
 
 #include "clock.h"
+#include "theme_style.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,8 +25,6 @@ const Clock& systemClock()
     static const SystemClock clock;
     return clock;
 }
-
-const QString kFusion = QStringLiteral("Fusion");
 
 // A default-constructed palette starts from the application's current one, so roles
 // left out here keep whatever the style and system gave the application.
@@ -51,10 +53,13 @@ QPalette darkPalette()
     p.setColor(QPalette::ToolTipText, QColor(208, 208, 208, 255));
 
     p.setColor(QPalette::Disabled, QPalette::Window, QColor(68, 68, 68, 255));
+    // Disabled text is etched in Light: white would outshine the enabled entries. A
+    // disabled field sinks into the window instead of standing out lighter than it.
+    p.setColor(QPalette::Disabled, QPalette::Light, QColor(46, 47, 48, 255));
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(164, 166, 168, 96));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(164, 166, 168, 96));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(164, 166, 168, 96));
-    p.setColor(QPalette::Disabled, QPalette::Base, QColor(68, 68, 68, 255));
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(46, 47, 48, 255));
     p.setColor(QPalette::Disabled, QPalette::Shadow, QColor(0, 0, 0, 255));
     return p;
 }
@@ -120,26 +125,26 @@ AppTheme::AppTheme() : AppTheme(systemPlatform(), systemClock()) {}
 
 AppTheme::AppTheme(const ThemePlatform& platform, const Clock& clock) : platform_(platform), clock_(clock) {}
 
-void AppTheme::register_window(QWidget* window)
+void AppTheme::registerWindow(QWidget* window)
 {
     window_ = window;
 }
 
-void AppTheme::apply_time_theme()
+void AppTheme::applyTimeTheme()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     if (platform_.platformName() != QLatin1String("Linux")) {
-        apply_dark(should_use_dark());
+        applyDark(shouldUseDark());
         return;
     }
     const std::optional<quint32> scheme = platform_.portalColorScheme();
-    apply_dark(dark_for(color_scheme_appearance(scheme)));
+    applyDark(darkFor(colorSchemeAppearance(scheme)));
     if (scheme)
-        follow_portal();
+        followPortal();
 }
 
-void AppTheme::follow_portal()
+void AppTheme::followPortal()
 {
     if (portal_watch_)
         return;
@@ -147,7 +152,7 @@ void AppTheme::follow_portal()
     portal_pending_->setSingleShot(true);
     portal_pending_->setInterval(kPortalSettleMs);
     QObject::connect(portal_pending_.get(), &QTimer::timeout, portal_pending_.get(),
-                     [this] { apply_dark(dark_for(color_scheme_appearance(portal_latest_))); });
+                     [this] { applyDark(darkFor(colorSchemeAppearance(portal_latest_))); });
     portal_watch_ = platform_.followPortalColorScheme([this](quint32 scheme) {
         portal_latest_ = scheme;
         if (!portal_pending_->isActive())
@@ -157,27 +162,29 @@ void AppTheme::follow_portal()
         portal_pending_.reset();
 }
 
-void AppTheme::apply_dark(bool dark)
+void AppTheme::applyDark(bool dark)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return;
     if (dark) {
-        set_dark(*app);
+        setDark(*app);
         nightCSS(*app);
     } else {
-        set_light(*app);
+        setLight(*app);
         dayCSS(*app);
     }
-    _apply_native_titlebar(dark);
+    if (window_)
+        refresh_toolbar_chevrons(*window_);
+    applyNativeTitleBar(dark);
 }
 
-bool AppTheme::should_use_dark() const
+bool AppTheme::shouldUseDark() const
 {
-    return dark_for(is_system_dark_mode());
+    return darkFor(systemAppearance());
 }
 
-bool AppTheme::dark_for(Appearance system) const
+bool AppTheme::darkFor(Appearance system) const
 {
     switch (system) {
     case Appearance::Dark:
@@ -187,22 +194,22 @@ bool AppTheme::dark_for(Appearance system) const
     case Appearance::Undecided:
         break;
     }
-    return is_dark_time();
+    return isDarkTime();
 }
 
-Appearance AppTheme::is_system_dark_mode() const
+Appearance AppTheme::systemAppearance() const
 {
     const QString name = platform_.platformName();
     if (name == QLatin1String("Windows"))
-        return is_windows_dark_mode();
+        return windowsAppearance();
     if (name == QLatin1String("Darwin"))
-        return is_macos_dark_mode();
+        return macosAppearance();
     if (name == QLatin1String("Linux"))
-        return is_linux_dark_mode();
+        return linuxAppearance();
     return Appearance::Undecided;
 }
 
-Appearance AppTheme::is_windows_dark_mode() const
+Appearance AppTheme::windowsAppearance() const
 {
     const std::optional<quint32> lightTheme = platform_.appsUseLightTheme();
     if (!lightTheme)
@@ -210,7 +217,7 @@ Appearance AppTheme::is_windows_dark_mode() const
     return appearanceOf(*lightTheme == 0);
 }
 
-Appearance AppTheme::is_macos_dark_mode() const
+Appearance AppTheme::macosAppearance() const
 {
     // The key only exists while the dark appearance is on, so the read fails in light.
     const std::optional<int> status = platform_.runDefaultsReadAppleInterfaceStyle();
@@ -219,12 +226,12 @@ Appearance AppTheme::is_macos_dark_mode() const
     return appearanceOf(*status == 0);
 }
 
-Appearance AppTheme::is_linux_dark_mode() const
+Appearance AppTheme::linuxAppearance() const
 {
-    return color_scheme_appearance(platform_.portalColorScheme());
+    return colorSchemeAppearance(platform_.portalColorScheme());
 }
 
-Appearance AppTheme::color_scheme_appearance(std::optional<quint32> scheme)
+Appearance AppTheme::colorSchemeAppearance(std::optional<quint32> scheme)
 {
     if (scheme == 1u)
         return Appearance::Dark;
@@ -233,22 +240,35 @@ Appearance AppTheme::color_scheme_appearance(std::optional<quint32> scheme)
     return Appearance::Undecided;
 }
 
-bool AppTheme::is_dark_time() const
+bool AppTheme::isDarkTime() const
 {
     const int hour = clock_.now().time().hour();
     return hour >= 17 || hour < 8;
 }
 
-void AppTheme::set_dark(QApplication& app)
+void AppTheme::setDark(QApplication& app)
 {
-    app.setStyle(kFusion);
+    app.setStyle(new ThemeStyle);
     app.setPalette(darkPalette());
 }
 
-void AppTheme::set_light(QApplication& app)
+void AppTheme::setLight(QApplication& app)
 {
-    app.setStyle(kFusion);
+    app.setStyle(new ThemeStyle);
     app.setPalette(lightPalette());
+}
+
+void AppTheme::refresh_toolbar_chevrons(QWidget& window)
+{
+    // A tool bar's overflow button takes its picture when it is made, under the style
+    // of that moment.
+    for (QToolButton* button : window.findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        const auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+        const bool vertical = bar && bar->orientation() == Qt::Vertical;
+        button->setIcon(QApplication::style()->standardIcon(
+            vertical ? QStyle::SP_ToolBarVerticalExtensionButton : QStyle::SP_ToolBarHorizontalExtensionButton,
+            nullptr, button));
+    }
 }
 
 void AppTheme::nightCSS(QApplication& app)
@@ -261,7 +281,7 @@ void AppTheme::dayCSS(QApplication& app)
     app.setStyleSheet(dayStyleSheet());
 }
 
-void AppTheme::_apply_native_titlebar(bool dark) const
+void AppTheme::applyNativeTitleBar(bool dark) const
 {
     if (!window_)
         return;
@@ -272,12 +292,12 @@ void AppTheme::_apply_native_titlebar(bool dark) const
         quintptr handle = 0;
         if (!platform_.nativeWindowHandle(window_.data(), handle))
             return;
-        _set_windows_dark_titlebar(handle, dark);
+        setWindowsDarkTitleBar(handle, dark);
     } catch (...) {
     }
 }
 
-void AppTheme::_set_windows_dark_titlebar(quintptr handle, bool dark) const
+void AppTheme::setWindowsDarkTitleBar(quintptr handle, bool dark) const
 {
     const qint32 value = dark ? 1 : 0;
     platform_.setWindowAttribute(handle, kImmersiveDarkModeAttribute, &value, static_cast<int>(sizeof value));

@@ -31,45 +31,47 @@ public:
     AppTheme(const ThemePlatform& platform, const Clock& clock);
 
     // The window whose title bar follows the theme; it may be destroyed before the theme.
-    void register_window(QWidget* window);
+    void registerWindow(QWidget* window);
 
     // Decides and applies: style, palette, tooltip sheet, title bar. Does nothing
     // without a QApplication. On Linux, once the desktop portal has answered, every
     // preference it announces later is applied the same way (no preference: the clock
     // decides at that moment).
-    void apply_time_theme();
+    void applyTimeTheme();
 
     // true for dark.
-    bool should_use_dark() const;
-    Appearance is_system_dark_mode() const;
-    Appearance is_windows_dark_mode() const;
-    Appearance is_macos_dark_mode() const;
+    bool shouldUseDark() const;
+    Appearance systemAppearance() const;
+    Appearance windowsAppearance() const;
+    Appearance macosAppearance() const;
     // The desktop portal's colour-scheme preference; "no preference" is undecided.
-    Appearance is_linux_dark_mode() const;
+    Appearance linuxAppearance() const;
     // What a colour-scheme value says: 1 dark, 2 light, anything else undecided.
-    static Appearance color_scheme_appearance(std::optional<quint32> scheme);
+    static Appearance colorSchemeAppearance(std::optional<quint32> scheme);
     // Dark from 17:00 to 07:59 on the local clock.
-    bool is_dark_time() const;
+    bool isDarkTime() const;
 
-    // Style "Fusion" and the dark or light palette.
-    static void set_dark(QApplication& app);
-    static void set_light(QApplication& app);
+    // Style Fusion (as ThemeStyle draws it) and the dark or light palette.
+    static void setDark(QApplication& app);
+    static void setLight(QApplication& app);
+    // Gives the window's tool bar overflow buttons the picture of the style now set.
+    static void refresh_toolbar_chevrons(QWidget& window);
     // Replace the application's whole style sheet with the tooltip rule.
     static void nightCSS(QApplication& app);
     static void dayCSS(QApplication& app);
 
     // Colours the registered window's title bar; only Windows has anything to do.
-    void _apply_native_titlebar(bool dark) const;
-    void _set_windows_dark_titlebar(quintptr handle, bool dark) const;
+    void applyNativeTitleBar(bool dark) const;
+    void setWindowsDarkTitleBar(quintptr handle, bool dark) const;
 
     // DWMWA_USE_IMMERSIVE_DARK_MODE
     static constexpr int kImmersiveDarkModeAttribute = 20;
 
 private:
     // The system's answer where it has one, else the clock.
-    bool dark_for(Appearance system) const;
-    void apply_dark(bool dark);
-    void follow_portal();
+    bool darkFor(Appearance system) const;
+    void applyDark(bool dark);
+    void followPortal();
 
     const ThemePlatform& platform_;
     const Clock& clock_;

@@ -22,6 +22,9 @@ void PreviewWidget::paintEvent(QPaintEvent*)
     painter.translate(-frame.xoffset, -frame.yoffset);
     const bool outdated = source_.outdated && source_.outdated();
     paintScreenPreview(painter, *source_.state, frame, *source_.background, *source_.pen, *source_.brush, outdated);
-    if (const CoverageView* coverage = source_.coverage ? source_.coverage() : nullptr)
+    if (const CoverageView* coverage = source_.coverage ? source_.coverage() : nullptr) {
         paintCoverageOverlay(painter, *coverage, frame.xoffset, frame.yoffset, outdated);
+        // The shading would dim the plan's figures: they go over it again.
+        paintScreenPlanFigures(painter, *source_.state, frame, *source_.pen);
+    }
 }

@@ -247,7 +247,7 @@ public:
         services.facts.pointerBits = 64;
         services.facts.homeDir = home.path();
         services.themePlatform = &theme;
-        services.mydocs = home.path() + QStringLiteral("/Documents/zorvane");
+        services.documentsFolder = home.path() + QStringLiteral("/Documents/zorvane");
         services.metadata = &metadata;
         services.fileFacts = &fileFacts;
         services.stitcher = &stitcher;

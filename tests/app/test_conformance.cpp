@@ -194,18 +194,18 @@ TEST(ConformanceEnabled, AnImportSelectsTheCameraWithoutAReadOut)
     form(w).actionCreate_XML_from_Exif->trigger();
 
     EXPECT_EQ(form(w).comboBox_D->currentIndex(), 8);
-    EXPECT_EQ(f.s().KAMERA, QStringLiteral("ZOO"));
+    EXPECT_EQ(f.s().CAMERA, QStringLiteral("ZOO"));
     EXPECT_FALSE(form(w).verticalSlider_ZO->isEnabled());  // no get ran for the new camera
     EXPECT_FALSE(form(w).label_ZO->isEnabled());
     EXPECT_TRUE(form(w).actionSave_JavaScript->isEnabled());
     EXPECT_EQ(form(w).verticalSlider_MG->value(), 25);
-    EXPECT_EQ(f.s().MAXGIMBOVER, 25);  // the tilt slider's handler ran
+    EXPECT_EQ(f.s().TILT_OVERRIDE, 25);  // the tilt slider's handler ran
     EXPECT_EQ(form(w).label_MG->text(), QStringLiteral("25°"));
     EXPECT_EQ(f.s().plan.shots.size(), 2);
 
     form(w).horizontalSlider_H->setValue(7);
     EXPECT_TRUE(form(w).verticalSlider_ZO->isEnabled());
-    EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
+    EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QStringLiteral("tarvioSpherical"));
 }
 
 // ---- Create XML in every mode word ---------------------------------------------
@@ -219,7 +219,7 @@ TEST(ConformanceCreate, AfterAnImportTheEmptyModeWordShowsTheImportAgain)
     ASSERT_FALSE(folder.isEmpty());
     f.dialogs.fileAnswers.push_back(folder);
     form(w).actionCreate_XML_from_Exif->trigger();
-    ASSERT_EQ(f.s().GRID_DIRECTION, QString());
+    ASSERT_EQ(f.s().GRID_DIRECTION, GridDirection::None);
     const QString doc = f.s().XMLTEXT;
     const auto pts = shown(w);
     const QString xmlFile = f.s().XMLFILE;
@@ -244,10 +244,10 @@ TEST(ConformanceCreate, AnImportedCameraWithoutACatalogueRowLeavesCreateSilent)
     ASSERT_FALSE(folder.isEmpty());
     f.dialogs.fileAnswers.push_back(folder);
     form(w).actionCreate_XML_from_Exif->trigger();
-    EXPECT_EQ(f.s().KAMERA, QStringLiteral("P4P"));
+    EXPECT_EQ(f.s().CAMERA, QStringLiteral("P4P"));
     EXPECT_EQ(form(w).comboBox_D->currentIndex(), 0);
-    EXPECT_EQ(f.s().MAXGIMB, 30);
-    EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/P4P-GENERIC-2026-03-01_14h05m09s.xml"));
+    EXPECT_EQ(f.s().MAX_TILT, 30);
+    EXPECT_EQ(f.s().XMLFILE, f.s().documentsFolder + QStringLiteral("/P4P-GENERIC-2026-03-01_14h05m09s.xml"));
     // Aircraft yaw for a camera that is no gimbal camera.
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("yaw=\"10\"")));
     const QString doc = f.s().XMLTEXT;
@@ -288,9 +288,9 @@ TEST(ConformanceCreate, AnUnreadableFirstImageLeavesTheCameraToTheFirstImageRead
     EXPECT_TRUE(log.messages[1].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + broken + QStringLiteral(": ")));
     EXPECT_EQ(log.messages[2],
               QStringLiteral("Create generic xml from image folder with xmp-exif data, L1D-20c 24mm, 3 images"));
-    EXPECT_EQ(f.s().KAMERA, QStringLiteral("HAS"));
+    EXPECT_EQ(f.s().CAMERA, QStringLiteral("HAS"));
     EXPECT_EQ(form(w).comboBox_D->currentIndex(), 7);
-    EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/HAS-GENERIC-2026-03-01_14h05m09s.xml"));
+    EXPECT_EQ(f.s().XMLFILE, f.s().documentsFolder + QStringLiteral("/HAS-GENERIC-2026-03-01_14h05m09s.xml"));
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("CAM HAS 2 pictures</title>")));
     EXPECT_FALSE(f.s().XMLTEXT.contains(QStringLiteral(" id=\"1\">")));
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<pict bracket=\"1\" id=\"2\">")));
@@ -370,7 +370,7 @@ TEST(ConformanceFiles, AfterGo4AndImportTheCsvIsStillThatOfTheLastGrid)
     const QString svgFile = f.s().SVGFILE;
     ASSERT_FALSE(csvText.isEmpty());
     form(w).actionSpark->trigger();
-    EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/SPA-GO4-ZENITH-0.xml"));
+    EXPECT_EQ(f.s().XMLFILE, f.s().documentsFolder + QStringLiteral("/SPA-GO4-ZENITH-0.xml"));
 
     const QString xmlTarget = f.home.path() + QStringLiteral("/go4.xml");
     const QString csvTarget = f.home.path() + QStringLiteral("/plan.csv");
@@ -380,7 +380,7 @@ TEST(ConformanceFiles, AfterGo4AndImportTheCsvIsStillThatOfTheLastGrid)
     form(w).actionSave_SVG->trigger();  // cancelled: only the proposal matters here
     EXPECT_EQ(f.dialogs.fileTitles, (QStringList{QStringLiteral("Save XML File"), QStringLiteral("Save CSV File"),
                                                  QStringLiteral("Save SVG File")}));
-    EXPECT_EQ(f.dialogs.fileProposals, (QStringList{f.s().mydocs + QStringLiteral("/SPA-GO4-ZENITH-0.xml"), csvFile, svgFile}));
+    EXPECT_EQ(f.dialogs.fileProposals, (QStringList{f.s().documentsFolder + QStringLiteral("/SPA-GO4-ZENITH-0.xml"), csvFile, svgFile}));
     EXPECT_EQ(readAll(csvTarget), csvText.toUtf8());
     EXPECT_TRUE(readAll(xmlTarget).contains("<title>DJI GO4 SPA</title>"));
     EXPECT_EQ(f.s().LASTFILE, f.home.path());

@@ -2,10 +2,13 @@
 // and nothing of it while it is off.
 #include "app_fixture.h"
 #include "coverage_overlay.h"
+#include "preview.h"
 #include "import/dji_fixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,6 +60,16 @@ QString importedRow(AppFixture& f)
     return folder;
 }
 
+// A tele camera's grid in four rows with its 9 zenith shots: the holes between its
+// rows lie within the camera's reach.
+void planWithHolesWithinReach(MainWindow& w)
+{
+    form(w).comboBox_D->setCurrentIndex(19);
+    form(w).comboBox_Z->setCurrentIndex(3);
+    form(w).verticalSlider_V->setValue(4);
+    w.planner().createXml();
+}
+
 // "Compare with plan" answered with `plan`: the plan is read and paired away from the
 // window, so nothing shows until the window's events run.
 void compareWith(AppFixture& f, const QString& plan)
@@ -82,10 +95,9 @@ TEST(CoverageWindow, TheViewMenuHoldsTheCoverageAndItsCommands)
     EXPECT_FALSE(form(w).menuAPP->actions().contains(form(w).actionShow_coverage));
     EXPECT_EQ(form(w).actionShow_coverage->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+H")));
 
-    // Extra shots exist only while the coverage is shown and has holes; a comparison
-    // only for images.
-    form(w).comboBox_Z->setCurrentIndex(0);
-    w.planner().createXml();
+    // Extra shots exist only while the coverage is shown and has holes within reach; a
+    // comparison only for images.
+    planWithHolesWithinReach(w);
     EXPECT_FALSE(form(w).actionSave_fill_shots->isEnabled());
     EXPECT_FALSE(form(w).actionCompare_plan->isEnabled());
     form(w).actionShow_coverage->trigger();
@@ -103,8 +115,7 @@ TEST(CoverageWindow, TheExtraShotsAreDrawnCountedAndSavedAsTheFilterChosen)
     AppFixture f;
     MainWindow& w = f.w();
     w.show();
-    form(w).comboBox_Z->setCurrentIndex(0);  // no zenith shots: the top stays open
-    w.planner().createXml();
+    planWithHolesWithinReach(w);
     EXPECT_EQ(pixelsOf(previewPixels(w), coverage_overlay::kFillMarker), 0);
     form(w).actionShow_coverage->trigger();
     const FillShots& fill = w.coverageShown()->fill;
@@ -116,7 +127,9 @@ TEST(CoverageWindow, TheExtraShotsAreDrawnCountedAndSavedAsTheFilterChosen)
     f.dialogs.fileAnswers.push_back(csv);
     form(w).actionSave_fill_shots->trigger();
     EXPECT_EQ(f.dialogs.fileFilters.last(), QStringLiteral("CSV shot list (*.csv);;Papywizard XML (*.xml)"));
-    EXPECT_EQ(f.dialogs.fileProposals.last(), f.s().XMLFILE.chopped(4) + QStringLiteral("-extra.csv"));
+    // A short name after the plan, beside its XML, whose own long name stays.
+    EXPECT_EQ(f.dialogs.fileProposals.last(), QFileInfo(f.s().XMLFILE).path() + QStringLiteral("/AI3T-18x4-extra.csv"));
+    EXPECT_TRUE(f.s().XMLFILE.contains(QStringLiteral(" gimbal=")));
     EXPECT_EQ(readAll(csv), fillShotsCsv(f.s(), fill).toUtf8());
     EXPECT_EQ(f.statusText(), QStringLiteral("File ") + csv + QStringLiteral("saved"));
 
@@ -216,6 +229,57 @@ TEST(CoverageWindow, OffAtStartAndLeavesThePreviewAsItWas)
     form(w).actionShow_coverage->trigger();
     EXPECT_EQ(w.coverageShown(), nullptr);
     EXPECT_EQ(previewPixels(w), before);
+}
+
+TEST(CoverageWindow, ThePlansFiguresAtTheTopStayWhiteOverTheShading)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.show();
+    form(w).comboBox_Z->setCurrentIndex(0);  // the sky above the top row open: shaded where the figures are
+    w.planner().createXml();
+    const QImage plain = previewPixels(w);
+    form(w).actionShow_coverage->trigger();
+    const QImage shown = previewPixels(w);
+    ASSERT_TRUE(shaded(shown, 100, 2));
+    // The letters alone, drawn where the preview draws them.
+    QImage letters(plain.size(), QImage::Format_ARGB32_Premultiplied);
+    letters.fill(Qt::transparent);
+    {
+        QPainter p(&letters);
+        paintScreenPlanFigures(p, f.s(), PreviewFrame{0, 0, w.planner().fontIncrement()}, QPen(Qt::black));
+    }
+    int white = 0, kept = 0;
+    for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < letters.width(); ++x) {
+            const QColor l = QColor::fromRgba(letters.pixel(x, y));
+            if (l.alpha() < 200 || l.lightness() < 180)
+                continue;
+            ++white;
+            const QColor c = shown.pixel(x, y);
+            kept += c.lightness() > 150 && c.red() - c.green() < 40;
+        }
+    ASSERT_GT(white, 50);
+    EXPECT_EQ(kept, white) << "white letters, not magenta ones";
+    EXPECT_EQ(previewPixels(w).size(), plain.size());
+}
+
+TEST(CoverageWindow, BeforeAnyPlanItAsksForOneAndDrawsNothing)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    w.show();
+    ASSERT_TRUE(f.s().plan.shots.isEmpty());
+    const QImage before = previewPixels(w);
+    form(w).actionShow_coverage->trigger();
+    EXPECT_EQ(f.statusText().toStdString(), "Create a plan or import a folder first");
+    EXPECT_EQ(previewPixels(w), before) << "no shading, no figures";
+    EXPECT_FALSE(form(w).actionSave_fill_shots->isEnabled());
+    // Still on, it shows the first plan made.
+    w.planner().createXml();
+    EXPECT_NE(previewPixels(w), before);
+    ASSERT_NE(w.coverageShown(), nullptr);
+    EXPECT_EQ(w.coverageShown()->coverage.status, CoverageStatus::Ok);
 }
 
 TEST(CoverageWindow, TheZenithShotsCloseTheHoleAtTheTop)

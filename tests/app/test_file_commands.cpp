@@ -102,10 +102,10 @@ TEST(SaveCsvAndJs, ProposeThePlanPathsAndWriteTheTexts)
     form(f.w()).actionSave_JavaScript->trigger();
 
     EXPECT_EQ(f.dialogs.fileTitles, (QStringList{QStringLiteral("Save CSV File"), QStringLiteral("Save Korvelo JavaScript File")}));
-    EXPECT_EQ(f.dialogs.fileProposals, (QStringList{f.s().CSVFILE, f.s().JAVFILE}));
+    EXPECT_EQ(f.dialogs.fileProposals, (QStringList{f.s().CSVFILE, f.s().JSFILE}));
     EXPECT_EQ(readAll(csv), f.s().CSVTEXT.toUtf8());
     EXPECT_TRUE(readAll(csv).contains("\nYAW;PITCH\n"));
-    EXPECT_EQ(readAll(js), f.s().JAVTEXT.toUtf8());
+    EXPECT_EQ(readAll(js), f.s().JSTEXT.toUtf8());
     EXPECT_EQ(f.statusText(), QStringLiteral("File ") + js + QStringLiteral("saved"));
     EXPECT_TRUE(f.s().LASTFILE.isEmpty());  // only Save XML remembers a folder
 }

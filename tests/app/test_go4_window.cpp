@@ -15,13 +15,13 @@ TEST(Go4Window, MavicProSelectsTheCameraFixesTheTiltAndShowsThePattern)
     MainWindow& w = f.w();
     form(w).actionMavic->trigger();
     EXPECT_EQ(form(w).comboBox_D->currentIndex(), 5);
-    EXPECT_EQ(f.s().KAMERA, QStringLiteral("MAV"));
-    EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("DJI GO4"));
+    EXPECT_EQ(f.s().CAMERA, QStringLiteral("MAV"));
+    EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QStringLiteral("DJI GO4"));
     EXPECT_EQ(form(w).verticalSlider_MG->value(), 15);
     EXPECT_FALSE(form(w).verticalSlider_MG->isEnabled());
     EXPECT_EQ(form(w).label_MG->text(), QStringLiteral("15°"));
-    EXPECT_EQ(f.s().MAXGIMBOVER, 15);
-    EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/MAV-GO4-ZENITH-0.xml"));
+    EXPECT_EQ(f.s().TILT_OVERRIDE, 15);
+    EXPECT_EQ(f.s().XMLFILE, f.s().documentsFolder + QStringLiteral("/MAV-GO4-ZENITH-0.xml"));
     EXPECT_EQ(entries(f.s().XMLTEXT), 34);
     EXPECT_EQ(f.s().plan.shots.size(), 34);
     EXPECT_EQ(form(w).textEdit->toPlainText(), f.s().XMLTEXT);
@@ -38,7 +38,7 @@ TEST(Go4Window, MavicProSelectsTheCameraFixesTheTiltAndShowsThePattern)
 
     // A change of the zenith combo makes a generated plan again and frees the tilt slider.
     form(w).comboBox_Z->setCurrentIndex(2);
-    EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
+    EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QStringLiteral("tarvioSpherical"));
     EXPECT_TRUE(form(w).verticalSlider_MG->isEnabled());
     EXPECT_EQ(form(w).verticalSlider_MG->value(), 20);
 }

@@ -31,12 +31,12 @@ TEST(ImportWindow, TwoMavic2ProImagesBecomeAGenericDocument)
     EXPECT_EQ(f.dialogs.fileTitles, QStringList{QStringLiteral("Choose Directory")});
     EXPECT_EQ(f.dialogs.fileProposals, QStringList{f.home.path()});
     EXPECT_EQ(form(w).comboBox_D->currentIndex(), 7);
-    EXPECT_EQ(f.s().KAMERA, QStringLiteral("HAS"));
+    EXPECT_EQ(f.s().CAMERA, QStringLiteral("HAS"));
     EXPECT_EQ(form(w).verticalSlider_MG->value(), 25);
-    EXPECT_EQ(f.s().GRID_DIRECTION, QString());
+    EXPECT_EQ(f.s().GRID_DIRECTION, GridDirection::None);
     EXPECT_EQ(f.s().LASTFILE, folder);
-    EXPECT_EQ(f.s().LD, QStringLiteral("2026:05:01 10:00:07"));
-    EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/HAS-GENERIC-2026-03-01_14h05m09s.xml"));
+    EXPECT_EQ(f.s().END_TIME, QStringLiteral("2026:05:01 10:00:07"));
+    EXPECT_EQ(f.s().XMLFILE, f.s().documentsFolder + QStringLiteral("/HAS-GENERIC-2026-03-01_14h05m09s.xml"));
     EXPECT_EQ(f.statusText(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, L1D-20c 24mm, 2 images"));
     EXPECT_EQ(form(w).textEdit->toPlainText(), f.s().XMLTEXT);
@@ -73,7 +73,7 @@ TEST(ImportWindow, CancelAndRefusedFolders)
     EXPECT_EQ(f.dialogs.boxes[0].kind, QStringLiteral("information"));
     EXPECT_EQ(f.dialogs.boxes[0].title, QStringLiteral("Images not available locally"));
     EXPECT_EQ(f.s().LASTFILE, folder);
-    EXPECT_EQ(f.s().GRID_DIRECTION, QString());
+    EXPECT_EQ(f.s().GRID_DIRECTION, GridDirection::None);
     EXPECT_TRUE(f.s().XMLTEXT.isEmpty());
     EXPECT_EQ(form(w).textEdit->toPlainText(), helpText());
     EXPECT_EQ(f.statusText(), QStringLiteral("before"));
@@ -94,7 +94,7 @@ TEST(ImportWindow, AFolderWithoutImagesShowsTheFailureNote)
     EXPECT_EQ(form(f.w()).textEdit->font().family(), QStringLiteral("Arial"));
     EXPECT_EQ(form(f.w()).textEdit->font().pointSize(), 13);
     EXPECT_TRUE(f.s().plan.shots.isEmpty());
-    EXPECT_EQ(f.s().GRID_DIRECTION, QString());
+    EXPECT_EQ(f.s().GRID_DIRECTION, GridDirection::None);
 }
 
 namespace {
@@ -173,7 +173,7 @@ TEST(ImportWindow, ImagesThatCouldNotBeReadAreNamedAndTheTitleCountsTheDocuments
     form(w).actionCreate_XML_from_Exif->trigger();
 
     // The camera comes from the first image that could be read.
-    EXPECT_EQ(f.s().KAMERA, QStringLiteral("HAS"));
+    EXPECT_EQ(f.s().CAMERA, QStringLiteral("HAS"));
     EXPECT_EQ(form(w).comboBox_D->currentIndex(), 7);
     const QString document = form(w).textEdit->toPlainText();
     EXPECT_TRUE(document.contains(QStringLiteral("<title>24mm model L1D-20c CAM HAS 2 pictures</title>")))

@@ -110,7 +110,7 @@ TEST(OutdatedPlan, EverySaveAsksFirstAndNamesWhatChanged)
         if (!outdated)
             continue;
         // The last save offered wrote the plan shown.
-        const QString lastSaved = form(w).actionSave_JavaScript->isEnabled() ? f.s().JAVTEXT : f.s().CSVTEXT;
+        const QString lastSaved = form(w).actionSave_JavaScript->isEnabled() ? f.s().JSTEXT : f.s().CSVTEXT;
         EXPECT_EQ(readAll(f.home.path() + QStringLiteral("/saved")), lastSaved.toUtf8());
         EXPECT_EQ(f.s().CSVTEXT, csv);
         EXPECT_EQ(form(w).textEdit->toPlainText(), xml);

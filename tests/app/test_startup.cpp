@@ -52,23 +52,23 @@ TEST(StartUp, WindowStateAfterConstruction)
     EXPECT_EQ(form(w).textEdit->currentFont().pointSize(), 13);
 
     const PlanState& s = f.s();
-    EXPECT_EQ(s.KAMERA, QStringLiteral("X3"));
-    EXPECT_EQ(s.GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
-    EXPECT_EQ(s.RASTER, QStringLiteral("spherical"));
-    EXPECT_EQ(s.GIMBAL, QStringLiteral("drone"));
-    EXPECT_EQ(s.AHO, 6);
-    EXPECT_EQ(s.AVE, 3);
-    EXPECT_EQ(s.CUT, 30.0);
-    EXPECT_EQ(s.MAXGIMB, 30);
-    EXPECT_EQ(s.MAXGIMBOVER, 30);
-    EXPECT_EQ(s.FOH, 83.97);
-    EXPECT_EQ(s.FOV, 67.14);
+    EXPECT_EQ(s.CAMERA, QStringLiteral("X3"));
+    EXPECT_EQ(gridDirectionWord(s.GRID_DIRECTION), QStringLiteral("tarvioSpherical"));
+    EXPECT_EQ(rasterWord(s.RASTER), QStringLiteral("spherical"));
+    EXPECT_EQ(gimbalWord(s.GIMBAL), QStringLiteral("drone"));
+    EXPECT_EQ(s.COLUMNS, 6);
+    EXPECT_EQ(s.ROWS, 3);
+    EXPECT_EQ(s.OVERLAP, 30.0);
+    EXPECT_EQ(s.MAX_TILT, 30);
+    EXPECT_EQ(s.TILT_OVERRIDE, 30);
+    EXPECT_EQ(s.HFOV, 83.97);
+    EXPECT_EQ(s.VFOV, 67.14);
     EXPECT_EQ(w.previewFrame().xoffset, 20);
     EXPECT_EQ(w.previewFrame().yoffset, 100 + form(w).toolBar->height());
     EXPECT_EQ(s.SCALE, 1.5);
-    EXPECT_EQ(s.FD, QStringLiteral("2026-03-01_14h05m09s"));
-    EXPECT_EQ(s.LD, s.FD);
-    EXPECT_EQ(s.mydocs, f.home.path() + QStringLiteral("/Documents/zorvane"));
+    EXPECT_EQ(s.START_TIME, QStringLiteral("2026-03-01_14h05m09s"));
+    EXPECT_EQ(s.END_TIME, s.START_TIME);
+    EXPECT_EQ(s.documentsFolder, f.home.path() + QStringLiteral("/Documents/zorvane"));
     EXPECT_TRUE(s.plan.shots.isEmpty());
     EXPECT_EQ(w.planner().lensFocalLengths(), (std::array<int, 5>{12, 15, 17, 25, 45}));
     EXPECT_EQ(w.planner().fontIncrement(), 4);
@@ -101,13 +101,13 @@ TEST(DocumentsFolder, UnderDocumentsWhenThereIsOneElseUnderHome)
 TEST(DocumentsFolder, CreatedOnceThenReportedAsExisting)
 {
     QTemporaryDir home;
-    const QString mydocs = home.path() + QStringLiteral("/zorvane");
+    const QString documentsFolder = home.path() + QStringLiteral("/zorvane");
     std::ostringstream first, second;
-    EXPECT_TRUE(prepareDocumentsFolder(mydocs, first));
-    EXPECT_EQ(first.str(), "INFO:root:" + mydocs.toStdString() + " created\n");
-    EXPECT_TRUE(QFileInfo(mydocs).isDir());
-    EXPECT_TRUE(prepareDocumentsFolder(mydocs, second));
-    EXPECT_EQ(second.str(), "INFO:root:" + mydocs.toStdString() + " exist allready\n");
+    EXPECT_TRUE(prepareDocumentsFolder(documentsFolder, first));
+    EXPECT_EQ(first.str(), "INFO:root:" + documentsFolder.toStdString() + " created\n");
+    EXPECT_TRUE(QFileInfo(documentsFolder).isDir());
+    EXPECT_TRUE(prepareDocumentsFolder(documentsFolder, second));
+    EXPECT_EQ(second.str(), "INFO:root:" + documentsFolder.toStdString() + " exist allready\n");
 }
 
 TEST(DocumentsFolder, AFileInItsPlaceOrAnImpossiblePathIsReportedAndStartUpGoesOn)

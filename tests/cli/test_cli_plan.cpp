@@ -2,8 +2,14 @@
 // "Create XML" give the documents the window's save commands write, byte for byte.
 #include "cli_fixture.h"
 #include "coverage.h"
+#include "coverage_fill.h"
+#include "positions.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -207,10 +213,19 @@ TEST(PlanCommand, WritesWhatTheWindowSavesForTheSameChoices)
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.fill.csv"))), coverage.fillCsv);
         EXPECT_EQ(CliFixture::readFile(f.path(QStringLiteral("cli.fill.xml"))), coverage.fillXml);
         EXPECT_TRUE(r.out.isEmpty());
-        // One line for the plan.
-        const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // One line for the plan, and where a hole reaches beyond the tilt the line that
+        // says what would close it.
+        QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const Plan counted = coveragePlanOf(w.planner().state().plan);
+        if (fillShots(counted, highestTilt(counted)).openSkyPercent > 0) {
+            ASSERT_GE(lines.size(), 2) << r.err.toStdString();
+            const QString sky = lines.takeLast();
+            EXPECT_TRUE(sky.startsWith(QStringLiteral("plan: open sky "))) << sky.toStdString();
+            EXPECT_TRUE(sky.contains(QStringLiteral(" cannot be reached with this camera: add zenith shots")))
+                << sky.toStdString();
+        }
         ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
-        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("plan: ") + w.planner().state().KAMERA + QLatin1Char(' ')))
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("plan: ") + w.planner().state().CAMERA + QLatin1Char(' ')))
             << r.err.toStdString();
     }
 }
@@ -229,6 +244,75 @@ TEST(PlanCommand, OneDocumentGoesToStandardOutput)
     EXPECT_TRUE(r.err.contains(
         QStringLiteral("\u2192 ") + f.path(QStringLiteral("cli.xml")) + QStringLiteral(", standard output\n")))
         << r.err.toStdString();
+}
+
+TEST(PlanCommand, TheExtraShotsLeaveTheSkyBeyondTheTiltAndSayWhatWouldCloseIt)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        const char* skyLine;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"every hole opens into the sky", args({"--camera", "MAV", "--overlap", "25", "--fill-csv", "-"}),
+         "plan: open sky 15.0 % above pitch 42 \u00b7 the sky above pitch 45 cannot be reached with this camera: "
+         "add zenith shots (--zenith 2) or a higher tilt"},
+        {"the same as a Papywizard document", args({"--camera", "MAV", "--overlap", "25", "--fill-xml", "-"}),
+         "plan: open sky 15.0 % above pitch 42 \u00b7 the sky above pitch 45 cannot be reached with this camera: "
+         "add zenith shots (--zenith 2) or a higher tilt"},
+        {"zenith shots reach the sky", args({"--camera", "MAV", "--zenith", "5", "--fill-csv", "-"}), nullptr},
+        {"no extra shots asked for", args({"--camera", "MAV", "--overlap", "25", "--coverage-json", "-"}), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliFixture f;
+        const CliResult r = f.run(QStringList{QStringLiteral("plan")} + c.arguments);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), c.skyLine ? 2 : 1) << r.err.toStdString();
+        if (c.skyLine) {
+            EXPECT_EQ(lines[1].toStdString(), c.skyLine);
+        }
+    }
+    // Not one extra shot chases the notches under the open sky.
+    CliFixture f;
+    const CliResult r = f.run(args({"plan", "--camera", "MAV", "--overlap", "25", "--fill-csv", "-"}));
+    EXPECT_EQ(r.out.split('\n').mid(1).join('\n'), QByteArray("YAW;PITCH\n")) << r.out.constData();
+    EXPECT_TRUE(r.out.startsWith("tarvioSpherical MAV 7x3 25% 28mm 0 extra shots;")) << r.out.constData();
+}
+
+TEST(PlanCommand, TheHuginTemplateAndTheCoverageReportWriteAnglesAsPeopleWriteThem)
+{
+    // Seven columns: the generator's sums of a step of 51.43 degrees.
+    CliFixture f;
+    const CliResult pto = f.run(args({"plan", "--camera", "MAV", "--overlap", "25", "--pto", "-"}));
+    ASSERT_EQ(pto.status, 0) << pto.err.toStdString();
+    const QRegularExpression angle(QStringLiteral(" ([ypr])(-?[0-9.e+-]+)"));
+    int yaws = 0;
+    for (const QByteArray& line : pto.out.split('\n')) {
+        if (!line.startsWith("i "))
+            continue;
+        for (auto m = angle.globalMatch(QString::fromLatin1(line)); m.hasNext();) {
+            const QRegularExpressionMatch a = m.next();
+            EXPECT_LE(a.captured(2).section(QLatin1Char('.'), 1).size(), 9) << line.constData();
+            if (a.captured(1) == QLatin1String("y")) {
+                ++yaws;
+                EXPECT_GT(a.captured(2).toDouble(), -180) << line.constData();
+                EXPECT_LE(a.captured(2).toDouble(), 180) << line.constData();
+            }
+        }
+    }
+    EXPECT_GT(yaws, 10);
+    EXPECT_TRUE(pto.out.contains(" y102.85 ") || pto.out.contains(" y-102.85 ")) << pto.out.constData();
+
+    const CliResult json = f.run(args({"plan", "--camera", "MAV", "--overlap", "25", "--coverage-json", "-"}));
+    ASSERT_EQ(json.status, 0) << json.err.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(json.out).contains(QRegularExpression(QStringLiteral("[0-9]\\.[0-9]{10,}"))))
+        << json.out.constData();
+    for (const QJsonValue& shot : QJsonDocument::fromJson(json.out).object().value(QStringLiteral("shots")).toArray()) {
+        const double yaw = shot.toObject().value(QStringLiteral("yaw")).toDouble();
+        EXPECT_TRUE(yaw > -180 && yaw <= 180) << yaw;
+    }
 }
 
 // A choice the window would not take, or an output the plan cannot have: the message

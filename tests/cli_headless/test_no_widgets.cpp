@@ -31,7 +31,7 @@ protected:
         sv.program.clock = &clock;
         sv.program.facts.platformName = QStringLiteral("Linux");
         sv.program.facts.homeDir = home.path();
-        sv.program.mydocs = home.path() + QStringLiteral("/Documents/zorvane");
+        sv.program.documentsFolder = home.path() + QStringLiteral("/Documents/zorvane");
         sv.program.fileFacts = &facts;
         sv.cores = 2;
     }

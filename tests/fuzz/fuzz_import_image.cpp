@@ -1,5 +1,5 @@
 // Arbitrary bytes as an image file, through exiv2 and the import's code path of
-// xmpDNG: the read, the shot computation and the document they end up in.
+// importedImageEntry: the read, the shot computation and the document they end up in.
 #include "clock.h"
 #include "exifimport.h"
 #include "fuzz_checks.h"
@@ -21,7 +21,7 @@ public:
     void information(const QString&, const QString&) override {}
     void warning(const QString&, const QString&) override {}
     void selectCameraRow(int) override {}
-    void calc() override {}
+    void recomputeLens() override {}
 };
 
 struct Folder {
@@ -56,21 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const SystemFileFacts facts(QStringLiteral("Linux"));
     const ImportOutcome outcome = runImport(s, folder.dir.path(), host, reader, facts, clock);
     checkShots(s.plan.shots);
-    checkPosition(s.COOR);
+    checkPosition(s.GPS_POSITION);
     if (outcome == ImportOutcome::Succeeded) {
         checkDocument(s.XMLTEXT);
         checkEntries(s.XMLTEXT);
     }
 
     // The gimbal path of the computation for the same file.
-    s.KAMERA = QStringLiteral("OSM");
+    s.CAMERA = QStringLiteral("OSM");
     const ImageMetadata image = reader.read(folder.first);
     if (image.pixelWidth < 0 || image.pixelHeight < 0)
         fuzzFail("negative picture size", folder.first);
     for (auto it = image.tags.constBegin(); it != image.tags.constEnd(); ++it)
         if (std::find(std::begin(tagkey::ALL), std::end(tagkey::ALL), it.key().toStdString()) == std::end(tagkey::ALL))
             fuzzFail("a tag the import does not use", it.key());
-    const QString entry = xmpDNG(s, folder.first, 1, QString(), true, image, host);
+    const QString entry = importedImageEntry(s, folder.first, 1, QString(), true, image, host);
     if (!entry.isEmpty())
         checkEntries(entry);
     return 0;

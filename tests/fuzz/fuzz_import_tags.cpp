@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ImportOutcome outcome = runImport(s, facts.folder(), host, reader, facts, clock);
 
     checkShots(s.plan.shots);
-    checkPosition(s.COOR);
+    checkPosition(s.GPS_POSITION);
     if (outcome == ImportOutcome::Succeeded) {
         checkDocument(s.XMLTEXT);
         checkEntries(s.XMLTEXT);
@@ -67,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The gimbal cameras and the OSMO take other paths through the computation.
     for (const char* code : {"HAS", "OSM"}) {
         const ShotValues shot = computeShot(tags, QString::fromLatin1(code));
-        checkPosition(shot.COOR);
+        checkPosition(shot.GPS_POSITION);
         checkPoints({shot.point});
         if (!(std::fabs(shot.roll) <= kMaxAngle))
             fuzzFail("roll not held", QString::number(shot.roll));
-        const QString entryLine = xml_lineR(shot.yaw, shot.pitch, 1, false, QString());
+        const QString entryLine = importedEntry(shot.yaw, shot.pitch, 1, false, QString());
         checkEntries(entryLine);
     }
     return 0;

@@ -144,7 +144,7 @@ public:
         rows.append(row);
         events.append(QStringLiteral("row"));
     }
-    void calc() override
+    void recomputeLens() override
     {
         ++calcs;
         events.append(QStringLiteral("calc"));

@@ -27,18 +27,18 @@ const QDateTime kNow(QDate(2024, 6, 1), QTime(12, 0, 0));
 PlanState startState()
 {
     PlanState s;
-    s.mydocs = QStringLiteral("/home/u/Documents/zorvane");
+    s.documentsFolder = QStringLiteral("/home/u/Documents/zorvane");
     s.PLATFORM = QStringLiteral("Linux");
-    s.FD = QStringLiteral("2024-06-01_11h00m00s");
-    s.LD = s.FD;
-    s.GRID_DIRECTION = QStringLiteral("Litchi");
-    s.KAMERA = QStringLiteral("MAV");
+    s.START_TIME = QStringLiteral("2024-06-01_11h00m00s");
+    s.END_TIME = s.START_TIME;
+    s.GRID_DIRECTION = GridDirection::Litchi;
+    s.CAMERA = QStringLiteral("MAV");
     s.CROP = 5.835;
     s.FOCAL = 4.799;
-    s.MAXGIMB = 20;
-    s.MAXGIMBOVER = 20;
+    s.MAX_TILT = 20;
+    s.TILT_OVERRIDE = 20;
     s.CSVTEXT = QStringLiteral("csv of the last plan");
-    s.JAVTEXT = QStringLiteral("js of the last plan");
+    s.JSTEXT = QStringLiteral("js of the last plan");
     s.XMLTEXT = QStringLiteral("xml of the last plan");
     s.plan.shots = {Shot{}, Shot{}};
     return s;
@@ -50,7 +50,7 @@ void connectCalc(RecordingHost& host, PlanState& s)
     host.onCalc = [&s] {
         deriveLens(s, LENS_FOCAL_LENGTHS[0], 24);
         deriveFieldOfView(s);
-        s.MAXGIMB = s.MAXGIMBOVER;
+        s.MAX_TILT = s.TILT_OVERRIDE;
     };
 }
 
@@ -162,13 +162,13 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     EXPECT_EQ(s.XMLTEXT.toStdString(), expected.toStdString());
     EXPECT_TRUE(wellFormed(s.XMLTEXT));
 
-    EXPECT_EQ(s.KAMERA, QStringLiteral("AIS"));
+    EXPECT_EQ(s.CAMERA, QStringLiteral("AIS"));
     EXPECT_EQ(host.rows, QList<int>{findCameraRow(QStringLiteral("AIS"))});
     EXPECT_EQ(host.calcs, 1);
-    EXPECT_EQ(s.MAXGIMB, 30) << "the row's tilt, after calc kept the override";
+    EXPECT_EQ(s.MAX_TILT, 30) << "the row's tilt, after calc kept the override";
     EXPECT_EQ(s.LASTFILE, dir.path());
-    EXPECT_EQ(s.LD, d3);
-    EXPECT_EQ(s.COOR, QStringLiteral("-8.5\u00b0 -47.375\u00b0 50.2m"));
+    EXPECT_EQ(s.END_TIME, d3);
+    EXPECT_EQ(s.GPS_POSITION, QStringLiteral("-8.5\u00b0 -47.375\u00b0 50.2m"));
     EXPECT_EQ(s.XMLFILE, QStringLiteral("/home/u/Documents/zorvane/AIS-GENERIC-2024-06-01_12h00m00s.xml"));
     // Yaw 0, (90-0)*1.5; round(45.6)*1.5, 120*1.5; round(-170.4) = -170 is yaw 190, 82.5 to even.
     EXPECT_EQ(points(s), (QVector<ShotPoint>{{0, 135}, {69, 180}, {285, 82}}));
@@ -186,10 +186,10 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
         EXPECT_EQ(shot.pitch, read[i].pitch) << i;
         EXPECT_EQ(shot.file, dir.filePath(QLatin1String(read[i].name)));
     }
-    EXPECT_EQ(s.plan.lens.hfov, s.FOH);
-    EXPECT_EQ(s.plan.lens.vfov, s.FOV);
+    EXPECT_EQ(s.plan.lens.hfov, s.HFOV);
+    EXPECT_EQ(s.plan.lens.vfov, s.VFOV);
     EXPECT_EQ(s.plan.lens.width, 5464) << "the recognised camera's image size";
-    EXPECT_EQ(s.GRID_DIRECTION, QStringLiteral("GENERIC")) << "the window clears it after its own steps";
+    EXPECT_EQ(gridDirectionWord(s.GRID_DIRECTION), QStringLiteral("GENERIC")) << "the window clears it after its own steps";
     ASSERT_FALSE(host.statuses.isEmpty());
     EXPECT_EQ(host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC3411 24mm, 3 images"));
@@ -199,7 +199,7 @@ TEST(ImportDocument, FixtureFolderBecomesTheGenericMission)
     EXPECT_EQ(host.boxes[0].text,
         QStringLiteral("Read without angles, placed at yaw 0 pitch 0: DJI_0001.JPG (no DJI gimbal angles)."));
     EXPECT_EQ(s.CSVTEXT, QStringLiteral("csv of the last plan"));
-    EXPECT_EQ(s.JAVTEXT, QStringLiteral("js of the last plan"));
+    EXPECT_EQ(s.JSTEXT, QStringLiteral("js of the last plan"));
 }
 
 // Roll and picture size go with the shots; the document and the status have no place
@@ -261,9 +261,9 @@ TEST(ImportRecognition, TwoImagesOfL1D20cSelectTheHasselbladGimbal)
     PlanState s = startState();
     connectCalc(f.host, s);
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
-    EXPECT_EQ(s.KAMERA, QStringLiteral("HAS"));
+    EXPECT_EQ(s.CAMERA, QStringLiteral("HAS"));
     EXPECT_EQ(f.host.rows, QList<int>{7});
-    EXPECT_EQ(s.MAXGIMB, 25);
+    EXPECT_EQ(s.MAX_TILT, 25);
     EXPECT_EQ(f.host.events.mid(0, 2), (QStringList{"calc", "row"}));
     EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 1, "a", -20, 100)));
     EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 2, "b", -25, -100)));
@@ -281,12 +281,12 @@ TEST(ImportRecognition, CameraWithoutCatalogueRowKeepsComboLensAndTilt)
     PlanState s = startState();
     connectCalc(f.host, s);
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
-    EXPECT_EQ(s.KAMERA, QStringLiteral("P4P"));
+    EXPECT_EQ(s.CAMERA, QStringLiteral("P4P"));
     EXPECT_TRUE(f.host.rows.isEmpty());
     EXPECT_EQ(f.host.calcs, 0);
-    EXPECT_EQ(s.MAXGIMB, 20);
+    EXPECT_EQ(s.MAX_TILT, 20);
     EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 2, "b", -20, 6))) << "aircraft yaw";
-    EXPECT_TRUE(s.XMLFILE.startsWith(s.mydocs + QStringLiteral("/P4P-GENERIC-")));
+    EXPECT_TRUE(s.XMLFILE.startsWith(s.documentsFolder + QStringLiteral("/P4P-GENERIC-")));
     // The lens values of the plan before the import: MAV, 4.799 x 5.835.
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<preset>GENERIC P4P Raster linear 28mm</preset>")));
 }
@@ -301,9 +301,9 @@ TEST(ImportRecognition, OnlyTheFirstHandledImageIsRecognised)
     f.add("DJI_0002.JPG", FakeImage{shotTags("L1D-20c", "b", "+100", "-20", "+6")});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
-    EXPECT_EQ(s.KAMERA, QString());
+    EXPECT_EQ(s.CAMERA, QString());
     EXPECT_TRUE(f.host.rows.isEmpty());
-    EXPECT_TRUE(s.XMLFILE.startsWith(s.mydocs + QStringLiteral("/-GENERIC-")));
+    EXPECT_TRUE(s.XMLFILE.startsWith(s.documentsFolder + QStringLiteral("/-GENERIC-")));
     EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 2, "b", -20, 6))) << "aircraft yaw for the empty code";
     EXPECT_TRUE(wellFormed(s.XMLTEXT));
 }
@@ -317,7 +317,7 @@ TEST(ImportRecognition, LongModelIsCutAtItsNulForRecognitionOnly)
           FakeImage{shotTags(QString::fromUtf8("FC2204\0\0", 8), "b", "+101", "-20", "+5")});
     PlanState s = startState();
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
-    EXPECT_EQ(s.KAMERA, QStringLiteral("ZOO"));
+    EXPECT_EQ(s.CAMERA, QStringLiteral("ZOO"));
     EXPECT_TRUE(s.XMLTEXT.contains(entry(1, 2, "b", -20, 101))) << "gimbal yaw";
     // The last image's model is used as read; its NULs must not reach the document.
     EXPECT_TRUE(wellFormed(s.XMLTEXT));
@@ -345,11 +345,11 @@ TEST(ImportFailures, CloudPlaceholderRefusesTheFolder)
               "DJI_0002.JPG");
     EXPECT_TRUE(f.reader.calls.isEmpty()) << "nothing is read";
     EXPECT_TRUE(f.host.statuses.isEmpty());
-    EXPECT_EQ(s.GRID_DIRECTION, QString());
+    EXPECT_EQ(s.GRID_DIRECTION, GridDirection::None);
     EXPECT_EQ(s.LASTFILE, f.facts.folder());
     EXPECT_TRUE(s.XMLTEXT.isEmpty());
     EXPECT_TRUE(s.plan.shots.isEmpty());
-    EXPECT_EQ(s.KAMERA, QStringLiteral("MAV"));
+    EXPECT_EQ(s.CAMERA, QStringLiteral("MAV"));
 }
 
 TEST(ImportFailures, ImageNotLocalDuringTheLoopIsSkippedWithAWarning)
@@ -387,11 +387,11 @@ TEST(ImportFailures, UnreadableImagesUseUpTheirShotIds)
             broken.append(path);
     }
     PlanState s = startState();
-    s.COOR = QStringLiteral("left by an earlier import");
+    s.GPS_POSITION = QStringLiteral("left by an earlier import");
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     // The first image could not be read: the camera is that of the second. The title
     // counts the images in the document.
-    EXPECT_EQ(s.KAMERA, QStringLiteral("MAV"));
+    EXPECT_EQ(s.CAMERA, QStringLiteral("MAV"));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>24mm model FC220 CAM MAV 7 pictures</title>")));
     EXPECT_EQ(countOf(s.XMLTEXT, QStringLiteral("<pict ")), 7);
     EXPECT_FALSE(s.XMLTEXT.contains(QStringLiteral("id=\"1\"")));
@@ -401,7 +401,7 @@ TEST(ImportFailures, UnreadableImagesUseUpTheirShotIds)
     // The last image failed both reads: the end time is that of the last image read.
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<endTime>t8</endTime>")));
     EXPECT_EQ(s.plan.shots.size(), 7);
-    EXPECT_EQ(s.COOR, QStringLiteral("0\u00b0 0\u00b0 10.0m"));
+    EXPECT_EQ(s.GPS_POSITION, QStringLiteral("0\u00b0 0\u00b0 10.0m"));
     for (const QString& path : broken)
         EXPECT_TRUE(f.host.statuses.contains(QStringLiteral("XMP/EXIF Fehler bei ") + path +
                                              QStringLiteral(": cannot parse")))
@@ -446,10 +446,10 @@ TEST(ImportFailures, FewerThanTwoHandledImagesGiveTheFailureNote)
                   "Adobe developped RAW files as JPG files works fine");
         EXPECT_TRUE(s.plan.shots.isEmpty());
         EXPECT_EQ(f.host.statuses.last(), QStringLiteral("No valid XMP Exif data found!"));
-        EXPECT_EQ(s.LD, s.FD) << "no end time is taken";
+        EXPECT_EQ(s.END_TIME, s.START_TIME) << "no end time is taken";
         EXPECT_EQ(s.XMLFILE, QString());
         if (images == 1) {
-            EXPECT_EQ(s.KAMERA, QStringLiteral("MMI")) << "FC3582 is the Mavic Mini, not MMI3";
+            EXPECT_EQ(s.CAMERA, QStringLiteral("MMI")) << "FC3582 is the Mavic Mini, not MMI3";
             EXPECT_EQ(f.host.rows, QList<int>{findCameraRow(QStringLiteral("MMI"))});
         }
     }
@@ -479,11 +479,11 @@ TEST(ImportFailures, UnlistableFolderIsNamedAndChangesNothing)
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].kind, QStringLiteral("warning"));
     EXPECT_TRUE(host.boxes[0].text.contains(gone));
-    EXPECT_EQ(s.GRID_DIRECTION, QString());
+    EXPECT_EQ(s.GRID_DIRECTION, GridDirection::None);
     EXPECT_EQ(s.LASTFILE, before.LASTFILE);
     EXPECT_EQ(s.XMLTEXT, before.XMLTEXT);
     EXPECT_EQ(points(s), points(before));
-    EXPECT_EQ(s.KAMERA, before.KAMERA);
+    EXPECT_EQ(s.CAMERA, before.CAMERA);
     EXPECT_TRUE(host.statuses.isEmpty());
     EXPECT_TRUE(reader.calls.isEmpty());
 
@@ -499,10 +499,10 @@ TEST(ImportFailures, NoReadableImageLeavesThePositionLineEmpty)
     f.add("DJI_0001.JPG", FakeImage{shotTags("FC220", "a", "1", "-2", "3"), false});
     f.add("DJI_0002.JPG", FakeImage{shotTags("FC220", "b", "1", "-2", "4"), false});
     PlanState s = startState();
-    s.COOR = QStringLiteral("1.0\u00b0 2.0\u00b0 3.0m");
+    s.GPS_POSITION = QStringLiteral("1.0\u00b0 2.0\u00b0 3.0m");
     ASSERT_EQ(f.run(s), ImportOutcome::Succeeded);
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("    <gps></gps>\n")));
-    EXPECT_EQ(s.COOR, QStringLiteral("1.0\u00b0 2.0\u00b0 3.0m")) << "COOR keeps the last position";
+    EXPECT_EQ(s.GPS_POSITION, QStringLiteral("1.0\u00b0 2.0\u00b0 3.0m")) << "COOR keeps the last position";
     EXPECT_EQ(countOf(s.XMLTEXT, QStringLiteral("<pict ")), 0);
     EXPECT_TRUE(s.plan.shots.isEmpty());
 }

@@ -44,9 +44,9 @@ Imported importFolder(const QString& folder, bool aeb = false)
     Imported out;
     PlanState& s = out.state;
     s.AEB = aeb;
-    s.mydocs = QStringLiteral("/home/u/Documents/zorvane");
+    s.documentsFolder = QStringLiteral("/home/u/Documents/zorvane");
     s.PLATFORM = QStringLiteral("Linux");
-    s.KAMERA = QStringLiteral("MAV");
+    s.CAMERA = QStringLiteral("MAV");
     RecordingHost host;
     host.onCalc = [&s] {
         deriveLens(s, LENS_FOCAL_LENGTHS[0], 24);

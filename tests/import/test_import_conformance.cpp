@@ -29,19 +29,19 @@ QString deg() { return QString(QChar(0x00B0)); }
 PlanState freshState()
 {
     PlanState s;
-    s.mydocs = QStringLiteral("/docs/zorvane");
+    s.documentsFolder = QStringLiteral("/docs/zorvane");
     s.PLATFORM = QStringLiteral("Linux");
-    s.FD = QStringLiteral("2025-02-03_03h00m00s");
-    s.LD = QStringLiteral("start-ld");
-    s.GRID_DIRECTION = QStringLiteral("tarvioLinear");
-    s.KAMERA = QStringLiteral("X3");
+    s.START_TIME = QStringLiteral("2025-02-03_03h00m00s");
+    s.END_TIME = QStringLiteral("start-ld");
+    s.GRID_DIRECTION = GridDirection::TarvioLinear;
+    s.CAMERA = QStringLiteral("X3");
     s.FOCAL = 3.428;
     s.CROP = 5.835;
     s.RATIO = QStringLiteral("4:3");
-    s.MAXGIMB = 30;
+    s.MAX_TILT = 30;
     s.XMLTEXT = QStringLiteral("old xml");
     s.XMLFILE = QStringLiteral("old-file.xml");
-    s.COOR = QStringLiteral("old coor");
+    s.GPS_POSITION = QStringLiteral("old coor");
     s.plan.shots = {Shot{}, Shot{}};
     return s;
 }
@@ -413,7 +413,7 @@ TEST(ConfShot, SecondPrefixReplacesAllFiveValues)
     ShotValues v = computeShot(t, QStringLiteral("X7"));
     EXPECT_EQ(v.yaw, 11.0);
     EXPECT_EQ(v.pitch, 0.0);
-    EXPECT_EQ(v.COOR, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 0.0m"));
+    EXPECT_EQ(v.GPS_POSITION, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 0.0m"));
     v = computeShot(t, QStringLiteral("MAV"));
     EXPECT_EQ(v.yaw, 33.0);
 
@@ -424,7 +424,7 @@ TEST(ConfShot, SecondPrefixReplacesAllFiveValues)
     v = computeShot(only, QStringLiteral("ZOO"));
     EXPECT_EQ(v.yaw, -5.0);
     EXPECT_EQ(v.pitch, -45.0);
-    EXPECT_EQ(v.COOR, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 7.25m"));
+    EXPECT_EQ(v.GPS_POSITION, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 7.25m"));
 
     // A second block without a gimbal yaw does not count.
     TagMap ignored = tags(QStringLiteral("M"), QString(), QStringLiteral("+10"), QStringLiteral("-20"),
@@ -473,7 +473,7 @@ TEST(ConfShot, PositionText)
         {"gps without xmp", gpsNoXmp, QStringLiteral("3.01") + d + " 0.5" + d + " 0m"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(computeShot(c.t, QStringLiteral("MAV")).COOR, c.coor) << c.label;
+        EXPECT_EQ(computeShot(c.t, QStringLiteral("MAV")).GPS_POSITION, c.coor) << c.label;
 }
 
 // ---------------------------------------------------------------- whole import
@@ -508,13 +508,13 @@ TEST(ConfImport, RefusalOfACloudFolder)
     EXPECT_TRUE(r.host.statuses.isEmpty());
     EXPECT_TRUE(r.reader.calls.isEmpty());
     EXPECT_EQ(s.LASTFILE, kFolder);
-    EXPECT_EQ(s.GRID_DIRECTION, QString());
+    EXPECT_EQ(s.GRID_DIRECTION, GridDirection::None);
     EXPECT_EQ(s.XMLTEXT, QString());
     EXPECT_TRUE(s.plan.shots.isEmpty());
-    EXPECT_EQ(s.KAMERA, QStringLiteral("X3"));
-    EXPECT_EQ(s.LD, QStringLiteral("start-ld"));
+    EXPECT_EQ(s.CAMERA, QStringLiteral("X3"));
+    EXPECT_EQ(s.END_TIME, QStringLiteral("start-ld"));
     EXPECT_EQ(s.XMLFILE, QStringLiteral("old-file.xml"));
-    EXPECT_EQ(s.COOR, QStringLiteral("old coor"));
+    EXPECT_EQ(s.GPS_POSITION, QStringLiteral("old coor"));
 }
 
 // Three MAV images (FC220 is an aircraft-yaw camera), the whole document by hand.
@@ -537,27 +537,27 @@ TEST(ConfImport, GenericDocumentLineByLine)
     r.add(QStringLiteral("readme.txt"), image(a));
 
     PlanState s = freshState();
-    s.RASTER = QStringLiteral("spherical");
+    s.RASTER = Raster::Spherical;
     QString kameraAtCalc;
     r.host.onCalc = [&] {
-        kameraAtCalc = s.KAMERA;
+        kameraAtCalc = s.CAMERA;
         s.FOCAL = 4.799;  // what the lens derivation gives for MAV
         s.CROP = 5.835;
         s.RATIO = QStringLiteral("4:3");
-        s.MAXGIMB = 99;  // whatever calc leaves, the import sets the row's tilt after it
+        s.MAX_TILT = 99;  // whatever calc leaves, the import sets the row's tilt after it
     };
     ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
     EXPECT_EQ(kameraAtCalc, QStringLiteral("MAV"));
     EXPECT_EQ(r.host.calcs, 1);
     EXPECT_EQ(r.host.rows, QList<int>{5});
     EXPECT_EQ(r.host.events.indexOf(QStringLiteral("calc")), 0);
-    EXPECT_EQ(s.MAXGIMB, 20);
-    EXPECT_EQ(s.KAMERA, QStringLiteral("MAV"));
+    EXPECT_EQ(s.MAX_TILT, 20);
+    EXPECT_EQ(s.CAMERA, QStringLiteral("MAV"));
     EXPECT_EQ(s.LASTFILE, kFolder);
-    EXPECT_EQ(s.LD, QStringLiteral("2025:01:01 10:00:09"));
+    EXPECT_EQ(s.END_TIME, QStringLiteral("2025:01:01 10:00:09"));
     EXPECT_EQ(s.XMLFILE, QStringLiteral("/docs/zorvane/MAV-GENERIC-") + kStamp + QStringLiteral(".xml"));
     const QString coor = QStringLiteral("8.5") + deg() + QStringLiteral(" 47.375") + deg() + QStringLiteral(" 7.25m");
-    EXPECT_EQ(s.COOR, coor);
+    EXPECT_EQ(s.GPS_POSITION, coor);
 
     const QStringList got = lines(s.XMLTEXT);
     const QStringList header{
@@ -623,7 +623,7 @@ TEST(ConfImport, BracketingAndPortraitInTheDocument)
                          QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"))));
     PlanState s = freshState();
     s.AEB = true;
-    s.MAVP = true;
+    s.PORTRAIT = true;
     ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <bracketing nbPicts=\"3\"/><sensor coef=\"1\" ratio=")));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <cameraOrientation>portrait</cameraOrientation>\n")));
@@ -670,10 +670,10 @@ TEST(ConfImport, MessagesIdsAndCounts)
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC6310 28mm, 4 images"));
 
     // P4P has no catalogue row: aircraft yaw, nothing selected, no calc.
-    EXPECT_EQ(s.KAMERA, QStringLiteral("P4P"));
+    EXPECT_EQ(s.CAMERA, QStringLiteral("P4P"));
     EXPECT_TRUE(r.host.rows.isEmpty());
     EXPECT_EQ(r.host.calcs, 0);
-    EXPECT_EQ(s.MAXGIMB, 30);
+    EXPECT_EQ(s.MAX_TILT, 30);
     EXPECT_TRUE(s.XMLFILE.startsWith(QStringLiteral("/docs/zorvane/P4P-GENERIC-")));
     // Four images handled, two of them in the document.
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>28mm model FC6310 CAM P4P 2 pictures</title>")));
@@ -682,7 +682,7 @@ TEST(ConfImport, MessagesIdsAndCounts)
                           QStringLiteral("</shoot>\n</papywizard>\n");
     EXPECT_TRUE(s.XMLTEXT.endsWith(QStringLiteral("<shoot>\n") + shots)) << s.XMLTEXT.toStdString();
     EXPECT_EQ(s.plan.shots.size(), 2);
-    EXPECT_EQ(s.LD, QStringLiteral("d5"));
+    EXPECT_EQ(s.END_TIME, QStringLiteral("d5"));
 }
 
 // When the last handled image cannot be read, the texts are those of the last image
@@ -699,12 +699,12 @@ TEST(ConfImport, LastHandledImageUnreadKeepsTheTextsOfTheLastImageRead)
     r.add(QStringLiteral("DJI_2.jpg"), last);
     PlanState s = freshState();
     ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
-    EXPECT_EQ(s.LD, QStringLiteral("d1"));
+    EXPECT_EQ(s.END_TIME, QStringLiteral("d1"));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <endTime>d1</endTime>\n")));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <title>28mm model FC220 CAM MAV 1 pictures</title>\n")));
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <focal>28</focal>\n")));
-    // COOR is the one of the last image read with success.
-    EXPECT_EQ(s.COOR, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 4.0m"));
+    // GPS_POSITION is the one of the last image read with success.
+    EXPECT_EQ(s.GPS_POSITION, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 4.0m"));
     EXPECT_EQ(r.host.statuses.last(),
               QStringLiteral("Create generic xml from image folder with xmp-exif data, FC220 28mm, 2 images"));
 }
@@ -742,10 +742,10 @@ TEST(ConfImport, RecognitionOnlyOnTheFirstHandledImage)
                              QStringLiteral("+2"), QStringLiteral("0"), QStringLiteral("0"))));
         PlanState s = freshState();
         r.go(s);
-        EXPECT_EQ(s.KAMERA, c.kamera) << c.label;
+        EXPECT_EQ(s.CAMERA, c.kamera) << c.label;
         EXPECT_EQ(r.host.rows, c.row < 0 ? QList<int>{} : QList<int>{c.row}) << c.label;
         EXPECT_EQ(r.host.calcs, c.row < 0 ? 0 : 1) << c.label;
-        EXPECT_EQ(s.MAXGIMB, c.maxgimb) << c.label;
+        EXPECT_EQ(s.MAX_TILT, c.maxgimb) << c.label;
     }
 }
 
@@ -779,7 +779,7 @@ TEST(ConfImport, FirstImageUnreadableTheCameraIsTheNextOnesAndPlacesByItsGimbal)
                          QStringLiteral("+22"), QStringLiteral("0"), QStringLiteral("0"))));
     PlanState s = freshState();
     ASSERT_EQ(r.go(s), ImportOutcome::Succeeded);
-    EXPECT_EQ(s.KAMERA, QStringLiteral("X7"));
+    EXPECT_EQ(s.CAMERA, QStringLiteral("X7"));
     EXPECT_TRUE(s.XMLFILE.startsWith(QStringLiteral("/docs/zorvane/X7-GENERIC-")));
     EXPECT_TRUE(s.XMLTEXT.endsWith(pict(1, 2, QStringLiteral("d"), -5, 11) + pict(1, 3, QStringLiteral("d"), -5, 11) +
                                    QStringLiteral("</shoot>\n</papywizard>\n")));
@@ -833,25 +833,25 @@ TEST(ConfImport, FewerThanTwoHandledImagesFail)
         EXPECT_EQ(r.host.statuses.last(), QStringLiteral("No valid XMP Exif data found!"));
         EXPECT_EQ(r.host.events.mid(r.host.events.size() - 2),
                   (QStringList{QStringLiteral("warning"), QStringLiteral("status")}));
-        EXPECT_EQ(s.KAMERA, QStringLiteral("HAS"));
+        EXPECT_EQ(s.CAMERA, QStringLiteral("HAS"));
         EXPECT_EQ(r.host.rows, QList<int>{7});
-        EXPECT_EQ(s.LD, QStringLiteral("start-ld"));
+        EXPECT_EQ(s.END_TIME, QStringLiteral("start-ld"));
         EXPECT_EQ(s.XMLFILE, QStringLiteral("old-file.xml"));
         EXPECT_EQ(s.LASTFILE, kFolder);
-        EXPECT_EQ(s.COOR, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 9.0m"));
+        EXPECT_EQ(s.GPS_POSITION, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 9.0m"));
     }
     {
-        // No image at all: nothing recognised, KAMERA as before.
+        // No image at all: nothing recognised, CAMERA as before.
         ImportRun r;
         r.add(QStringLiteral("notes.txt"), image(TagMap{}));
         PlanState s = freshState();
         ASSERT_EQ(r.go(s), ImportOutcome::Failed);
         EXPECT_EQ(s.XMLTEXT, note);
-        EXPECT_EQ(s.KAMERA, QStringLiteral("X3"));
+        EXPECT_EQ(s.CAMERA, QStringLiteral("X3"));
         EXPECT_EQ(r.host.statuses, QStringList{QStringLiteral("No valid XMP Exif data found!")});
         EXPECT_TRUE(r.host.boxes.isEmpty());
         EXPECT_TRUE(s.plan.shots.isEmpty());
-        EXPECT_EQ(s.COOR, QStringLiteral("old coor"));
+        EXPECT_EQ(s.GPS_POSITION, QStringLiteral("old coor"));
     }
 }
 
@@ -887,7 +887,7 @@ TEST(ConfImportFiles, RealFolderWithExiv2)
     const FixedClock clock(kAt);
     ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
 
-    EXPECT_EQ(s.KAMERA, QStringLiteral("X5S"));
+    EXPECT_EQ(s.CAMERA, QStringLiteral("X5S"));
     const QString shots = pict(1, 1, QStringLiteral("2025:03:03 08:00:00"), -27, -179) +
                           pict(1, 2, QStringLiteral("2025:03:03 08:00:05"), 0, 1) +
                           pict(1, 3, QStringLiteral("2025:03:03 08:00:09"), 0, 0) +
@@ -896,10 +896,10 @@ TEST(ConfImportFiles, RealFolderWithExiv2)
     // The last handled image is the broken one: the texts are those of the last image read.
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>mm model FC6520 CAM X5S 3 pictures</title>")))
         << s.XMLTEXT.toStdString();
-    EXPECT_EQ(s.LD, QStringLiteral("2025:03:03 08:00:09"));
+    EXPECT_EQ(s.END_TIME, QStringLiteral("2025:03:03 08:00:09"));
     EXPECT_EQ(points(s), (QVector<ShotPoint>{{270, 176}, {3, 136}, {0, 135}}));
     // The position of the last image read: no XMP block, no GPS.
-    EXPECT_EQ(s.COOR, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 0m"));
+    EXPECT_EQ(s.GPS_POSITION, QStringLiteral("0") + deg() + QStringLiteral(" 0") + deg() + QStringLiteral(" 0m"));
     const QString bad = dir.filePath(QStringLiteral("DJI_0004.JPG"));
     ASSERT_GE(host.statuses.size(), 3);
     EXPECT_TRUE(host.statuses[host.statuses.size() - 3].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + bad +
@@ -933,7 +933,7 @@ TEST(ConfImportFiles, GpsFromRealExifIsLongitudeFirst)
     const FixedClock clock(kAt);
     ASSERT_EQ(runImport(s, dir.path(), host, reader, facts, clock), ImportOutcome::Succeeded);
     const QString coor = QStringLiteral("8.5") + deg() + QStringLiteral(" 47.375") + deg() + QStringLiteral(" 12.3m");
-    EXPECT_EQ(s.COOR, coor);
+    EXPECT_EQ(s.GPS_POSITION, coor);
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("\n    <gps>") + coor + QStringLiteral("</gps>\n")));
 }
 
@@ -965,7 +965,7 @@ TEST(ConfImportFiles, SubFolderNamedLikeAnImageUsesAShotId)
     EXPECT_TRUE(s.XMLTEXT.contains(QStringLiteral("<title>24mm model FC220 CAM MAV 2 pictures</title>")));
     EXPECT_TRUE(s.XMLTEXT.endsWith(pict(1, 1, QStringLiteral("d1"), -2, 3) + pict(1, 2, QStringLiteral("d2"), -2, 3) +
                                    QStringLiteral("</shoot>\n</papywizard>\n")));
-    EXPECT_EQ(s.LD, QStringLiteral("d2"));
+    EXPECT_EQ(s.END_TIME, QStringLiteral("d2"));
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_TRUE(host.boxes[0].text.contains(QStringLiteral("\nDJI_SET.jpg: ")));
 }

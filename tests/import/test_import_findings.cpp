@@ -59,7 +59,7 @@ TEST(ImportFindings, ImagesWithoutDjiAnglesAreListedAsReadWithoutThem)
     EXPECT_EQ(s.plan.shots[1].yaw, 0.0);
     EXPECT_EQ(s.plan.shots[1].pitch, 0.0);
     EXPECT_TRUE(s.plan.shots[2].noAngles.isEmpty());
-    EXPECT_TRUE(s.XMLTEXT.contains(xml_lineR(0, 0, 2, false, QStringLiteral("2024:05:01 10:00:00"))));
+    EXPECT_TRUE(s.XMLTEXT.contains(importedEntry(0, 0, 2, false, QStringLiteral("2024:05:01 10:00:00"))));
 
     const Box* box = findingsBox(f.host);
     ASSERT_NE(box, nullptr);
@@ -155,7 +155,7 @@ TEST(ImportFindings, XmpExiv2CannotDecodeGivesItsReason)
     ASSERT_EQ(s.importFindings.withoutAngles.size(), 1);
     EXPECT_EQ(s.importFindings.withoutAngles[0].name, QStringLiteral("DJI_0001.JPG"));
     EXPECT_EQ(s.importFindings.withoutAngles[0].reason, QStringLiteral("its XMP could not be read: ") + broken.xmpError);
-    EXPECT_TRUE(s.XMLTEXT.contains(xml_lineR(0, 0, 1, false, QStringLiteral("2024:05:01 10:00:00"))));
+    EXPECT_TRUE(s.XMLTEXT.contains(importedEntry(0, 0, 1, false, QStringLiteral("2024:05:01 10:00:00"))));
     const Box* box = findingsBox(host);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->text.contains(QStringLiteral("DJI_0001.JPG (its XMP could not be read: XMP Toolkit error 201")))

@@ -163,14 +163,14 @@ TEST(ComputeShot, SecondPrefixReplacesTheFirstBlockWhenItHasAGimbalYaw)
     ShotValues s = computeShot(tags, QStringLiteral("HAS"));
     EXPECT_EQ(s.yaw, 110.0);
     EXPECT_EQ(s.pitch, -60.0);
-    EXPECT_EQ(s.COOR, QStringLiteral("0\u00b0 0\u00b0 130.0m"));
+    EXPECT_EQ(s.GPS_POSITION, QStringLiteral("0\u00b0 0\u00b0 130.0m"));
     EXPECT_EQ(computeShot(tags, QStringLiteral("MAV")).yaw, 120.0);
 
     // Without its gimbal yaw the second block is not read at all.
     tags.insert(kSecond + QStringLiteral("GimbalYawDegree"), QString());
     s = computeShot(tags, QStringLiteral("HAS"));
     EXPECT_EQ(s.yaw, 10.0);
-    EXPECT_EQ(s.COOR, QStringLiteral("0\u00b0 0\u00b0 30.0m"));
+    EXPECT_EQ(s.GPS_POSITION, QStringLiteral("0\u00b0 0\u00b0 30.0m"));
 
     // The second block alone is enough.
     s = computeShot(second, QStringLiteral("HAS"));
@@ -211,7 +211,7 @@ TEST(ComputeShot, RollIsTheGimbalRollOfTheBlockThatCounts)
     EXPECT_EQ(a.yaw, b.yaw);
     EXPECT_EQ(a.pitch, b.pitch);
     EXPECT_EQ(a.point, b.point);
-    EXPECT_EQ(a.COOR, b.COOR);
+    EXPECT_EQ(a.GPS_POSITION, b.GPS_POSITION);
 }
 
 TEST(ComputeShot, NoDjiTagsGiveYawAndPitchZero)
@@ -221,7 +221,7 @@ TEST(ComputeShot, NoDjiTagsGiveYawAndPitchZero)
     EXPECT_EQ(s.yaw, 0.0);
     EXPECT_EQ(s.pitch, 0.0);
     EXPECT_EQ(s.point, (ShotPoint{0, 135}));
-    EXPECT_EQ(s.COOR, QStringLiteral("0\u00b0 0\u00b0 0m"));
+    EXPECT_EQ(s.GPS_POSITION, QStringLiteral("0\u00b0 0\u00b0 0m"));
 }
 
 TEST(ComputeShot, PositionTextAndHemispheres)
@@ -250,7 +250,7 @@ TEST(ComputeShot, PositionTextAndHemispheres)
         {{{kFirst + "GimbalYawDegree", "1"}, {kFirst + "RelativeAltitude", "nan"}}, "0° 0° 0.0m"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(computeShot(c.tags, QStringLiteral("MAV")).COOR, QString::fromUtf8(c.coor)) << c.coor;
+        EXPECT_EQ(computeShot(c.tags, QStringLiteral("MAV")).GPS_POSITION, QString::fromUtf8(c.coor)) << c.coor;
 }
 
 TEST(ComputeShot, AbsurdAnglesStayFiniteAndBounded)
@@ -265,7 +265,7 @@ TEST(ComputeShot, AbsurdAnglesStayFiniteAndBounded)
                 EXPECT_LE(std::fabs(s.yaw), kMaxAngle);
                 EXPECT_LE(std::fabs(s.pitch), kMaxAngle);
                 EXPECT_TRUE(std::isfinite(s.point.x) && std::isfinite(s.point.y));
-                EXPECT_FALSE(s.COOR.contains(QLatin1String("nan")) || s.COOR.contains(QLatin1String("inf")));
+                EXPECT_FALSE(s.GPS_POSITION.contains(QLatin1String("nan")) || s.GPS_POSITION.contains(QLatin1String("inf")));
             }
         }
     }

@@ -21,7 +21,7 @@ struct PlannerFixture {
         services.clock = &clock;
         services.facts.platformName = QStringLiteral("Linux");
         services.facts.homeDir = QStringLiteral("/home/pilot");
-        services.mydocs = QStringLiteral("/home/pilot/Documents/zorvane");
+        services.documentsFolder = QStringLiteral("/home/pilot/Documents/zorvane");
         planner = std::make_unique<Planner>(services);
         watch = std::make_unique<PlannerWatch>(*planner, [this](const PlannerEvent& e) { events.push_back(e); });
     }

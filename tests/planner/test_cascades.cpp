@@ -20,11 +20,11 @@ TEST(Cascades, SelectingMavicProReEstimatesThroughNestedReadOuts)
     EXPECT_EQ(f.p().value(Control::Columns), 8);
     EXPECT_EQ(f.p().value(Control::Rows), 4);
     EXPECT_EQ(f.p().value(Control::Tilt), 20);
-    // AHO and AVE only change through the read-outs that the slider moves run.
-    EXPECT_EQ(f.s().AHO, 8);
-    EXPECT_EQ(f.s().AVE, 4);
-    EXPECT_EQ(f.s().MAXGIMB, 20);
-    EXPECT_EQ(f.s().MAXGIMBOVER, 20);
+    // COLUMNS and ROWS only change through the read-outs that the slider moves run.
+    EXPECT_EQ(f.s().COLUMNS, 8);
+    EXPECT_EQ(f.s().ROWS, 4);
+    EXPECT_EQ(f.s().MAX_TILT, 20);
+    EXPECT_EQ(f.s().TILT_OVERRIDE, 20);
     EXPECT_EQ(f.p().control(Control::TiltLabel).text, QStringLiteral("20°"));
     EXPECT_EQ(f.p().statusText(), QStringLiteral("Optimize camera MAV, estimated size 21994x10644, FOH 65.47° FOV 50.73°"));
     EXPECT_EQ(f.p().document().text, textBefore);
@@ -38,15 +38,15 @@ TEST(Cascades, PortraitAndDistortionOnTheMavicPro)
     f.p().setValue(Control::Camera, 5);
     f.p().setChecked(Control::Portrait, true);
     f.p().optimize();
-    EXPECT_EQ(f.s().FOH, 50.73);
-    EXPECT_EQ(f.s().FOV, 65.47);
+    EXPECT_EQ(f.s().HFOV, 50.73);
+    EXPECT_EQ(f.s().VFOV, 65.47);
     EXPECT_EQ(f.p().value(Control::Columns), 10);
     EXPECT_EQ(f.p().value(Control::Rows), 3);
 
     f.p().setChecked(Control::Portrait, false);
     f.p().setChecked(Control::Distortion, true);  // runs its own estimate
-    EXPECT_EQ(f.s().FOH, 50.73);
-    EXPECT_EQ(f.s().FOV, 50.73);
+    EXPECT_EQ(f.s().HFOV, 50.73);
+    EXPECT_EQ(f.s().VFOV, 50.73);
     EXPECT_EQ(f.s().RATIO, QStringLiteral("1:1"));
     EXPECT_EQ(f.p().value(Control::Columns), 10);
     EXPECT_EQ(f.p().value(Control::Rows), 4);
@@ -62,18 +62,18 @@ TEST(Cascades, PortraitStaysInForceOnAnotherCamera)
 
     EXPECT_FALSE(f.p().isEnabled(Control::Portrait));
     EXPECT_TRUE(f.p().isChecked(Control::Portrait));
-    EXPECT_TRUE(f.s().MAVP);
+    EXPECT_TRUE(f.s().PORTRAIT);
     EXPECT_EQ(f.s().ROLL, 90);
 
     PlanState expected;
-    expected.KAMERA = QStringLiteral("AIR");
-    expected.MAVP = true;
+    expected.CAMERA = QStringLiteral("AIR");
+    expected.PORTRAIT = true;
     deriveLens(expected, 12, 24);
     deriveFieldOfView(expected);
-    EXPECT_EQ(f.s().FOH, expected.FOH);
-    EXPECT_EQ(f.s().FOV, expected.FOV);
-    EXPECT_LT(f.s().FOH, f.s().FOV);
-    EXPECT_EQ(f.s().PIXH, 3040);
+    EXPECT_EQ(f.s().HFOV, expected.HFOV);
+    EXPECT_EQ(f.s().VFOV, expected.VFOV);
+    EXPECT_LT(f.s().HFOV, f.s().VFOV);
+    EXPECT_EQ(f.s().PIXEL_WIDTH, 3040);
 }
 
 TEST(Cascades, TheLinearBoxAlwaysShowsTheModesRowLayout)
@@ -100,8 +100,8 @@ TEST(Cascades, TheLinearBoxAlwaysShowsTheModesRowLayout)
         EXPECT_EQ(f.p().isChecked(Control::Linear), c.linear);
         f.p().setChecked(Control::Linear, !f.p().isChecked(Control::Linear));
         EXPECT_EQ(f.p().isChecked(Control::Linear), c.linear);
-        EXPECT_EQ(f.s().GRID_DIRECTION, QString::fromLatin1(c.mode));
-        EXPECT_EQ(f.s().RASTER, QString::fromLatin1(c.raster));
+        EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QString::fromLatin1(c.mode));
+        EXPECT_EQ(rasterWord(f.s().RASTER), QString::fromLatin1(c.raster));
         EXPECT_EQ(f.s().SPLIT, c.split);
         EXPECT_TRUE(f.p().statusText().startsWith(QStringLiteral("CAM X3 APP ") + QString::fromLatin1(c.mode)));
     }
@@ -115,9 +115,9 @@ TEST(Cascades, SlidersClampTheEstimate)
     EXPECT_EQ(spark.p().value(Control::Rows), 3);  // the overlap box alone changes nothing
     spark.p().setValue(Control::Camera, 9);
     EXPECT_EQ(spark.p().value(Control::Rows), 3);  // estimate 2, clamped
-    EXPECT_EQ(spark.s().AVE, 3);
+    EXPECT_EQ(spark.s().ROWS, 3);
     EXPECT_EQ(spark.p().control(Control::RowsLabel).text, QStringLiteral("3"));
-    EXPECT_EQ(spark.s().MAXGIMB, 0);
+    EXPECT_EQ(spark.s().MAX_TILT, 0);
 
     PlannerFixture x5;
     x5.started();
@@ -127,8 +127,8 @@ TEST(Cascades, SlidersClampTheEstimate)
     x5.p().optimize();
     EXPECT_EQ(x5.p().value(Control::Columns), 25);  // 27 estimated
     EXPECT_EQ(x5.p().value(Control::Rows), 12);    // 13 estimated
-    EXPECT_EQ(x5.s().AHO, 25);
-    EXPECT_EQ(x5.s().AVE, 12);
+    EXPECT_EQ(x5.s().COLUMNS, 25);
+    EXPECT_EQ(x5.s().ROWS, 12);
 }
 
 TEST(Cascades, RowsOfTheX5SDependOnTheApp)
@@ -163,8 +163,8 @@ TEST(Cascades, ZoomCamerasEnableTheZoomSlider)
     EXPECT_TRUE(f.p().isEnabled(Control::ZoomLabel));
     f.p().setValue(Control::Zoom, 48);
     EXPECT_EQ(f.p().control(Control::ZoomLabel).text, QStringLiteral("48mm"));
-    EXPECT_EQ(f.s().FOH, 41.12);
-    EXPECT_EQ(f.s().FOV, 30.92);
+    EXPECT_EQ(f.s().HFOV, 41.12);
+    EXPECT_EQ(f.s().VFOV, 30.92);
     EXPECT_TRUE(f.p().statusText().startsWith(QStringLiteral("Simulate camera ZOO tarvioSpherical")));
 
     f.p().setValue(Control::Camera, 0);
@@ -177,8 +177,8 @@ TEST(Cascades, TiltOverrideReachesThePlanOnlyUntilTheNextEstimate)
     PlannerFixture f;
     f.started();
     f.p().setValue(Control::Tilt, 50);
-    EXPECT_EQ(f.s().MAXGIMBOVER, 50);
-    EXPECT_EQ(f.s().MAXGIMB, 50);
+    EXPECT_EQ(f.s().TILT_OVERRIDE, 50);
+    EXPECT_EQ(f.s().MAX_TILT, 50);
     EXPECT_EQ(f.p().control(Control::TiltLabel).text, QStringLiteral("50°"));
 
     f.p().createXml();
@@ -187,7 +187,7 @@ TEST(Cascades, TiltOverrideReachesThePlanOnlyUntilTheNextEstimate)
 
     f.p().setValue(Control::Zenith, 1);
     EXPECT_EQ(f.p().value(Control::Tilt), 30);
-    EXPECT_EQ(f.s().MAXGIMB, 30);
+    EXPECT_EQ(f.s().MAX_TILT, 30);
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"30\" roll=\"0\" yaw=\"0\"/></pict>")));
 }
 
@@ -247,7 +247,7 @@ TEST(Cascades, CreateWithOsmoInARowWiseModeSaysSoAndKeepsThePreviousPlan)
         EXPECT_EQ(f.p().document().text, text);
         EXPECT_EQ(f.s().XMLTEXT, before.XMLTEXT);
         EXPECT_EQ(f.s().CSVTEXT, before.CSVTEXT);
-        EXPECT_EQ(f.s().JAVTEXT, before.JAVTEXT);
+        EXPECT_EQ(f.s().JSTEXT, before.JSTEXT);
         EXPECT_EQ(f.s().XMLFILE, before.XMLFILE);
         EXPECT_EQ(f.s().plan.shots.size(), before.plan.shots.size());
         EXPECT_EQ(f.p().isEnabled(Control::SaveJavaScript), saveJs);
@@ -274,8 +274,8 @@ TEST(Cascades, LitchiLeftRightPreparesJavaScriptButKeepsSaveJsDisabled)
     PlannerFixture f;
     f.started();
     f.p().setValue(Control::App, 1);
-    EXPECT_TRUE(f.s().JAVTEXT.startsWith(QStringLiteral("var yaw_angle;\n")));
-    EXPECT_TRUE(f.s().JAVFILE.endsWith(QStringLiteral(".js")));
+    EXPECT_TRUE(f.s().JSTEXT.startsWith(QStringLiteral("var yaw_angle;\n")));
+    EXPECT_TRUE(f.s().JSFILE.endsWith(QStringLiteral(".js")));
     EXPECT_FALSE(f.p().isEnabled(Control::SaveJavaScript));
 }
 
@@ -283,7 +283,7 @@ TEST(Cascades, CreateWithoutACatalogueCameraDoesNothing)
 {
     PlannerFixture f;
     f.started();
-    f.s().KAMERA = QStringLiteral("P4P");
+    f.s().CAMERA = QStringLiteral("P4P");
     const QString text = f.s().XMLTEXT;
     f.take();
     f.p().createXml();
@@ -304,8 +304,8 @@ TEST(Cascades, NoControlCombinationLeavesAnUnusableEstimate)
             for (bool dis : {false, true}) {
                 f.p().setChecked(Control::Distortion, dis);
                 f.p().setValue(Control::App, (cam + cut) % 5);
-                EXPECT_GT(f.s().FOH, 0);
-                EXPECT_GT(f.s().FOV, 0);
+                EXPECT_GT(f.s().HFOV, 0);
+                EXPECT_GT(f.s().VFOV, 0);
                 EXPECT_TRUE(std::isfinite(f.s().FOCAL));
                 EXPECT_FALSE(f.p().statusText().contains(QStringLiteral("inf")));
                 EXPECT_FALSE(f.p().statusText().contains(QStringLiteral("nan")));

@@ -74,7 +74,7 @@ TEST(Planner, ChoicesBehaveAsTheirControls)
     EXPECT_EQ(f.p().control(Control::Columns).maximum, 20);
     EXPECT_EQ(f.take(), lines(QStringList{QStringLiteral("horizontalSlider_H"), QStringLiteral("label_H"),
                                      QStringLiteral("repaint"), kCamX3}));
-    EXPECT_EQ(f.p().state().AHO, 20);
+    EXPECT_EQ(f.p().state().COLUMNS, 20);
 
     // A list index without an item leaves none current.
     f.p().setValue(Control::Zenith, 7);
@@ -134,7 +134,7 @@ TEST(Planner, ACameraChangeNestsTheReadOutsOfTheSlidersItMovesThenTheTilt)
                            QStringLiteral("status Optimize camera MAV, estimated size 21994x10644, FOH 65.47° "
                                           "FOV 50.73°")}));
     EXPECT_TRUE(f.p().state().plan.shots.isEmpty());
-    EXPECT_EQ(f.p().state().MAXGIMBOVER, 20);
+    EXPECT_EQ(f.p().state().TILT_OVERRIDE, 20);
 }
 
 TEST(Planner, CreateXmlWithTheHandHeldGimbalInARowWiseModeIsAMessageNotAPlan)
@@ -218,7 +218,7 @@ TEST(Planner, AnImportReportsWhatItLeftOutAsData)
     EXPECT_EQ(planner.document().fontFamily, QStringLiteral("Courier New"));
     EXPECT_TRUE(planner.document().text.contains(QStringLiteral("GENERIC")));
     // The mode word is only set while the import runs.
-    EXPECT_EQ(planner.state().GRID_DIRECTION, QString());
+    EXPECT_EQ(planner.state().GRID_DIRECTION, GridDirection::None);
 
     // The same is also shown as the window shows it: the boxes, in order.
     QStringList boxes;

@@ -114,9 +114,9 @@ TEST(ConformanceCascades, CameraChangeNestsTheReadOutsInSliderOrderThenTheTilt)
                 moved = slider->second;
         } else if (e.kind == PlannerEvent::Kind::Status && !moved.isEmpty()) {
             seen << moved + QStringLiteral(" AHO=%1 AVE=%2 OVER=%3 MG=%4")
-                                .arg(f.s().AHO)
-                                .arg(f.s().AVE)
-                                .arg(f.s().MAXGIMBOVER)
+                                .arg(f.s().COLUMNS)
+                                .arg(f.s().ROWS)
+                                .arg(f.s().TILT_OVERRIDE)
                                 .arg(f.p().control(Control::TiltLabel).text);
             moved.clear();
         }
@@ -192,12 +192,12 @@ TEST(ConformanceCascades, LensZenithAndZoomRunReadOutEstimateAndPlan)
         EXPECT_EQ(f.statuses().mid(2 + nested),
                   (QStringList{kCreate, kCreated, QStringLiteral("Simulate camera ") + code + QStringLiteral(" tarvioSpherical No AEB")}));
         EXPECT_TRUE(f.p().isEnabled(Control::Tilt));
-        EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
+        EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QStringLiteral("tarvioSpherical"));
         EXPECT_TRUE(f.p().isEnabled(Control::SaveJavaScript));
         // The plan's own lens derivation leaves the focal length the estimate used.
         EXPECT_EQ(f.s().FOCAL, c.focal);
-        EXPECT_EQ(f.s().FOH, c.foh);
-        EXPECT_EQ(f.s().FOV, c.fov);
+        EXPECT_EQ(f.s().HFOV, c.foh);
+        EXPECT_EQ(f.s().VFOV, c.fov);
     }
 }
 
@@ -215,7 +215,7 @@ TEST(ConformanceCascades, AnAppChangeCanNestTheLinearBoxAndASliderInOneRun)
     EXPECT_EQ(f.statuses().mid(0, 3), repeated(camLitchi, 3));
     EXPECT_TRUE(f.statuses()[3].startsWith(QStringLiteral("Optimize camera X5S, ")));
     EXPECT_EQ(f.statuses().mid(4), (QStringList{kCreate, kCreated, QStringLiteral("Simulate camera X5S Litchi No AEB")}));
-    EXPECT_EQ(f.s().AVE, 11);
+    EXPECT_EQ(f.s().ROWS, 11);
     EXPECT_TRUE(f.p().isChecked(Control::Linear));
 }
 
@@ -246,26 +246,26 @@ TEST(ConformanceCascades, PlainControlsRunOneReadOutAndTheTiltAndOverlapNone)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(f.statuses(), c.expected);
     }
-    EXPECT_EQ(f.s().AHO, 9);
-    EXPECT_EQ(f.s().AVE, 5);
+    EXPECT_EQ(f.s().COLUMNS, 9);
+    EXPECT_EQ(f.s().ROWS, 5);
     EXPECT_EQ(f.p().control(Control::ColumnsLabel).text, QStringLiteral("9"));
     EXPECT_EQ(f.p().control(Control::RowsLabel).text, QStringLiteral("5"));
     EXPECT_FALSE(f.s().NADIR);
     EXPECT_TRUE(f.s().AEB);
-    EXPECT_TRUE(f.s().MAVP);  // checked while disabled still counts
+    EXPECT_TRUE(f.s().PORTRAIT);  // checked while disabled still counts
     EXPECT_EQ(f.s().ROLL, 90);
-    EXPECT_EQ(f.s().GIMBAL, QStringLiteral("osmo"));
-    EXPECT_EQ(f.s().MAXGIMBOVER, 45);
-    EXPECT_EQ(f.s().MAXGIMB, 45);
+    EXPECT_EQ(gimbalWord(f.s().GIMBAL), QStringLiteral("osmo"));
+    EXPECT_EQ(f.s().TILT_OVERRIDE, 45);
+    EXPECT_EQ(f.s().MAX_TILT, 45);
     EXPECT_EQ(f.p().control(Control::TiltLabel).text, QStringLiteral("45°"));
-    EXPECT_EQ(f.s().CUT, 30.0);  // the overlap waits for the next calc or estimate
+    EXPECT_EQ(f.s().OVERLAP, 30.0);  // the overlap waits for the next calc or estimate
     EXPECT_EQ(f.s().XMLTEXT, doc);
     EXPECT_TRUE(f.s().plan.shots.isEmpty());
 
     // The next read-out takes the new overlap but keeps the sliders and the tilt.
     f.p().setValue(Control::Columns, 10);
-    EXPECT_EQ(f.s().CUT, 40.0);
-    EXPECT_EQ(f.s().MAXGIMB, 45);
+    EXPECT_EQ(f.s().OVERLAP, 40.0);
+    EXPECT_EQ(f.s().MAX_TILT, 45);
     EXPECT_EQ(f.p().value(Control::Rows), 5);
 }
 
@@ -277,11 +277,11 @@ TEST(ConformanceCascades, OptimizeDropsTheTiltOverride)
     f.p().setValue(Control::Overlap, 20);
     f.events.clear();
     f.p().optimize();
-    EXPECT_EQ(f.s().MAXGIMBOVER, 30);
-    EXPECT_EQ(f.s().MAXGIMB, 30);
+    EXPECT_EQ(f.s().TILT_OVERRIDE, 30);
+    EXPECT_EQ(f.s().MAX_TILT, 30);
     EXPECT_EQ(f.p().value(Control::Tilt), 30);
     EXPECT_EQ(f.p().control(Control::TiltLabel).text, QStringLiteral("30°"));
-    EXPECT_EQ(f.s().CUT, 20.0);
+    EXPECT_EQ(f.s().OVERLAP, 20.0);
     ASSERT_FALSE(f.statuses().isEmpty());
     EXPECT_TRUE(f.statuses().last().startsWith(QStringLiteral("Optimize camera X3, ")));
     // Every message before the estimate's is a nested read-out of a moved slider.
@@ -295,8 +295,8 @@ TEST(ConformanceCascades, AGo4TiltOverrideReachesTheNextPlanMadeByCreateXml)
     f.started();
     f.p().loadGo4(Go4Entry::MavicPro);  // MAV, tilt 15 (the camera's own is 20)
     f.p().setValue(Control::Columns, 9);  // a read-out: the mode word comes back
-    EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("tarvioSpherical"));
-    EXPECT_EQ(f.s().MAXGIMB, 15);
+    EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QStringLiteral("tarvioSpherical"));
+    EXPECT_EQ(f.s().MAX_TILT, 15);
     f.p().createXml();
     EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<position pitch=\"15\" roll=\"0\" yaw=\"0\"/></pict>")));
     EXPECT_FALSE(f.s().XMLTEXT.contains(QStringLiteral("pitch=\"20\"")));
@@ -330,7 +330,7 @@ TEST(ConformanceCascades, Go4EntriesTakeZenithAndPortraitFromTheLastReadOut)
     f.p().setChecked(Control::Portrait, true);
     f.p().setValue(Control::Zenith, 3);  // "9 Zenith": no points, yet in the name
     f.p().loadGo4(Go4Entry::MavicPro);
-    EXPECT_EQ(f.s().XMLFILE, f.s().mydocs + QStringLiteral("/MAV-GO4-ZENITH-3.xml"));
+    EXPECT_EQ(f.s().XMLFILE, f.s().documentsFolder + QStringLiteral("/MAV-GO4-ZENITH-3.xml"));
     EXPECT_EQ(f.s().XMLTEXT.count(QStringLiteral("<pict ")), 34);
     EXPECT_EQ(f.s().XMLTEXT.count(QStringLiteral(" roll=\"90\" ")), 34);
     ASSERT_EQ(f.s().plan.shots.size(), 34);
@@ -348,11 +348,11 @@ TEST(ConformanceEnabled, LensControlsFollowTheSelectedCamera)
     EXPECT_EQ(f.p().control(Control::ZoomLabel).text, QStringLiteral("24mm"));
     for (int i = 0; i < f.p().control(Control::Camera).items.size(); ++i) {
         f.p().setValue(Control::Camera, i);
-        const QString code = QString::fromLatin1(CAM[static_cast<size_t>(i)].code);
+        const QString code = QString::fromLatin1(kCameras[static_cast<size_t>(i)].code);
         SCOPED_TRACE(code.toStdString());
         const bool lens = code == QLatin1String("X5") || code == QLatin1String("X5S");
         const bool zoom = code == QLatin1String("ZOO") || code == QLatin1String("FUL") || code == QLatin1String("X7");
-        EXPECT_EQ(f.s().KAMERA, code);
+        EXPECT_EQ(f.s().CAMERA, code);
         EXPECT_EQ(f.p().isEnabled(Control::Lens), lens);
         EXPECT_EQ(f.p().isEnabled(Control::Portrait), code == QLatin1String("MAV"));
         EXPECT_EQ(f.p().isEnabled(Control::Zoom), zoom);
@@ -424,7 +424,7 @@ TEST(ConformanceCreate, WhileTheWordIsGenericTheComboHandlersStayQuiet)
     f.p().setValue(Control::App, 2);
     const auto pts = shown(f.p());
     const QString doc = f.s().XMLTEXT;
-    f.s().GRID_DIRECTION = QStringLiteral("GENERIC");
+    f.s().GRID_DIRECTION = GridDirection::Generic;
     f.events.clear();
     f.p().setValue(Control::Camera, 2);
     f.p().setValue(Control::Lens, 3);
@@ -434,8 +434,8 @@ TEST(ConformanceCreate, WhileTheWordIsGenericTheComboHandlersStayQuiet)
     f.p().setValue(Control::Zoom, 50);
     EXPECT_TRUE(f.statuses().isEmpty()) << f.statuses().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(shown(f.p()), pts);
-    EXPECT_EQ(f.s().KAMERA, QStringLiteral("X3"));
-    EXPECT_EQ(f.s().GRID_DIRECTION, QStringLiteral("GENERIC"));
+    EXPECT_EQ(f.s().CAMERA, QStringLiteral("X3"));
+    EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QStringLiteral("GENERIC"));
 
     f.p().createXml();  // no generator for this word
     EXPECT_EQ(f.statuses(), (QStringList{kCreate, kCreated, QStringLiteral("Simulate camera X3 GENERIC No AEB")}));
@@ -475,8 +475,8 @@ TEST(ConformanceCreate, TheLensComboOfTheX5ReachesThePlan)
     f.p().setValue(Control::Lens, 4);  // 45mm
     EXPECT_EQ(f.s().FOCAL, 45.0);
     EXPECT_EQ(f.s().CROP, 2.081);
-    EXPECT_EQ(f.s().FOH, 21.76);
-    EXPECT_EQ(f.s().FOV, 16.44);
+    EXPECT_EQ(f.s().HFOV, 21.76);
+    EXPECT_EQ(f.s().VFOV, 16.44);
     EXPECT_EQ(f.p().value(Control::Columns), 24);
     EXPECT_EQ(f.p().value(Control::Rows), 11);
     EXPECT_EQ(f.p().statusText(), QStringLiteral("Simulate camera X5 tarvioSpherical No AEB"));

@@ -63,7 +63,11 @@ TEST(PlannerCoverage, SaveExtraShotsIsOfferedWhileTheCoverageShownHasSome)
 {
     PlannerFixture f;
     f.started();
-    f.p().setValue(Control::Zenith, 0);  // no zenith shots: the top stays open
+    // A tele camera's grid in four rows with 9 zenith shots: holes between the rows,
+    // within the camera's reach.
+    f.p().setValue(Control::Camera, 19);
+    f.p().setValue(Control::Zenith, 3);
+    f.p().setValue(Control::Rows, 4);
     f.p().createXml();
     EXPECT_FALSE(f.p().isEnabled(Control::SaveExtraShots));
     EXPECT_EQ(f.p().shownCoverage(), nullptr);
@@ -79,8 +83,8 @@ TEST(PlannerCoverage, SaveExtraShotsIsOfferedWhileTheCoverageShownHasSome)
               f.p().extraShotsBytes(counted.fill, Planner::ExtraShotsFormat::Csv));
     EXPECT_TRUE(f.p().shownExtraShotsBytes(Planner::ExtraShotsFormat::Xml).contains("<pict "));
 
-    // Zenith shots close the top: the coverage shown follows the new plan.
-    f.p().setValue(Control::Zenith, 3);
+    // More rows close what lies between them: the coverage shown follows the new plan.
+    f.p().setValue(Control::Rows, 8);
     f.p().createXml();
     ASSERT_NE(f.p().shownCoverage(), nullptr);
     EXPECT_LT(f.p().shownCoverage()->coverage.holes.size(), counted.coverage.holes.size());

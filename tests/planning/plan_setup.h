@@ -76,47 +76,47 @@ struct Settings {
 inline PlanState makeState(const Settings& set)
 {
     PlanState s;
-    s.mydocs = QStringLiteral("/home/u/Documents/zorvane");
+    s.documentsFolder = QStringLiteral("/home/u/Documents/zorvane");
     s.PLATFORM = QStringLiteral("Linux");
-    s.FD = QStringLiteral("2026-03-01_14h00m00s");
-    s.LD = QStringLiteral("2026-03-01_14h00m00s");
+    s.START_TIME = QStringLiteral("2026-03-01_14h00m00s");
+    s.END_TIME = QStringLiteral("2026-03-01_14h00m00s");
     s.SCALE = 1.5;
 
-    s.KAMERA = set.camera;
-    s.MAVP = set.portrait;
+    s.CAMERA = set.camera;
+    s.PORTRAIT = set.portrait;
     s.ROLL = set.portrait ? 90 : 0;
     s.NADIR = set.nadir;
     s.ZENITH_INDEX = set.zenithIndex;
     static const int zenit[] = {0, 2, 5, 9};
     s.ZENITH_SHOTS = zenit[set.zenithIndex];
-    s.GIMBAL = set.osmo ? QStringLiteral("osmo") : QStringLiteral("drone");
+    s.GIMBAL = set.osmo ? Gimbal::Osmo : Gimbal::Drone;
     s.DISTORTION = set.distortion;
     s.AEB = set.aeb;
     s.SPLIT = set.app == App::TarvioSplit;
     switch (set.app) {
     case App::LitchiUpDown:
-        s.GRID_DIRECTION = QStringLiteral("Litchi");
-        s.RASTER = QStringLiteral("linear");
+        s.GRID_DIRECTION = GridDirection::Litchi;
+        s.RASTER = Raster::Linear;
         break;
     case App::LitchiLeftRight:
-        s.GRID_DIRECTION = QStringLiteral("Litchi");
-        s.RASTER = QStringLiteral("spherical");
+        s.GRID_DIRECTION = GridDirection::Litchi;
+        s.RASTER = Raster::Spherical;
         break;
     case App::TarvioUpDown:
-        s.GRID_DIRECTION = QStringLiteral("tarvioLinear");
-        s.RASTER = QStringLiteral("linear");
+        s.GRID_DIRECTION = GridDirection::TarvioLinear;
+        s.RASTER = Raster::Linear;
         break;
     case App::TarvioLeftRight:
     case App::TarvioSplit:
-        s.GRID_DIRECTION = QStringLiteral("tarvioSpherical");
-        s.RASTER = QStringLiteral("spherical");
+        s.GRID_DIRECTION = GridDirection::TarvioSpherical;
+        s.RASTER = Raster::Spherical;
         break;
     }
-    s.CUT = set.cut;
+    s.OVERLAP = set.cut;
     deriveLens(s, LENS_FOCAL_LENGTHS[static_cast<size_t>(set.lensIndex)], set.zoom);
     deriveFieldOfView(s);
     if (set.tiltOverride >= 0)
-        s.MAXGIMB = set.tiltOverride;
+        s.MAX_TILT = set.tiltOverride;
     deriveLensForCreate(s, set.zoom);
     return s;
 }

@@ -10,10 +10,10 @@ namespace {
 PlanState stateFor(const char* code, bool distortion = false, bool portrait = false)
 {
     PlanState s;
-    s.KAMERA = QString::fromLatin1(code);
+    s.CAMERA = QString::fromLatin1(code);
     s.DISTORTION = distortion;
-    s.MAVP = portrait;
-    s.CUT = 30;
+    s.PORTRAIT = portrait;
+    s.OVERLAP = 30;
     return s;
 }
 
@@ -21,15 +21,15 @@ PlanState stateFor(const char* code, bool distortion = false, bool portrait = fa
 
 TEST(GetCam, CountAndStepFormulas)
 {
-    EXPECT_EQ(get_cam::stepsToCover(360, 83.97, 30), 5);
-    EXPECT_EQ(get_cam::stepsToCover(187.14, 67.14, 30), 3);
-    EXPECT_EQ(get_cam::stepsToCover(100, 50, 0), 1);
-    EXPECT_EQ(get_cam::stepsToCover(100.25, 50, 0), 1);
-    EXPECT_EQ(get_cam::stepsToCover(100.5, 50, 0), 2);
-    EXPECT_EQ(get_cam::stepsToCover(101, 50, 0), 2);
-    EXPECT_EQ(get_cam::stepAngle(360, 83.97, 5), 55.21);
-    EXPECT_EQ(get_cam::stepAngle(187.14, 67.14, 2), 60.0);
-    EXPECT_NEAR(get_cam::alpha(6.17, 3.428), 83.9707, 1e-4);
+    EXPECT_EQ(optics::stepsToCover(360, 83.97, 30), 5);
+    EXPECT_EQ(optics::stepsToCover(187.14, 67.14, 30), 3);
+    EXPECT_EQ(optics::stepsToCover(100, 50, 0), 1);
+    EXPECT_EQ(optics::stepsToCover(100.25, 50, 0), 1);
+    EXPECT_EQ(optics::stepsToCover(100.5, 50, 0), 2);
+    EXPECT_EQ(optics::stepsToCover(101, 50, 0), 2);
+    EXPECT_EQ(optics::stepAngle(360, 83.97, 5), 55.21);
+    EXPECT_EQ(optics::stepAngle(187.14, 67.14, 2), 60.0);
+    EXPECT_NEAR(optics::angleOfView(6.17, 3.428), 83.9707, 1e-4);
 }
 
 TEST(LensDerivation, WorkedValues)
@@ -66,12 +66,12 @@ TEST(LensDerivation, WorkedValues)
         SCOPED_TRACE(c.code);
         EXPECT_EQ(s.CROP, c.crop);
         EXPECT_EQ(s.FOCAL, c.focal);
-        EXPECT_EQ(s.FOH, c.foh);
-        EXPECT_EQ(s.FOV, c.fov);
-        EXPECT_EQ(s.PIXH, c.pixh);
-        EXPECT_EQ(s.PIXV, c.pixv);
+        EXPECT_EQ(s.HFOV, c.foh);
+        EXPECT_EQ(s.VFOV, c.fov);
+        EXPECT_EQ(s.PIXEL_WIDTH, c.pixh);
+        EXPECT_EQ(s.PIXEL_HEIGHT, c.pixv);
         EXPECT_EQ(s.RATIO, QString::fromLatin1(c.ratio));
-        EXPECT_EQ(s.MAXGIMB, c.maxgimb);
+        EXPECT_EQ(s.MAX_TILT, c.maxgimb);
     }
 }
 
@@ -82,17 +82,17 @@ TEST(LensDerivation, UnknownCodeKeepsTheLensValuesHeld)
     deriveFieldOfView(s);
     const PlanState before = s;
     for (const char* code : {"", "P4P", "OSM"}) {
-        s.KAMERA = QString::fromLatin1(code);
-        s.MAXGIMB = 42;
+        s.CAMERA = QString::fromLatin1(code);
+        s.MAX_TILT = 42;
         deriveLens(s, 45, 70);
         deriveLensForCreate(s, 70);
         deriveFieldOfView(s);
         EXPECT_EQ(s.CROP, before.CROP);
         EXPECT_EQ(s.FOCAL, before.FOCAL);
-        EXPECT_EQ(s.CCDB, before.CCDB);
+        EXPECT_EQ(s.SENSOR_WIDTH, before.SENSOR_WIDTH);
         EXPECT_EQ(s.RATIO, before.RATIO);
-        EXPECT_EQ(s.MAXGIMB, 42);
-        EXPECT_EQ(s.FOH, before.FOH);
+        EXPECT_EQ(s.MAX_TILT, 42);
+        EXPECT_EQ(s.HFOV, before.HFOV);
     }
 }
 
@@ -100,13 +100,13 @@ TEST(LensDerivation, CreateVariantKeepsTiltAndTheInterchangeableLensFocal)
 {
     PlanState s = stateFor("X5");
     s.FOCAL = 25;  // as the last read-out set it from the lens combo
-    s.MAXGIMB = 55;
-    s.FOH = 1;
+    s.MAX_TILT = 55;
+    s.HFOV = 1;
     deriveLensForCreate(s, 24);
     EXPECT_EQ(s.FOCAL, 25);
     EXPECT_EQ(s.CROP, 2.081);
-    EXPECT_EQ(s.MAXGIMB, 55);
-    EXPECT_EQ(s.FOH, 1);
+    EXPECT_EQ(s.MAX_TILT, 55);
+    EXPECT_EQ(s.HFOV, 1);
 
     PlanState x7 = stateFor("X7");
     deriveLensForCreate(x7, 48);
@@ -138,8 +138,8 @@ TEST(GridEstimate, ColumnsRowsAndStatus)
     };
     for (const Case& c : cases) {
         PlanState s = stateFor(c.code, c.distortion, c.portrait);
-        s.GRID_DIRECTION = QString::fromLatin1(c.mode);
-        s.CUT = c.cut;
+        s.GRID_DIRECTION = gridDirectionNamed(QString::fromLatin1(c.mode));
+        s.OVERLAP = c.cut;
         deriveLens(s, c.lensFocal, 24);
         deriveFieldOfView(s);
         const GridEstimate e = estimateGrid(s);
@@ -162,13 +162,13 @@ TEST(GridEstimate, ColumnsRowsAndStatus)
 
 TEST(Catalogue, CodesAreUniqueAndFoundByCode)
 {
-    ASSERT_EQ(CAM.size(), 22u);
-    for (size_t i = 0; i < CAM.size(); ++i)
-        EXPECT_EQ(findCameraRow(QString::fromLatin1(CAM[i].code)), static_cast<int>(i));
+    ASSERT_EQ(kCameras.size(), 22u);
+    for (size_t i = 0; i < kCameras.size(); ++i)
+        EXPECT_EQ(findCameraRow(QString::fromLatin1(kCameras[i].code)), static_cast<int>(i));
     EXPECT_EQ(findCameraRow(QString()), -1);
     EXPECT_EQ(findCameraRow(QStringLiteral("P4P")), -1);
-    EXPECT_EQ(QString::fromLatin1(CAM[19].code), QStringLiteral("AI3T"));
-    EXPECT_EQ(CAM[9].maxTilt, 0);
+    EXPECT_EQ(QString::fromLatin1(kCameras[19].code), QStringLiteral("AI3T"));
+    EXPECT_EQ(kCameras[9].maxTilt, 0);
 }
 
 TEST(Catalogue, TraitsOfTheCamerasThatAreTreatedApart)
@@ -214,9 +214,9 @@ TEST(Catalogue, VerticalSpanOfTheEstimateAndTheGenerators)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.mode);
         PlanState s;
-        s.KAMERA = QLatin1String(c.code);
-        s.GRID_DIRECTION = QLatin1String(c.mode);
-        s.MAXGIMB = 30;
+        s.CAMERA = QLatin1String(c.code);
+        s.GRID_DIRECTION = gridDirectionNamed(QLatin1String(c.mode));
+        s.MAX_TILT = 30;
         EXPECT_EQ(verticalSpan(s, 50, SpanUse::Estimate), c.estimate);
         EXPECT_EQ(verticalSpan(s, 50, SpanUse::Generator), c.generator);
     }

@@ -603,7 +603,8 @@ TEST(CoverageJson, ReportsTheExactAnglesAndTheFiguresLargestHoleFirst)
     angles.push_back({0, 90});
     Plan plan = planOf(60, 60, angles);
     plan.shots[1].yaw = 60.000000000000014;  // the digits of a generator's sum
-    plan.shots[2].yaw = 480;                 // kept as the plan has it
+    plan.shots[2].yaw = 480;                 // half a turn more
+    plan.shots[3].yaw = 180.0000000000001;   // half a turn, within a rounding
     const Coverage c = computeCoverage(plan);
 
     QJsonParseError error;
@@ -615,8 +616,12 @@ TEST(CoverageJson, ReportsTheExactAnglesAndTheFiguresLargestHoleFirst)
     const QJsonArray shots = o.value(QStringLiteral("shots")).toArray();
     ASSERT_EQ(shots.size(), 7);
     EXPECT_EQ(shots[0].toObject().value(QStringLiteral("id")).toInt(), 1);
-    EXPECT_EQ(shots[1].toObject().value(QStringLiteral("yaw")).toDouble(), 60.000000000000014);
-    EXPECT_EQ(shots[2].toObject().value(QStringLiteral("yaw")).toDouble(), 480.0);
+    // Angles as people write them, yaw from -180 to 180 as the holes' yaws run.
+    EXPECT_EQ(shots[1].toObject().value(QStringLiteral("yaw")).toDouble(), 60.0);
+    EXPECT_EQ(shots[2].toObject().value(QStringLiteral("yaw")).toDouble(), 120.0);
+    EXPECT_EQ(shots[3].toObject().value(QStringLiteral("yaw")).toDouble(), 180.0);
+    EXPECT_EQ(shots[4].toObject().value(QStringLiteral("yaw")).toDouble(), -120.0);
+    EXPECT_TRUE(coverageJson(c).contains("\"yaw\": 60\n")) << coverageJson(c).constData();
     EXPECT_EQ(shots[6].toObject().value(QStringLiteral("pitch")).toDouble(), 90.0);
     EXPECT_EQ(shots[6].toObject().value(QStringLiteral("id")).toInt(), 7);
 

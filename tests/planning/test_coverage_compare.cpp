@@ -23,7 +23,7 @@ PlanState litchiMav(bool aeb, const FixedClock& clock)
     plantest::Settings set;
     set.aeb = aeb;
     PlanState s = plantest::makeState(set);
-    Shooting_up_down(s, clock, 8, 4);
+    shootColumnWise(s, clock, 8, 4);
     return s;
 }
 

@@ -40,7 +40,7 @@ PlanState litchiMav(int zenithIndex, const FixedClock& clock)
     plantest::Settings set;
     set.zenithIndex = zenithIndex;
     PlanState s = plantest::makeState(set);
-    Shooting_up_down(s, clock, 8, 4);
+    shootColumnWise(s, clock, 8, 4);
     return s;
 }
 
@@ -84,7 +84,23 @@ double openBelow(const Plan& plan, double reach, int directions)
     return 100.0 * double(open) / double(counted);
 }
 
-TEST(FillShots, TheReachableSphereIsClosedAsADirectTestOfEachDirectionFindsIt)
+// The plan without the shot nearest to a direction.
+Plan withoutShotNear(Plan plan, double yaw, double pitch)
+{
+    int nearest = 0;
+    double best = 1e9;
+    for (int i = 0; i < plan.shots.size(); ++i) {
+        const double d = std::abs(std::remainder(plan.shots[i].yaw - yaw, 360.0)) + std::abs(plan.shots[i].pitch - pitch);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    plan.shots.remove(nearest);
+    return plan;
+}
+
+TEST(FillShots, TheHolesWithinReachAreClosedAsADirectTestOfEachDirectionFindsIt)
 {
     const FixedClock clock(plantest::fixedMoment());
     std::mt19937 random(11);
@@ -98,18 +114,21 @@ TEST(FillShots, TheReachableSphereIsClosedAsADirectTestOfEachDirectionFindsIt)
         Plan plan;
         double tilt;
     };
+    // A camera that tilts to 90 reaches everything: nothing may stay open.
     const Case cases[] = {
-        {"cube without its top, tilting to the horizon", cubeWithoutTop(), 0},
-        {"grid without zenith shots, at its tilt", litchiMav(0, clock).plan, 20},
-        {"grid without zenith shots, tilting to 90", litchiMav(0, clock).plan, 90},
-        {"40 random images tilted up to 30", folder, 30},
+        {"cube without its top", cubeWithoutTop(), 90},
+        {"grid without zenith shots", litchiMav(0, clock).plan, 90},
+        {"grid with 9 zenith shots less one of its second row", withoutShotNear(litchiMav(3, clock).plan, 90, -7), 90},
+        {"40 random images", folder, 90},
     };
     for (const Case& c : cases) {
         const FillShots f = fillShots(c.plan, c.tilt);
         ASSERT_EQ(f.status, CoverageStatus::Ok) << c.name;
-        EXPECT_GT(openBelow(c.plan, f.reachPitch, 200000), 0.1) << c.name << ": open before";
+        EXPECT_EQ(f.openSkyPercent, 0.0) << c.name;
+        EXPECT_GT(openBelow(c.plan, 90, 200000), 0.1) << c.name << ": open before";
         // 0.1 % may stay open; the spiral's own error at 200,000 directions is a few in 100,000.
-        EXPECT_LE(openBelow(withFillShots(c.plan, f), f.reachPitch, 200000), 0.105) << c.name;
+        EXPECT_LE(openBelow(withFillShots(c.plan, f), 90, 200000), 0.105) << c.name;
+        EXPECT_GE(f.reachableClosedPercent, 99.9) << c.name;
     }
 }
 
@@ -135,11 +154,12 @@ TEST(FillShots, AGridWithoutZenithShotsIsClosedByShotsAtItsTop)
     ASSERT_FALSE(before.holes.isEmpty());
     const FillShots f = fillShots(s.plan, before, 90);
     ASSERT_FALSE(f.shots.isEmpty());
-    // The same grid with its 5 zenith shots is closed by them: the extra shots need no more.
-    EXPECT_LE(f.shots.size(), 5);
+    // The same grid with its 5 zenith shots is closed by them; shots on whole degrees
+    // chosen one by one leave slivers between them and the top row, which one more closes.
+    EXPECT_LE(f.shots.size(), 6);
     for (const FillShot& shot : f.shots)
         EXPECT_GT(shot.pitch, 20) << "only above the top row, at the tilt of 20, is anything open";
-    EXPECT_GE(f.reachableCoveredPercent, 99.9);
+    EXPECT_GE(f.reachableClosedPercent, 99.9);
     EXPECT_NEAR(coveredAfter(s.plan, f), before.coveredPercent + f.closedPercent, 1e-9);
 }
 
@@ -162,34 +182,55 @@ TEST(FillShots, AGridMissingOneColumnGetsThatColumnBack)
     EXPECT_LE(f.shots.size(), 4);
     for (const FillShot& shot : f.shots)
         EXPECT_NEAR(shot.yaw, 45, 30) << "nearer the missing column than its neighbours: " << shot.yaw << " " << shot.pitch;
-    EXPECT_GE(f.reachableCoveredPercent, 99.9);
+    EXPECT_GE(f.reachableClosedPercent, 99.9);
     EXPECT_EQ(f.unreachablePercent, 0.0);
 }
 
 TEST(FillShots, TheSkyBeyondTheTiltIsReportedAndNotChased)
 {
-    // Pictures 90 degrees high tilted at most to the horizon reach up to pitch 45: the
-    // cap above it, 14.64 % of the sphere, lies in the missing top face and stays open;
-    // only the face's corners below 45 are closed.
-    const Plan plan = cubeWithoutTop();
-    const FillShots f = fillShots(plan, 0);
+    // Pictures 90 degrees high tilted at most to the horizon reach up to pitch 45; the
+    // missing top face of the cube comes down to 35.3 at its corners. It reaches beyond
+    // the tilt, so no shot goes into its corners: they would leave it as open as it is.
+    const Plan cube = cubeWithoutTop();
+    const FillShots f = fillShots(cube, 0);
     EXPECT_EQ(f.reachPitch, 45.0);
-    const double cap = (1 - std::sin(kPi / 4)) / 2 * 100;
-    EXPECT_NEAR(f.unreachablePercent, cap, 0.05);
-    for (const FillShot& shot : f.shots)
-        EXPECT_LE(shot.pitch, 0.0);
-    EXPECT_GE(f.reachableCoveredPercent, 99.9);
-    EXPECT_NEAR(100 - coveredAfter(plan, f), cap, 0.1);
-    EXPECT_TRUE(fillFigures(f).endsWith(
-        QStringLiteral("the sky above pitch 45 cannot be reached with this camera: 14.6 % stays open")))
-        << fillFigures(f).toStdString();
+    EXPECT_TRUE(f.shots.isEmpty());
+    EXPECT_NEAR(f.openSkyPercent, 100.0 / 6, 0.05);
+    EXPECT_NEAR(f.openSkyPitch, 35.26, 0.8);
+    EXPECT_NEAR(f.unreachablePercent, (1 - std::sin(kPi / 4)) / 2 * 100, 0.05);
+    EXPECT_EQ(fillFigures(f).toStdString(), "no hole within reach \u00b7 open sky 16.7 % above pitch 35");
+    EXPECT_EQ(openSkyText(f, QStringLiteral(" (--zenith 2)")).toStdString(),
+              "the sky above pitch 45 cannot be reached with this camera: add zenith shots (--zenith 2) or a higher tilt");
+    EXPECT_EQ(openSkyText(f, QString()).toStdString(),
+              "the sky above pitch 45 cannot be reached with this camera: add zenith shots or a higher tilt");
+
+    // A grid at its tilt: the notches between its top row's pictures open into the sky.
+    const FixedClock clock(plantest::fixedMoment());
+    const Plan grid = litchiMav(0, clock).plan;
+    const FillShots atTilt = fillShots(grid, highestTilt(grid));
+    EXPECT_TRUE(atTilt.shots.isEmpty());
+    EXPECT_GT(atTilt.openSkyPercent, atTilt.unreachablePercent) << "the notches are part of the open sky";
+
+    // A hole within reach beside the open sky is closed, the sky left as it is.
+    const Plan gap = withoutShotNear(grid, 90, -35);
+    const Coverage before = computeCoverage(gap);
+    const FillShots both = fillShots(gap, before, highestTilt(gap));
+    ASSERT_FALSE(both.shots.isEmpty());
+    for (const FillShot& shot : both.shots)
+        EXPECT_NEAR(shot.pitch, -35, 30) << shot.yaw;
+    EXPECT_GE(both.reachableClosedPercent, 99.9);
+    EXPECT_NEAR(both.openSkyPercent, atTilt.openSkyPercent, 0.01);
+    EXPECT_GE(reachableHolesClosed(before, computeCoverage(withFillShots(gap, both)), both.reachPitch), 99.9);
+    EXPECT_TRUE(fillFigures(both).endsWith(QStringLiteral(" \u00b7 open sky 14.9 % above pitch 43")))
+        << fillFigures(both).toStdString();
 
     // Tilted no higher than the bottom, nothing of the hole can be reached.
     const FillShots none = fillShots(planOf(90, 90, {{0, -90}}), -90);
     EXPECT_TRUE(none.shots.isEmpty());
     EXPECT_EQ(none.reachPitch, -45.0);
-    EXPECT_TRUE(fillFigures(none).startsWith(QStringLiteral("no extra shot can close the holes \u00b7 the sky above pitch -45")))
+    EXPECT_TRUE(fillFigures(none).startsWith(QStringLiteral("no hole within reach \u00b7 open sky ")))
         << fillFigures(none).toStdString();
+    EXPECT_TRUE(openSkyText(none, QString()).startsWith(QStringLiteral("the sky above pitch -45 cannot")));
 }
 
 TEST(FillShots, RowsFromTheTopDownWithTheYawTurningOneWay)
@@ -202,17 +243,22 @@ TEST(FillShots, RowsFromTheTopDownWithTheYawTurningOneWay)
         plan.shots.remove(id - 1);
     const FillShots f = fillShots(plan, highestTilt(plan));
     ASSERT_GE(f.shots.size(), 3);
-    double turned = 0;
+    // A row goes on while the pitch stays within half a picture of the row's highest.
+    double turned = 0, rowPitch = f.shots[0].pitch;
     for (int i = 1; i < f.shots.size(); ++i) {
         const FillShot& a = f.shots[i - 1];
         const FillShot& b = f.shots[i];
-        EXPECT_LE(b.pitch, a.pitch + s.plan.lens.vfov / 2) << "row " << i;
+        EXPECT_LE(b.pitch, a.pitch + s.plan.lens.vfov / 2) << "shot " << i << " goes back up";
         const double turn = std::fmod(b.yaw - a.yaw + 720, 360);
+        if (rowPitch - b.pitch > s.plan.lens.vfov / 2) {
+            rowPitch = b.pitch;
+            turned = 0;
+        }
+        rowPitch = std::max(rowPitch, b.pitch);
         turned += turn;
-        EXPECT_LT(turn, 360);
+        EXPECT_LT(turned, 360) << "shot " << i << ": at most one turn per row";
     }
-    EXPECT_LT(turned, 360.0 * 2) << "at most one turn per row";
-    EXPECT_GE(f.reachableCoveredPercent, 99.9);
+    EXPECT_GE(f.reachableClosedPercent, 99.9);
 }
 
 TEST(FillShots, NothingToDoWithoutHolesAndAClearAnswerForBadInput)
@@ -261,7 +307,8 @@ TEST(FillShotsDocuments, TheCsvShotListAndThePapywizardDocumentOfThePlan)
     f.shots = {{-45, 60}, {45, 60}, {0, 90}};
     EXPECT_TEXT(fillShotsCsv(s, f),
                 QStringLiteral("Litchi up down MAV 8x4 30% 28mm 3 extra shots;;;FOH;65.47;FOV;50.73;PIXH;21994;PIXV;"
-                               "10644\nYAW;PITCH\n-45;60\n45;60\n0;90\n"));
+                               "10644\nYAW;PITCH\n315;60\n45;60\n0;90\n"))
+        << "yaw from 0 to 360 as in the plan's own list";
 
     const QString xml = fillShotsXml(s, clock, f);
     EXPECT_TRUE(xml.startsWith(s.XMLTEXT.left(s.XMLTEXT.indexOf(QStringLiteral("<shoot>\n")) + 8)))

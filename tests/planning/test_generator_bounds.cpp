@@ -19,11 +19,11 @@ TEST(GeneratorBounds, SparkRowsPastTheNadirLeaveNoInfiniteOrMissingNumbers)
             PlanState s = makeState(set);
             const FixedClock clock(fixedMoment());
             if (isRowWise(app))
-                Shooting_left_right(s, clock, 6, v);
+                shootRowWise(s, clock, 6, v);
             else
-                Shooting_up_down(s, clock, 6, v);
+                shootColumnWise(s, clock, 6, v);
             SCOPED_TRACE(v);
-            for (const QString& text : {s.XMLTEXT, s.CSVTEXT, s.JAVTEXT}) {
+            for (const QString& text : {s.XMLTEXT, s.CSVTEXT, s.JSTEXT}) {
                 EXPECT_FALSE(text.contains(QStringLiteral("inf")));
                 EXPECT_FALSE(text.contains(QStringLiteral("nan")));
                 EXPECT_FALSE(text.contains(QStringLiteral("count < 0;")));

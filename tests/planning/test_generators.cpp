@@ -22,9 +22,9 @@ GeneratedPlan run(const Settings& set, int h, int v)
     GeneratedPlan p{makeState(set), {}, {}};
     const FixedClock clock(fixedMoment());
     if (isRowWise(set.app))
-        Shooting_left_right(p.s, clock, h, v);
+        shootRowWise(p.s, clock, h, v);
     else
-        Shooting_up_down(p.s, clock, h, v);
+        shootColumnWise(p.s, clock, h, v);
     p.picts = picts(p.s.XMLTEXT);
     p.csv = csvShots(p.s.CSVTEXT);
     return p;
@@ -54,7 +54,7 @@ QVector<int> join(std::initializer_list<QVector<int>> parts)
     return out;
 }
 
-QStringList jsLines(const PlanState& s) { return s.JAVTEXT.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+QStringList jsLines(const PlanState& s) { return s.JSTEXT.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
 // Yaw as the entry writer maps it.
 int normalised(int yaw) { return ((yaw + 540) % 360 + 360) % 360 - 180; }
@@ -88,11 +88,11 @@ TEST(GeneratorGolden, WorkedPlansGiveTheExpectedDocumentsAndNames)
             continue;
         expectSameText(golden(base + QStringLiteral(".csv")), p.s.CSVTEXT, "CSV");
         const QString names = QStringLiteral("XMLFILE=") + p.s.XMLFILE + QStringLiteral("\nCSVFILE=") + p.s.CSVFILE
-            + QStringLiteral("\nSVGFILE=") + p.s.SVGFILE + QStringLiteral("\nJAVFILE=") + p.s.JAVFILE
+            + QStringLiteral("\nSVGFILE=") + p.s.SVGFILE + QStringLiteral("\nJAVFILE=") + p.s.JSFILE
             + QStringLiteral("\n");
         expectSameText(golden(base + QStringLiteral(".names")), names, "names");
         if (isRowWise(c.set.app))
-            expectSameText(golden(base + QStringLiteral(".js")), p.s.JAVTEXT, "JavaScript");
+            expectSameText(golden(base + QStringLiteral(".js")), p.s.JSTEXT, "JavaScript");
     }
 }
 
@@ -100,11 +100,11 @@ TEST(GeneratorGolden, ColumnWisePlanLeavesTheJavaScriptOfTheLastRowWisePlan)
 {
     GeneratedPlan rowWise = run(settings("X3", App::TarvioLeftRight), 6, 3);
     PlanState s = rowWise.s;
-    s.GRID_DIRECTION = QStringLiteral("Litchi");
-    s.RASTER = QStringLiteral("linear");
-    Shooting_up_down(s, FixedClock(fixedMoment()), 6, 3);
-    EXPECT_TEXT(s.JAVTEXT, rowWise.s.JAVTEXT);
-    EXPECT_TEXT(s.JAVFILE, rowWise.s.JAVFILE);
+    s.GRID_DIRECTION = GridDirection::Litchi;
+    s.RASTER = Raster::Linear;
+    shootColumnWise(s, FixedClock(fixedMoment()), 6, 3);
+    EXPECT_TEXT(s.JSTEXT, rowWise.s.JSTEXT);
+    EXPECT_TEXT(s.JSFILE, rowWise.s.JSFILE);
     EXPECT_NE(text(s.XMLTEXT), text(rowWise.s.XMLTEXT));
     EXPECT_TRUE(s.XMLFILE.contains(QStringLiteral("/Litchi up down X3 20mm 6x3 ")));
 }
@@ -182,7 +182,7 @@ TEST(GeneratorShots, BracketingTriplesTheXmlButNotTheCsvOrJavaScript)
             }
         }
         EXPECT_TEXT(bracketed.s.CSVTEXT, single.s.CSVTEXT);
-        EXPECT_TEXT(bracketed.s.JAVTEXT, single.s.JAVTEXT);
+        EXPECT_TEXT(bracketed.s.JSTEXT, single.s.JSTEXT);
         EXPECT_EQ(xy(pts(bracketed.s)), xy(pts(single.s)));
         EXPECT_TRUE(bracketed.s.XMLTEXT.contains(QStringLiteral("<bracketing nbPicts=\"3\"/>")));
     }
@@ -212,7 +212,7 @@ TEST(GeneratorShots, PreviewPointsReplaceThePreviousPlan)
     Settings set = settings("MAV", App::LitchiUpDown);
     PlanState s = makeState(set);
     s.plan.shots = {Shot{}};
-    Shooting_up_down(s, FixedClock(fixedMoment()), 8, 4);
+    shootColumnWise(s, FixedClock(fixedMoment()), 8, 4);
     ASSERT_EQ(pts(s).size(), 33);
     // yaw 0 at pitch 20 lies 70 degrees below the top edge; the nadir at yaw -180.
     EXPECT_EQ(xy(pts(s).first()), at(20, 125 + 105));
@@ -221,7 +221,7 @@ TEST(GeneratorShots, PreviewPointsReplaceThePreviousPlan)
     EXPECT_EQ(xy(pts(s).last()), at(20 - 270, 125 + 270));
 
     s.NADIR = false;
-    Shooting_up_down(s, FixedClock(fixedMoment()), 6, 3);
+    shootColumnWise(s, FixedClock(fixedMoment()), 6, 3);
     ASSERT_EQ(pts(s).size(), 6 * 3);
     EXPECT_EQ(xy(pts(s).first()), at(20, 125 + 105));
 }
@@ -520,7 +520,7 @@ TEST(RowWise, SplitTurnsOnlyTheXmlOfTheRowAtPitch30)
         const GeneratedPlan split = run(settings(c.camera, App::TarvioSplit), c.h, c.v);
         ASSERT_EQ(split.picts.size(), plain.picts.size());
         EXPECT_TEXT(split.s.CSVTEXT, plain.s.CSVTEXT);
-        EXPECT_TEXT(split.s.JAVTEXT, plain.s.JAVTEXT);
+        EXPECT_TEXT(split.s.JSTEXT, plain.s.JSTEXT);
         EXPECT_EQ(xy(pts(split.s)), xy(pts(plain.s)));
         int turned = 0;
         for (int i = 0; i < plain.picts.size(); ++i) {
@@ -583,8 +583,8 @@ TEST(RowWise, NadirSwitchedOffLeavesNoNadirLinesAndAnUnusedId)
     set.zenithIndex = 1;
     const GeneratedPlan p = run(set, 6, 3);
     EXPECT_EQ(ids(p.picts), join({range(1, 15), range(17, 18)}));
-    EXPECT_FALSE(p.s.JAVTEXT.contains(QStringLiteral("pitchGimbal(-90);")));
-    EXPECT_FALSE(p.s.JAVTEXT.contains(QStringLiteral("pitchGimbal(0);")));
+    EXPECT_FALSE(p.s.JSTEXT.contains(QStringLiteral("pitchGimbal(-90);")));
+    EXPECT_FALSE(p.s.JSTEXT.contains(QStringLiteral("pitchGimbal(0);")));
     EXPECT_EQ(countOf(p.s.XMLTEXT, xmlcomment::NADIR), 0);
     EXPECT_TRUE(p.s.XMLFILE.contains(QStringLiteral(" nadir=False zenith=2 ")));
 }
@@ -598,7 +598,7 @@ TEST(RowWise, SparkNadirIsAtMinus85Everywhere)
     const QStringList js = jsLines(p.s);
     EXPECT_TEXT(js.mid(js.size() - 3).join(QLatin1Char('|')),
                 QStringLiteral("pitchGimbal(-85);|takePhoto();|pitchGimbal(0);"));
-    EXPECT_FALSE(p.s.JAVTEXT.contains(QStringLiteral("pitchGimbal(-90);")));
+    EXPECT_FALSE(p.s.JSTEXT.contains(QStringLiteral("pitchGimbal(-90);")));
 }
 
 // ---- the shot list ------------------------------------------------------------

@@ -127,7 +127,7 @@ TEST(Go4Document, MavicProWithoutZenith)
 {
     const Plan4 p = build(ENTRIES[0], 0);
     EXPECT_TEXT(p.s.XMLFILE, QStringLiteral("/home/u/Documents/zorvane/MAV-GO4-ZENITH-0.xml"));
-    EXPECT_TEXT(p.s.GRID_DIRECTION, QStringLiteral("DJI GO4"));
+    EXPECT_TEXT(gridDirectionWord(p.s.GRID_DIRECTION), QStringLiteral("DJI GO4"));
     ASSERT_EQ(p.picts.size(), 34);
     EXPECT_EQ(std::make_pair(p.picts[0].yaw, p.picts[0].pitch), std::make_pair(0, -90));
     // Point 32 sits two degrees below its row.
@@ -236,9 +236,9 @@ TEST(Go4Document, IgnoresModeOverlapAndNadirAndReplacesTheLastDocument)
 {
     const Plan4 reference = build(ENTRIES[5], 0);
     PlanState s = stateFor(ENTRIES[5], 0);
-    s.GRID_DIRECTION = QStringLiteral("Litchi");
+    s.GRID_DIRECTION = GridDirection::Litchi;
     s.NADIR = false;
-    s.CUT = 40;
+    s.OVERLAP = 40;
     s.XMLTEXT = QStringLiteral("old");
     s.plan.shots = {Shot{}, Shot{}};
     buildGo4Document(s, FixedClock(fixedMoment()), Go4Entry::Phantom4Pro);
@@ -280,7 +280,7 @@ TEST(Go4ShotList, ShotsCarryThePatternsAnglesBracketsAndLens)
         const int first = c.index * 3 + 1;
         EXPECT_EQ(shot.pictures, (QVector<Picture>{{first, 1}, {first + 1, 2}, {first + 2, 3}}));
         EXPECT_TRUE(shotsMatchDocument(p.s));
-        EXPECT_EQ(p.s.plan.lens.hfov, p.s.FOH);
-        EXPECT_EQ(p.s.plan.lens.vfov, p.s.FOV);
+        EXPECT_EQ(p.s.plan.lens.hfov, p.s.HFOV);
+        EXPECT_EQ(p.s.plan.lens.vfov, p.s.VFOV);
     }
 }

@@ -78,9 +78,9 @@ Plan generatedPlan(const plantest::Settings& set)
     const int columns = std::clamp(e.columns, 6, 25), rows = std::clamp(e.rows, 3, 12);
     const FixedClock clock(plantest::fixedMoment());
     if (plantest::isRowWise(set.app))
-        Shooting_left_right(s, clock, columns, rows);
+        shootRowWise(s, clock, columns, rows);
     else
-        Shooting_up_down(s, clock, columns, rows);
+        shootColumnWise(s, clock, columns, rows);
     return s.plan;
 }
 
@@ -110,7 +110,7 @@ const plantest::App kApps[] = {plantest::App::LitchiUpDown, plantest::App::Litch
 // ---------------------------------------------------------------------------
 // The lines
 
-TEST(HuginProject, ListsTheImagesInShootingOrderRelativeToTheProjectWithAnglesAsRead)
+TEST(HuginProject, ListsTheImagesInShootingOrderRelativeToTheProjectWithAnglesInHuginsRange)
 {
     const Plan plan{kLens,
         {shotAt(QStringLiteral("/card/DCIM/PANORAMA/100_0001/DJI_0001.JPG"), 12.3, -33.333333333333336, 0.1),
@@ -123,8 +123,9 @@ TEST(HuginProject, ListsTheImagesInShootingOrderRelativeToTheProjectWithAnglesAs
     const char* const names[] = {"\"../../../card/DCIM/PANORAMA/100_0001/DJI_0001.JPG\"",
         "\"../../../card/DCIM/PANORAMA/100_0001/DJI_0002.JPG\"",
         "\"../../../card/DCIM/PANORAMA/100_0001/DJI_0003.JPG\""};
+    // Angles to a billionth of a degree, yaw from -180 to 180 as Hugin keeps it.
     const char* const angles[][3]
-        = {{"12.3", "-33.333333333333336", "0.1"}, {"-170.25", "1e-05", "-2.5"}, {"400.0", "-90.0", "0.0"}};
+        = {{"12.3", "-33.333333333", "0.1"}, {"-170.25", "1e-05", "-2.5"}, {"40.0", "-90.0", "0.0"}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(str(images[i]["n"]), names[i]);
@@ -345,7 +346,7 @@ TEST(HuginTemplate, PlaceholdersAtTheCameraSizeWithOneStackPerBracketedShot)
         EXPECT_EQ(str(images[i]["n"]), "\"shot_000" + std::to_string(i + 1) + ".jpg\"");
         EXPECT_EQ(str(images[i]["w"] + "x" + images[i]["h"]), "4000x3000");
         EXPECT_EQ(str(images[i]["v"]), i == 0 ? "65.47" : "=0");
-        EXPECT_EQ(str(images[i]["y"]), i % 3 ? (i < 3 ? "=0" : "=3") : (i < 3 ? "0.0" : "360.0"));
+        EXPECT_EQ(str(images[i]["y"]), i % 3 ? (i < 3 ? "=0" : "=3") : "0.0") << "yaw 360 is 0";
         EXPECT_EQ(str(images[i]["j"]), i % 3 ? (i < 3 ? "=0" : "=3") : "0");
     }
     EXPECT_EQ(str(ptoTemplateName(12345)), "shot_12345.jpg");

@@ -53,9 +53,9 @@ Plan plannedGrid(plantest::App app, const QString& camera, int h, int v)
     PlanState s = plantest::makeState(set);
     const FixedClock clock(plantest::fixedMoment());
     if (plantest::isRowWise(app))
-        Shooting_left_right(s, clock, h, v);
+        shootRowWise(s, clock, h, v);
     else
-        Shooting_up_down(s, clock, h, v);
+        shootColumnWise(s, clock, h, v);
     return s.plan;
 }
 
@@ -214,7 +214,7 @@ TEST(Missions, ShotsAFormatOrTheCameraCannotFlyAreRefusedWithTheReason)
 
 TEST(Missions, EveryCatalogueAircraftTiltsFromStraightDownToItsRowsUpwardTilt)
 {
-    for (const CameraSpec& row : CAM) {
+    for (const CameraSpec& row : kCameras) {
         SCOPED_TRACE(row.code);
         GimbalRange range;
         QString reason;
@@ -339,7 +339,7 @@ TEST(Missions, OnePhotoPerCameraPosition)
     plantest::Settings set;
     set.aeb = true;
     PlanState s = plantest::makeState(set);
-    Shooting_up_down(s, FixedClock(plantest::fixedMoment()), 8, 4);
+    shootColumnWise(s, FixedClock(plantest::fixedMoment()), 8, 4);
     ASSERT_EQ(s.plan.shots[0].pictures.size(), 3);
     const QVector<MissionShot> bracketed = missionShotsOf(s.plan);
     ASSERT_EQ(bracketed.size(), s.plan.shots.size());

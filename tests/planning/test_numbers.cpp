@@ -69,3 +69,34 @@ TEST(IntegerRules, RoundTruncateAndFlooredModulo)
     EXPECT_EQ(num::flagText(false), QStringLiteral("False"));
     EXPECT_EQ(num::intText(-25), QStringLiteral("-25"));
 }
+
+TEST(AngleRules, AnglesAsPeopleWriteThemInOneYawRangePerFile)
+{
+    struct Case {
+        double value;
+        const char* angle;      // angleValue
+        const char* halfTurns;  // yawHalfTurns
+        const char* fullTurn;   // yawFullTurn
+    };
+    const Case cases[] = {
+        {102.85000000000002, "102.85", "102.85", "102.85"},
+        {51.420000000000016, "51.42", "51.42", "51.42"},
+        {360.0, "360.0", "0.0", "0.0"},
+        {-180.0, "-180.0", "180.0", "180.0"},
+        {205.72, "205.72", "-154.28", "205.72"},
+        {-45.0, "-45.0", "-45.0", "315.0"},
+        {359.99999999999994, "360.0", "0.0", "0.0"},
+        {-1e-12, "0.0", "0.0", "0.0"},
+        {-0.0, "0.0", "0.0", "0.0"},
+        {12.3, "12.3", "12.3", "12.3"},
+        {-33.333333333333336, "-33.333333333", "-33.333333333", "326.666666667"},
+        {1e-05, "1e-05", "1e-05", "1e-05"},
+        {720.5, "720.5", "0.5", "0.5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(num::decimalText(num::angleValue(c.value)).toStdString(), c.angle) << c.value;
+        EXPECT_EQ(num::decimalText(num::yawHalfTurns(c.value)).toStdString(), c.halfTurns) << c.value;
+        EXPECT_EQ(num::decimalText(num::yawFullTurn(c.value)).toStdString(), c.fullTurn) << c.value;
+    }
+    EXPECT_TRUE(std::isnan(num::yawHalfTurns(std::numeric_limits<double>::quiet_NaN())));
+}

@@ -61,7 +61,7 @@ TEST(XmlHeader, TitleIsLongForGridModesAndShortForGo4AndGeneric)
     };
     for (const Case& c : cases) {
         PlanState s = mavLitchi();
-        s.GRID_DIRECTION = QLatin1String(c.mode);
+        s.GRID_DIRECTION = gridDirectionNamed(QLatin1String(c.mode));
         s.ZENITH_SHOTS = c.zenit;
         // The nadir box never changes the title.
         s.NADIR = false;
@@ -115,12 +115,12 @@ TEST(XmlHeader, BracketingAndPortraitShowInTheHeader)
 {
     PlanState s = mavLitchi();
     s.AEB = true;
-    s.MAVP = true;
+    s.PORTRAIT = true;
     const QStringList l = lines(xmlheader(s, 8, 5, 35, 45));
     EXPECT_TEXT(l[10], QStringLiteral("    <cameraOrientation>portrait</cameraOrientation>"));
     EXPECT_TRUE(l[18].startsWith(QStringLiteral("    <bracketing nbPicts=\"3\"/>")));
     s.AEB = false;
-    s.MAVP = false;
+    s.PORTRAIT = false;
     const QStringList plain = lines(xmlheader(s, 8, 5, 35, 45));
     EXPECT_TEXT(plain[10], QStringLiteral("    <cameraOrientation>landscape</cameraOrientation>"));
     EXPECT_TRUE(plain[18].startsWith(QStringLiteral("    <bracketing nbPicts=\"1\"/>")));
@@ -129,8 +129,8 @@ TEST(XmlHeader, BracketingAndPortraitShowInTheHeader)
 TEST(XmlHeaderG, GenericHeaderDiffersInFourLines)
 {
     PlanState s = mavLitchi();
-    s.GRID_DIRECTION = QStringLiteral("GENERIC");
-    s.KAMERA = QStringLiteral("FUL");
+    s.GRID_DIRECTION = GridDirection::Generic;
+    s.CAMERA = QStringLiteral("FUL");
     s.CROP = 1.0;
     const QStringList g = lines(
         xmlheaderG(s, QStringLiteral("FC6310"), QStringLiteral("24"), 27, QStringLiteral("8.1 47.3 512.0")));
@@ -167,14 +167,14 @@ TEST(XmlEscaping, EscapesTheFourMarkupCharactersOnly)
 TEST(XmlEscaping, ImageTextsWithMarkupKeepTheDocumentReadable)
 {
     PlanState s = mavLitchi();
-    s.GRID_DIRECTION = QStringLiteral("GENERIC");
-    s.LD = QStringLiteral("2025:06:01 <b>&</b>");
+    s.GRID_DIRECTION = GridDirection::Generic;
+    s.END_TIME = QStringLiteral("2025:06:01 <b>&</b>");
     const QString model = QStringLiteral("FC<3> \"Pro\" & co");
     const QString lens = QStringLiteral("24&");
     const QString coor = QStringLiteral("</gps><evil/>");
     const QString date = QStringLiteral("2025:06:01 10:00:00\" id=\"0");
     QString xml = xmlheaderG(s, model, lens, 2, coor);
-    xml += xml_lineR(10, 5, 1, false, date);
+    xml += importedEntry(10, 5, 1, false, date);
     xml += QLatin1String(xmlcomment::CLOSING);
 
     QXmlStreamReader r(xml);
@@ -203,7 +203,7 @@ TEST(XmlEscaping, ImageTextsWithMarkupKeepTheDocumentReadable)
     EXPECT_TEXT(title, QStringLiteral("24&mm model FC<3> \"Pro\" & co CAM MAV 2 pictures"));
     EXPECT_TEXT(gps, coor);
     EXPECT_TEXT(focal, lens);
-    EXPECT_TEXT(endTime, s.LD);
+    EXPECT_TEXT(endTime, s.END_TIME);
     EXPECT_TEXT(time, date);
     EXPECT_EQ(pictCount, 1);
     EXPECT_EQ(injected, 0);
@@ -213,7 +213,7 @@ TEST(XmlLine, EntryLinesOfOnePlannedShot)
 {
     const PlanState s = mavLitchi();
     const FixedClock clock(fixedMoment());
-    EXPECT_TEXT(xml_line(s, clock, 180, -7.5, 5),
+    EXPECT_TEXT(plannedEntries(s, clock, 180, -7.5, 5),
                 QStringLiteral("<pict bracket=\"1\" id=\"5\">\n    <time>2026-03-01_14h05m09s</time>\n"
                                "    <position pitch=\"-7\" roll=\"0\" yaw=\"-180\"/></pict>\n"));
 }
@@ -234,7 +234,7 @@ TEST(XmlLine, YawIsNormalisedAndTruncatedPitchIsOnlyTruncated)
     const FixedClock clock(fixedMoment());
     for (const Case& c : cases) {
         const PlanState s = mavLitchi();
-        const QString xml = xml_line(s, clock, c.yaw, c.pitch, 1);
+        const QString xml = plannedEntries(s, clock, c.yaw, c.pitch, 1);
         const QVector<Pict> p = picts(QStringLiteral("<r>") + xml + QStringLiteral("</r>"));
         ASSERT_EQ(p.size(), 1);
         EXPECT_EQ(p[0].yaw, c.yawOut) << c.yaw;
@@ -247,7 +247,7 @@ TEST(XmlLine, PortraitWritesRollNinety)
 {
     PlanState s = mavLitchi();
     s.ROLL = 90;
-    const QString xml = xml_line(s, FixedClock(fixedMoment()), 10, 10, 3);
+    const QString xml = plannedEntries(s, FixedClock(fixedMoment()), 10, 10, 3);
     EXPECT_TRUE(xml.contains(QStringLiteral("roll=\"90\"")));
 }
 
@@ -262,7 +262,7 @@ TEST(XmlLine, BracketingWritesThreeEntriesWithIdsOfTheirOwn)
         PlanState s = mavLitchi();
         s.AEB = true;
         const TickingClock clock;
-        const QVector<Pict> p = picts(QStringLiteral("<r>") + xml_line(s, clock, 250, -35, c.counter)
+        const QVector<Pict> p = picts(QStringLiteral("<r>") + plannedEntries(s, clock, 250, -35, c.counter)
                                       + QStringLiteral("</r>"));
         ASSERT_EQ(p.size(), 3) << c.counter;
         for (int b = 0; b < 3; ++b) {
@@ -281,7 +281,7 @@ TEST(XmlLine, WithoutBracketingTheIdIsTheCounter)
     const PlanState s = mavLitchi();
     for (int counter : {1, 2, 5, 30, 34}) {
         const QVector<Pict> p
-            = picts(QStringLiteral("<r>") + xml_line(s, FixedClock(fixedMoment()), 0, 0, counter)
+            = picts(QStringLiteral("<r>") + plannedEntries(s, FixedClock(fixedMoment()), 0, 0, counter)
                     + QStringLiteral("</r>"));
         ASSERT_EQ(p.size(), 1);
         EXPECT_EQ(p[0].id, counter);
@@ -293,7 +293,7 @@ TEST(XmlLineR, ImportedEntriesCycleBracketsAndKeepTheirCounter)
 {
     QString xml;
     for (int counter = 1; counter <= 7; ++counter)
-        xml += xml_lineR(359.9, 12.7, counter, true,
+        xml += importedEntry(359.9, 12.7, counter, true,
                         QStringLiteral("2025:06:01 10:00:0") + QString::number(counter));
     const QVector<Pict> p = picts(QStringLiteral("<r>") + xml + QStringLiteral("</r>"));
     ASSERT_EQ(p.size(), 7);
@@ -306,7 +306,7 @@ TEST(XmlLineR, ImportedEntriesCycleBracketsAndKeepTheirCounter)
         EXPECT_EQ(p[i].pitch, 12);
         EXPECT_TEXT(p[i].time, QStringLiteral("2025:06:01 10:00:0") + QString::number(i + 1));
     }
-    const QString single = xml_lineR(-200, -90, 6, false, QStringLiteral("d"));
+    const QString single = importedEntry(-200, -90, 6, false, QStringLiteral("d"));
     EXPECT_TEXT(single,
                 QStringLiteral("<pict bracket=\"1\" id=\"6\">\n    <time>d</time>\n"
                                "    <position pitch=\"-90\" roll=\"0\" yaw=\"160\"/></pict>\n"));

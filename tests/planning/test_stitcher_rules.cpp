@@ -152,9 +152,9 @@ TEST(StitcherRules, EveryGeneratedPlanLoads)
                             PlanState plan = s;
                             const FixedClock clock(fixedMoment());
                             if (isRowWise(app))
-                                Shooting_left_right(plan, clock, h, v);
+                                shootRowWise(plan, clock, h, v);
                             else
-                                Shooting_up_down(plan, clock, h, v);
+                                shootColumnWise(plan, clock, h, v);
                             ++documents;
                             const QString problem = stitcherProblem(plan.XMLTEXT);
                             ASSERT_TRUE(problem.isEmpty())
@@ -197,12 +197,12 @@ TEST(StitcherRules, GenericMissionLoadsWithAndWithoutBracketing)
 {
     for (bool aeb : {false, true}) {
         PlanState s = makeState(Settings{});
-        s.GRID_DIRECTION = QStringLiteral("GENERIC");
+        s.GRID_DIRECTION = GridDirection::Generic;
         s.AEB = aeb;
         QString xml = xmlheaderG(s, QStringLiteral("FC220 & <co>"), QStringLiteral("26"), 9,
                                  QStringLiteral("8.5 47.1 \"512\""));
         for (int counter = 1; counter <= 9; ++counter)
-            xml += xml_lineR(counter * 40.0, -10, counter, aeb, QStringLiteral("2025:06:01 10:00:00"));
+            xml += importedEntry(counter * 40.0, -10, counter, aeb, QStringLiteral("2025:06:01 10:00:00"));
         xml += QLatin1String(xmlcomment::CLOSING);
         const QString problem = stitcherProblem(xml);
         EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();

@@ -7,16 +7,16 @@ inline PlanState x3ExamplePlan()
 {
     PlanState s;
     s.SCALE = 1.5;
-    s.AHO = 6;
-    s.AVE = 3;
-    s.KAMERA = QStringLiteral("X3");
-    s.FOV = 67.14;
-    s.FOH = 83.97;
+    s.COLUMNS = 6;
+    s.ROWS = 3;
+    s.CAMERA = QStringLiteral("X3");
+    s.VFOV = 67.14;
+    s.HFOV = 83.97;
     s.FOCAL = 3.428;
     s.CROP = 5.835;
-    s.CUT = 30;
-    s.PIXH = 4000;
-    s.PIXV = 3000;
+    s.OVERLAP = 30;
+    s.PIXEL_WIDTH = 4000;
+    s.PIXEL_HEIGHT = 3000;
     return s;
 }
 

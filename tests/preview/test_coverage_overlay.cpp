@@ -5,9 +5,12 @@
 #include "preview.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -120,7 +123,127 @@ TEST(CoverageOverlay, AnImportCountsEachPositionOnceWithItsImagesLens)
     // The warnings still name the image read without angles, though the count leaves it out.
     ASSERT_FALSE(view.warnings.isEmpty());
     EXPECT_TRUE(view.warnings.front().contains(QStringLiteral("DJI_0001.DNG"))) << view.warnings.front().toStdString();
-    EXPECT_FALSE(view.fill.shots.isEmpty()) << "a 67-degree ring leaves the poles and the seams open";
+    // A 67-degree ring leaves the poles open and joined by the seams: one hole that
+    // reaches beyond the tilt of 0, left to zenith shots.
+    EXPECT_NEAR(view.fill.reachPitch, view.coverage.vfov / 2, 1e-9);
+    EXPECT_GT(view.fill.openSkyPercent, 20);
+    EXPECT_TRUE(view.fill.shots.isEmpty());
 }
 
 }  // namespace
+
+namespace {
+
+// A grid that lacks three of its shots, with those as missing planned shots and two
+// more beside them: holes, their rings, extra shots and missing marks crowd together.
+CoverageView crowdedView()
+{
+    Plan plan;
+    plan.lens = Lens{60, 45, 4000, 3000};
+    int id = 0;
+    auto add = [&](double yaw, double pitch) {
+        Shot s;
+        s.pictures = {Picture{++id, 1}};
+        s.yaw = yaw;
+        s.pitch = pitch;
+        plan.shots.append(s);
+    };
+    for (double pitch : {-60.0, -20.0, 20.0, 60.0})
+        for (int column = 0; column < 9; ++column)
+            add(column * 40.0 - 180, pitch);
+    add(0, -90);
+    add(0, 90);
+    const QVector<int> gone{12, 14, 22};  // two apart in one row, one in the next
+    QVector<PlannedShot> missing;
+    for (int i = gone.size() - 1; i >= 0; --i) {
+        const Shot& s = plan.shots[gone[i]];
+        missing.prepend(PlannedShot{gone[i] + 1, s.yaw, s.pitch});
+        plan.shots.remove(gone[i]);
+    }
+    CoverageView view = coverageViewOf(plan, 90);
+    view.missing = missing;
+    view.missing.append(PlannedShot{50, missing[0].yaw + 6, missing[0].pitch - 4});
+    view.missing.append(PlannedShot{51, 179, 88});
+    return view;
+}
+
+}  // namespace
+
+TEST(CoverageOverlay, LabelsKeepOffEachOtherTheMarksAndTheDiscs)
+{
+    const CoverageView view = crowdedView();
+    ASSERT_GE(view.coverage.holes.size(), 3);
+    ASSERT_GE(view.fill.shots.size(), 3);
+    const OverlayLayout layout = overlayLayout(view);
+    const QRectF preview(0, 0, preview::kWidth, preview::kHeight);
+    QVector<OverlayText> labels, fixed;
+    for (const OverlayText& t : layout.texts)
+        (t.kind == OverlayText::Kind::HoleLabel || t.kind == OverlayText::Kind::MissingLabel ? labels : fixed).append(t);
+    ASSERT_EQ(labels.size(), 3 + view.missing.size());
+    for (int i = 0; i < labels.size(); ++i) {
+        const OverlayText& a = labels[i];
+        EXPECT_TRUE(preview.contains(a.rect)) << a.text.toStdString();
+        for (int j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE(a.rect.intersects(labels[j].rect)) << a.text.toStdString() << " on " << labels[j].text.toStdString();
+        for (const OverlayText& f : fixed)
+            EXPECT_FALSE(a.rect.intersects(f.rect)) << a.text.toStdString() << " on " << f.text.toStdString();
+        for (const QRectF& mark : layout.marks)
+            EXPECT_FALSE(a.rect.intersects(mark)) << a.text.toStdString() << " on a mark";
+        // Near what it names: within a few label heights of its mark.
+        EXPECT_LT(QLineF(a.rect.center(), a.anchor).length(), 90) << a.text.toStdString();
+    }
+    // The extra shots are told apart from the shots' own numbers.
+    int extra = 0;
+    for (const OverlayText& t : fixed) {
+        if (t.kind == OverlayText::Kind::ExtraShot) {
+            EXPECT_EQ(t.text, extraShotLabel(extra++));
+        }
+    }
+    EXPECT_EQ(extra, view.fill.shots.size());
+    EXPECT_EQ(extraShotLabel(0).toStdString(), "E1");
+    EXPECT_EQ(extraShotLabel(11).toStdString(), "E12");
+}
+
+TEST(CoverageOverlay, FigureLinesBreakBetweenTheirPartsAndStayLegible)
+{
+    CoverageView view = crowdedView();
+    view.warnings = QStringList{
+        QStringLiteral("Shot 60 shares only 0.0 % of its picture with the other shots: too little to be joined")};
+    const OverlayLayout layout = overlayLayout(view);
+    QStringList shown;
+    for (const OverlayText& t : layout.texts)
+        if (t.kind == OverlayText::Kind::Figures) {
+            EXPECT_LE(t.rect.right(), preview::kWidth - 2) << t.text.toStdString();
+            EXPECT_FALSE(t.text.contains(QStringLiteral("\u2026")) || t.text.endsWith(QStringLiteral("...")));
+            shown << t.text;
+        }
+    // Every part of every line is there, in order.
+    const QString all = coverageLines(view).join(QStringLiteral(" \u00b7 "));
+    EXPECT_EQ(shown.join(QStringLiteral(" \u00b7 ")).toStdString(), all.toStdString());
+    EXPECT_GT(shown.size(), coverageLines(view).size()) << "the coverage line is too long for one";
+
+    // The figures and the hole labels: legible over the shading and the discs.
+    const QImage img = drawn(view, false);
+    for (const OverlayText& t : layout.texts) {
+        if (t.kind != OverlayText::Kind::Figures && t.kind != OverlayText::Kind::HoleLabel)
+            continue;
+        // White letters in a dark rim, whatever lies beneath.
+        int brightest = 0, darkest = 255;
+        const QRect box = t.rect.toAlignedRect() & img.rect();
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = QColor::fromRgba(img.pixel(x, y));
+                if (c.alpha() < 200)
+                    continue;
+                brightest = std::max(brightest, c.lightness());
+                darkest = std::min(darkest, c.lightness());
+            }
+        EXPECT_GE(brightest, 230) << t.text.toStdString();
+        EXPECT_LE(darkest, 80) << t.text.toStdString();
+    }
+    const OverlayText& first = *std::find_if(layout.texts.begin(), layout.texts.end(),
+        [](const OverlayText& t) { return t.kind == OverlayText::Kind::Figures; });
+    const QColor veil = QColor::fromRgba(img.pixel(int(first.rect.right()) - 1, int(first.rect.top()) + 1));
+    EXPECT_GT(veil.alpha(), 100);
+    EXPECT_LT(veil.lightness(), 80) << "a dark veil under the figures";
+}

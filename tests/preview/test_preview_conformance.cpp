@@ -83,16 +83,16 @@ QPoint refNumberAt(double X, double y, int xoffset, int yoffset)
 QString refLine1(const PlanState& s, bool svg)
 {
     const long long focal = svg ? num::truncToInt(s.FOCAL) : num::truncToInt(s.FOCAL * s.CROP + 0.5);
-    return num::intText(s.AHO) + "x" + num::intText(s.AVE) + " " + s.KAMERA + " FOV " + num::decimalText(s.FOV) +
-           QString::fromUtf8("\u00B0 x FOH ") + num::decimalText(s.FOH) + QString::fromUtf8("\u00B0 ") +
+    return num::intText(s.COLUMNS) + "x" + num::intText(s.ROWS) + " " + s.CAMERA + " FOV " + num::decimalText(s.VFOV) +
+           QString::fromUtf8("\u00B0 x FOH ") + num::decimalText(s.HFOV) + QString::fromUtf8("\u00B0 ") +
            num::intText(focal) + "mm";
 }
 
 QString refLine2(const PlanState& s)
 {
-    return "CUT " + num::intText(num::truncToInt(s.CUT)) + "% Pixel " +
-           num::intText(num::truncToInt((s.PIXH / s.FOH) * 360)) + "x" +
-           num::intText(num::truncToInt((s.PIXV / s.FOV) * 180));
+    return "CUT " + num::intText(num::truncToInt(s.OVERLAP)) + "% Pixel " +
+           num::intText(num::truncToInt((s.PIXEL_WIDTH / s.HFOV) * 360)) + "x" +
+           num::intText(num::truncToInt((s.PIXEL_HEIGHT / s.VFOV) * 180));
 }
 
 QFont arial(int points) { return QFont(QStringLiteral("Arial"), points); }
@@ -123,7 +123,7 @@ QImage referenceScreen(const PlanState& s, QVector<ShotPoint> pts, int xo, int y
         pts = {ShotPoint{0, 0}};
     if (pts.size() == 1) {
         p.setBrush(kBlue);
-        p.drawPolygon(QPolygon(refOutline(0, 0, s.FOH, s.FOV, s.SCALE, xo, yo)), Qt::OddEvenFill);
+        p.drawPolygon(QPolygon(refOutline(0, 0, s.HFOV, s.VFOV, s.SCALE, xo, yo)), Qt::OddEvenFill);
     } else {
         for (int i = 0; i < pts.size(); ++i) {
             const int n = i + 1;
@@ -136,7 +136,7 @@ QImage referenceScreen(const PlanState& s, QVector<ShotPoint> pts, int xo, int y
                 fill = kYellow;
             p.setBrush(fill);
             if (pts.size() > 2)
-                p.drawPolygon(QPolygon(refOutline(a, b, s.FOH, s.FOV, s.SCALE, xo, yo)), Qt::OddEvenFill);
+                p.drawPolygon(QPolygon(refOutline(a, b, s.HFOV, s.VFOV, s.SCALE, xo, yo)), Qt::OddEvenFill);
             p.drawEllipse(QRect(trunc(X - 4), trunc(y - 4), 8, 8));
             p.drawText(refNumberAt(X, y, xo, yo), num::intText(n));
         }
@@ -274,7 +274,7 @@ TEST(PreviewAgainstReference, GridAndAxesPixelByPixel)
     QBrush brush;
     const QImage img = programScreen(s, xo, yo, 4, plainBackground(), brush);
 
-    QRect footprint = QPolygon(refOutline(0, 0, s.FOH, s.FOV, 1.5, xo, yo)).boundingRect();
+    QRect footprint = QPolygon(refOutline(0, 0, s.HFOV, s.VFOV, 1.5, xo, yo)).boundingRect();
     const QRect captions(xo + 270, yo, 270, 30);
 
     const auto expected = [&](int x, int y) -> QColor {
@@ -364,7 +364,7 @@ TEST(PreviewAgainstReference, OutlineEdgesTruncateTowardZero)
     const QVector<QPoint> pts = shotFootprint(-150, 30, 83.97, 67.14, 1.5, 20, 125);
     EXPECT_EQ(pts, refOutline(-150, 30, 83.97, 67.14, 1.5, 20, 125));
     struct Case {
-        double a, b, FOH, FOV, scale;
+        double a, b, HFOV, VFOV, scale;
         int ox, oy;
     };
     const Case cases[] = {
@@ -373,8 +373,8 @@ TEST(PreviewAgainstReference, OutlineEdgesTruncateTowardZero)
         {-1.75, 12.25, 120.0, 97.0, 1.5, 0, 0},  {33.3, 60, 83.97, 67.14, 1.0, 20, 125},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shotFootprint(c.a, c.b, c.FOH, c.FOV, c.scale, c.ox, c.oy),
-                  refOutline(c.a, c.b, c.FOH, c.FOV, c.scale, c.ox, c.oy))
+        EXPECT_EQ(shotFootprint(c.a, c.b, c.HFOV, c.VFOV, c.scale, c.ox, c.oy),
+                  refOutline(c.a, c.b, c.HFOV, c.VFOV, c.scale, c.ox, c.oy))
             << "a " << c.a << " b " << c.b;
 }
 
@@ -512,7 +512,7 @@ std::vector<Item> expectedItems(const PlanState& s, const QVector<ShotPoint>& st
         if (stored.size() > 2) {
             Item outline;
             outline.kind = QStringLiteral("outline");
-            for (const QPoint& q : refOutline(a, b, s.FOH, s.FOV, 1.5, 0, 0))
+            for (const QPoint& q : refOutline(a, b, s.HFOV, s.VFOV, 1.5, 0, 0))
                 outline.pts << QPointF(q);
             outline.style.fill = hex(fill);
             outline.style.fillRule = QStringLiteral("evenodd");

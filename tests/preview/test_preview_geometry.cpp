@@ -160,14 +160,14 @@ TEST(PlanFigures, ScreenAndSvgLines)
 TEST(PlanFigures, FocalRoundingAndDecimalTexts)
 {
     PlanState s = x3ExamplePlan();
-    s.AHO = 25;
-    s.AVE = 12;
-    s.KAMERA = QStringLiteral("AIR");
+    s.COLUMNS = 25;
+    s.ROWS = 12;
+    s.CAMERA = QStringLiteral("AIR");
     s.FOCAL = 4.5;
     s.CROP = 5.0;  // 22.5 mm equivalent rounds half up on the screen
-    s.FOV = 50.0;
-    s.FOH = 65.5;
-    s.CUT = 25.9;  // overlap is truncated, not rounded
+    s.VFOV = 50.0;
+    s.HFOV = 65.5;
+    s.OVERLAP = 25.9;  // overlap is truncated, not rounded
     EXPECT_EQ(planFiguresLine1(s, false), QString::fromUtf8("25x12 AIR FOV 50.0\u00B0 x FOH 65.5\u00B0 23mm"));
     EXPECT_EQ(planFiguresLine1(s, true), QString::fromUtf8("25x12 AIR FOV 50.0\u00B0 x FOH 65.5\u00B0 4mm"));
     EXPECT_EQ(planFiguresLine2(s), QStringLiteral("CUT 25% Pixel 21984x10800"));

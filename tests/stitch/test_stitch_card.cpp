@@ -230,8 +230,8 @@ TEST_F(StitchCard, TheReportGivesEveryFolderWithItsFigures)
         EXPECT_LT(metadata.value("median").toDouble(), metadata.value("largest").toDouble());
         EXPECT_GT(o.value("covered_percent").toDouble(), 60.0);
         EXPECT_LT(o.value("covered_percent").toDouble(), 90.0);
-        // The sky above the run is open: listed as the import's coverage lists it, with
-        // the extra shots that close what the camera reaches.
+        // The sky above the run is open: listed as the import's coverage lists it, as
+        // open sky that no extra shot chases.
         const QJsonArray holes = o.value("holes").toArray();
         ASSERT_FALSE(holes.isEmpty());
         double open = 0.0;
@@ -239,8 +239,11 @@ TEST_F(StitchCard, TheReportGivesEveryFolderWithItsFigures)
             open += hole.toObject().value("area_percent").toDouble();
         EXPECT_NEAR(open, 100.0 - o.value("covered_percent").toDouble(), 0.5);
         EXPECT_GT(holes[0].toObject().value("pitch_min").toDouble(), 0.0) << "the largest hole is the sky";
-        EXPECT_FALSE(o.value("fill_shots").toArray().isEmpty());
+        EXPECT_TRUE(o.value("fill_shots").isArray());
         EXPECT_TRUE(o.value("unreachable_percent").isDouble());
+        EXPECT_GE(o.value("open_sky_percent").toDouble(), holes[0].toObject().value("area_percent").toDouble() - 0.5);
+        EXPECT_LE(o.value("open_sky_percent").toDouble(), open + 0.5);
+        EXPECT_GT(o.value("open_sky_pitch_min").toDouble(), 0.0);
         EXPECT_TRUE(first_->err.contains(QStringLiteral("%1: 21 images, ").arg(kFolders[i])));
     }
 }

@@ -70,7 +70,7 @@ void expectPalette(const QPalette& p, const std::vector<RoleColours>& roles)
 const std::vector<RoleColours> kDarkRoles = {
     {QPalette::Window, "Window", QColor(46, 47, 48, 255), QColor(68, 68, 68, 255)},
     {QPalette::WindowText, "WindowText", QColor(208, 208, 208, 255), QColor(164, 166, 168, 96)},
-    {QPalette::Light, "Light", QColor(255, 255, 255, 255), QColor(255, 255, 255, 255)},
+    {QPalette::Light, "Light", QColor(255, 255, 255, 255), QColor(46, 47, 48, 255)},
     {QPalette::Midlight, "Midlight", QColor(227, 227, 227, 255), QColor(227, 227, 227, 255)},
     {QPalette::Dark, "Dark", QColor(64, 66, 68, 255), QColor(64, 66, 68, 255)},
     {QPalette::Mid, "Mid", QColor(160, 160, 160, 255), QColor(160, 160, 160, 255)},
@@ -78,7 +78,7 @@ const std::vector<RoleColours> kDarkRoles = {
     {QPalette::BrightText, "BrightText", QColor(255, 51, 51, 255), QColor(255, 51, 51, 255)},
     {QPalette::Button, "Button", QColor(64, 66, 68, 255), QColor(64, 66, 68, 255)},
     {QPalette::ButtonText, "ButtonText", QColor(208, 208, 208, 255), QColor(164, 166, 168, 96)},
-    {QPalette::Base, "Base", QColor(46, 47, 48, 255), QColor(68, 68, 68, 255)},
+    {QPalette::Base, "Base", QColor(46, 47, 48, 255), QColor(46, 47, 48, 255)},
     {QPalette::Shadow, "Shadow", QColor(105, 105, 105, 255), QColor(0, 0, 0, 255)},
     {QPalette::Highlight, "Highlight", QColor(0, 0, 0, 102), QColor(0, 0, 0, 102)},
     {QPalette::HighlightedText, "HighlightedText", QColor(255, 255, 255, 255), QColor(255, 255, 255, 255)},
@@ -145,8 +145,8 @@ protected:
         platform.appsUseLight = appsUseLight;
         clock.set(at(hour, minute));
         AppTheme theme(platform, clock);
-        theme.register_window(&window);
-        theme.apply_time_theme();
+        theme.registerWindow(&window);
+        theme.applyTimeTheme();
     }
 
     // The light theme keeps the toolkit's own Light, Midlight, Dark, Mid and NoRole.
@@ -269,8 +269,8 @@ TEST_F(AppliedTheme, LinuxFollowsTheDesktopsLaterPreferences)
     platform.colorScheme = 2u;
     clock.set(at(12, 0));
     AppTheme theme(platform, clock);
-    theme.register_window(&window);
-    theme.apply_time_theme();
+    theme.registerWindow(&window);
+    theme.applyTimeTheme();
     ASSERT_EQ(platform.followRequests, 1);
     ASSERT_EQ(qApp->styleSheet(), kDaySheet);
 
@@ -304,7 +304,7 @@ TEST_F(AppliedTheme, LinuxFollowsTheDesktopsLaterPreferences)
     // The announcement carries the value: the portal is not asked again, and applying
     // once more does not follow twice.
     EXPECT_EQ(platform.portalReads, 1);
-    theme.apply_time_theme();
+    theme.applyTimeTheme();
     EXPECT_EQ(platform.followRequests, 1);
     EXPECT_TRUE(platform.attributeCalls.empty());
 }
@@ -328,7 +328,7 @@ TEST_F(AppliedTheme, OnlyAPortalThatAnsweredIsFollowed)
         platform.colorScheme = c.colorScheme;
         platform.followRequests = 0;
         AppTheme theme(platform, clock);
-        theme.apply_time_theme();
+        theme.applyTimeTheme();
         EXPECT_EQ(platform.followRequests, c.followRequests);
     }
 }
@@ -338,7 +338,7 @@ TEST_F(AppliedTheme, NoRegisteredWindowMeansNoTitleBarCall)
     platform.name = QStringLiteral("Windows");
     platform.appsUseLight = 0u;
     AppTheme theme(platform, clock);
-    theme.apply_time_theme();
+    theme.applyTimeTheme();
 
     EXPECT_EQ(qApp->styleSheet(), kNightSheet);
     EXPECT_TRUE(platform.handleRequests.empty());
@@ -351,9 +351,9 @@ TEST_F(AppliedTheme, DestroyedWindowIsNotTouched)
     platform.appsUseLight = 0u;
     AppTheme theme(platform, clock);
     auto gone = std::make_unique<QWidget>();
-    theme.register_window(gone.get());
+    theme.registerWindow(gone.get());
     gone.reset();
-    theme.apply_time_theme();
+    theme.applyTimeTheme();
 
     EXPECT_EQ(qApp->styleSheet(), kNightSheet);
     EXPECT_TRUE(platform.handleRequests.empty());
@@ -402,8 +402,8 @@ TEST_F(AppliedTheme, ThemeChosenBeforeFivePmStaysLight)
 {
     CountingClock counting(at(16, 59));
     AppTheme theme(platform, counting);
-    theme.register_window(&window);
-    theme.apply_time_theme();
+    theme.registerWindow(&window);
+    theme.applyTimeTheme();
     ASSERT_EQ(qApp->styleSheet(), kDaySheet);
     const int readsAtStart = counting.reads;
 
@@ -420,13 +420,13 @@ TEST_F(AppliedTheme, ThemeChosenBeforeFivePmStaysLight)
     EXPECT_EQ(qApp->styleSheet(), kDaySheet);
     expectLightPalette(QApplication::palette());
     // The clock has moved on; only nobody asked.
-    EXPECT_TRUE(theme.should_use_dark());
+    EXPECT_TRUE(theme.shouldUseDark());
     window.hide();
 }
 
 TEST_F(AppliedTheme, SetDarkAndSetLightBringFusionAndTheirPalette)
 {
-    AppTheme::set_dark(*qApp);
+    AppTheme::setDark(*qApp);
     EXPECT_EQ(baseStyleName(), QStringLiteral("fusion"));
     expectPalette(QApplication::palette(), kDarkRoles);
     EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QLabel { color: red; }"));
@@ -434,7 +434,7 @@ TEST_F(AppliedTheme, SetDarkAndSetLightBringFusionAndTheirPalette)
     qApp->setStyleSheet(QString());
     QApplication::setStyle(QStringLiteral("Windows"));
     QApplication::setPalette(startPalette());
-    AppTheme::set_light(*qApp);
+    AppTheme::setLight(*qApp);
     EXPECT_EQ(baseStyleName(), QStringLiteral("fusion"));
     expectLightPalette(QApplication::palette());
 }
@@ -445,8 +445,8 @@ TEST_F(AppliedTheme, LightAfterDarkDoesNotInheritTheDarkRoles)
     ASSERT_NE(fusionDefaults.color(QPalette::Dark), QColor(64, 66, 68, 255));
     ASSERT_NE(fusionDefaults.color(QPalette::Mid), QColor(160, 160, 160, 255));
 
-    AppTheme::set_dark(*qApp);
-    AppTheme::set_light(*qApp);
+    AppTheme::setDark(*qApp);
+    AppTheme::setLight(*qApp);
     expectLightPalette(QApplication::palette());
 }
 

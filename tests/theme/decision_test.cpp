@@ -66,8 +66,8 @@ TEST(ThemeDecision, SystemAppearanceFirstThenTimeOfDay)
         const FixedClock clock(at(c.hour, c.minute));
         const AppTheme theme(platform, clock);
 
-        EXPECT_STREQ(text(theme.is_system_dark_mode()), text(c.system));
-        EXPECT_EQ(theme.should_use_dark(), c.dark);
+        EXPECT_STREQ(text(theme.systemAppearance()), text(c.system));
+        EXPECT_EQ(theme.shouldUseDark(), c.dark);
     }
 }
 
@@ -104,9 +104,9 @@ TEST(ThemeDecision, LinuxFollowsTheDesktopPortalBeforeTheClock)
         const FixedClock clock(at(c.hour, 0));
         const AppTheme theme(platform, clock);
 
-        EXPECT_EQ(theme.should_use_dark(), c.dark);
+        EXPECT_EQ(theme.shouldUseDark(), c.dark);
         EXPECT_EQ(platform.portalReads, c.portalReads);
-        EXPECT_STREQ(text(theme.is_system_dark_mode()), text(c.system));
+        EXPECT_STREQ(text(theme.systemAppearance()), text(c.system));
     }
 }
 
@@ -135,8 +135,8 @@ TEST(ThemeDecision, DetectionStepsReadTheirOwnSource)
         const AppTheme theme(platform, clock);
         SCOPED_TRACE(testing::Message() << "registry " << (c.appsUseLight ? int(*c.appsUseLight) : -99)
                                         << " defaults " << (c.defaultsStatus ? *c.defaultsStatus : -99));
-        EXPECT_STREQ(text(theme.is_windows_dark_mode()), text(c.windows));
-        EXPECT_STREQ(text(theme.is_macos_dark_mode()), text(c.macos));
+        EXPECT_STREQ(text(theme.windowsAppearance()), text(c.windows));
+        EXPECT_STREQ(text(theme.macosAppearance()), text(c.macos));
     }
 }
 
@@ -156,7 +156,7 @@ TEST(ThemeDecision, DarkFromFivePmToBeforeEightAm)
     for (const Case& c : cases) {
         clock.set(at(c.hour, c.minute, c.second));
         SCOPED_TRACE(clock.now().toString(QStringLiteral("HH:mm:ss")).toStdString());
-        EXPECT_EQ(theme.is_dark_time(), c.dark);
+        EXPECT_EQ(theme.isDarkTime(), c.dark);
     }
 }
 

@@ -370,7 +370,7 @@ TEST(PortalWithoutBus, SystemPlatformOnASilentSessionBusLetsTheClockDecide)
     AppTheme theme(platform, evening);
     QElapsedTimer took;
     took.start();
-    theme.apply_time_theme();
+    theme.applyTimeTheme();
     EXPECT_LT(took.elapsed(), kEndsWellWithinMs);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(46, 47, 48));
 
@@ -531,7 +531,7 @@ TEST_F(PortalOnSessionBus, ThemeFollowsTheDesktopWhileRunning)
         // The evening clock would choose dark: light can only come from the portal.
         const FixedClock evening(QDateTime(QDate(2026, 3, 1), QTime(20, 0)));
         AppTheme theme(platform, evening);
-        theme.apply_time_theme();
+        theme.applyTimeTheme();
         EXPECT_EQ(windowColour(), lightWindow);
 
         portal.announce(kAppearance, kColorScheme, QVariant(1u));
@@ -587,7 +587,7 @@ TEST_F(PortalOnSessionBus, AFloodOfAnnouncementsIsAppliedByItsLastValue)
     const SystemThemePlatform platform;
     const FixedClock noon(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
     AppTheme theme(platform, noon);
-    theme.apply_time_theme();
+    theme.applyTimeTheme();
     ASSERT_EQ(windowColour(), lightWindow);
 
     // What one application costs the probe.
