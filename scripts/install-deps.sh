@@ -18,6 +18,8 @@ packages=(
   time
   # zorvane stitch and its tests: Hugin's tools, the blender and the exposure fuser
   hugin-tools enblend enfuse
+  # the stitch reads its 16-bit TIFF panoramas back to check the blend
+  qt5-image-formats-plugins qt6-image-formats-plugins
   fonts-dejavu-core
   # checking the installed program and its Debian package
   dpkg-dev desktop-file-utils appstream lintian groff-base
