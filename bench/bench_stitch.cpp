@@ -41,7 +41,7 @@ public:
     void information(const QString&, const QString&) override {}
     void warning(const QString&, const QString&) override {}
     void selectCameraRow(int) override {}
-    void calc() override
+    void recomputeLens() override
     {
         deriveLens(s_, LENS_FOCAL_LENGTHS[0], 24);
         deriveFieldOfView(s_);
