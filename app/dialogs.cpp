@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -71,6 +72,16 @@ bool QtDialogs::question(QWidget* parent, const QString& title, const QString& t
 bool QtDialogs::offer(QWidget* parent, const QString& title, const QString& text, const QString& acceptText)
 {
     return acceptedInBox(parent, QMessageBox::Information, title, text, acceptText, QMessageBox::Close);
+}
+
+std::optional<QString> QtDialogs::text(QWidget* parent, const QString& title, const QString& label,
+                                       const QString& proposal)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, proposal, &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
 }
 
 void QtDialogs::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }

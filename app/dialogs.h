@@ -3,6 +3,8 @@
 // window waits for the user or leaves the program. Tests put scripted answers here.
 #include <QString>
 
+#include <optional>
+
 class QUrl;
 class QWidget;
 
@@ -29,6 +31,10 @@ public:
     // A message with the buttons `acceptText` and Close, Close the default: true only
     // when the user chose `acceptText`.
     virtual bool offer(QWidget* parent, const QString& title, const QString& text, const QString& acceptText) = 0;
+    // A line of text with OK and Cancel, `proposal` filled in: the text, or nothing when
+    // the user cancelled.
+    virtual std::optional<QString> text(QWidget* parent, const QString& title, const QString& label,
+                                        const QString& proposal) = 0;
     virtual void openUrl(const QUrl& url) = 0;
 };
 
@@ -47,5 +53,7 @@ public:
     void about(QWidget* parent, const QString& title, const QString& text) override;
     bool question(QWidget* parent, const QString& title, const QString& text, const QString& acceptText) override;
     bool offer(QWidget* parent, const QString& title, const QString& text, const QString& acceptText) override;
+    std::optional<QString> text(QWidget* parent, const QString& title, const QString& label,
+                                const QString& proposal) override;
     void openUrl(const QUrl& url) override;
 };

@@ -105,6 +105,10 @@ void MainWindow::connectCommands()
     on(ui.actionOpen_360_view, [this] { openViewerPage(); });
     // Until a stitch has written a viewer page.
     ui.actionOpen_360_view->setEnabled(false);
+    on(ui.actionSave_Litchi, [this] { saveMission(MissionFormat::Litchi); });
+    on(ui.actionSave_KMZ, [this] { saveMission(MissionFormat::Kmz); });
+    on(ui.actionSave_QGC, [this] { saveMission(MissionFormat::QgcPlan); });
+
     connect(ui.actionShow_coverage, &QAction::toggled, this, [this](bool shown) { showCoverage(shown); });
     on(ui.actionSave_fill_shots, [this] { saveExtraShots(); });
     on(ui.actionCompare_plan, [this] { compareWithPlan(); });
@@ -162,6 +166,10 @@ void MainWindow::showControl(Control c)
     const QSignalBlocker quiet(control);
     if (auto* action = qobject_cast<QAction*>(control)) {
         action->setEnabled(s.enabled);
+        // A mission is offered for what a Hugin project is: a plan or an import with shots.
+        if (c == Control::SaveHugin)
+            for (QAction* mission : {ui_->actionSave_Litchi, ui_->actionSave_KMZ, ui_->actionSave_QGC})
+                mission->setEnabled(s.enabled);
         return;
     }
     auto* widget = qobject_cast<QWidget*>(control);

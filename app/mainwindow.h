@@ -5,6 +5,7 @@
 // and the message boxes show what the planner reports; the file dialogs, the preview
 // and the outside links are the window's own.
 #include "coverage_compare.h"
+#include "missions.h"
 #include "planner.h"
 #include "preview.h"
 #include "window_services.h"
@@ -72,6 +73,9 @@ private:
     const CoverageView* drawnCoverage() const;
     void saveExtraShots();
     void compareWithPlan();
+    // A waypoint mission of what the window shows: the missing planned shots after a
+    // comparison, else the extra shots while the coverage is shown, else the plan.
+    void saveMission(MissionFormat format);
     void showComparison(unsigned plan, const PlanCompared& compared);
     void importFolder();
     bool ask(const Question& question);
@@ -108,6 +112,8 @@ private:
     std::unique_ptr<struct StitchJob> stitch_;
     // The viewer page of the last panorama stitched, if it has one.
     QString viewerPage_;
+    // The place the last mission was flown from, proposed for a plan's next one.
+    QString missionPlace_;
     // The plan being read and compared with the images, if one is.
     std::unique_ptr<QThread> comparing_;
     QImage background_;

@@ -21,12 +21,19 @@ const CommandOption kOutputDir{"--output-dir", "DIR", kImportCommand | kStitchCo
     "write each pano folder's documents into DIR as <folder name>.xml, and the --formats "
     "as <folder name>.svg, .pto, ...; needed when the FOLDERs hold several pano folders"};
 const CommandOption kFormats{"--formats", "LIST", kImportCommand,
-    "with --output-dir: these documents too, by their outputs' names (svg,pto,coverage-json,"
-    "fill-csv,fill-xml); an output option followed by another option or by nothing does the same"};
+    "with --output-dir: these documents too, by their outputs' names (svg, pto, coverage-json, "
+    "fill-csv, fill-xml, litchi, kmz, qgc-plan); an output option followed by another option or by nothing does the same"};
 const CommandOption kAgainst{"--against", "PLAN.xml", kImportCommand,
     "compare each pano folder's images with the shots of a Papywizard plan: one line per folder "
     "and one per missing planned shot on standard error, both lists in --coverage-json; the "
     "comparison is a result of its own, so no output needs to be given with it"};
+const CommandOption kAt{"--at", "LAT,LON[,HEIGHT]", kPlanCommand | kImportCommand,
+    "where the missions fly: WGS84 degrees and metres above the take-off point (default 30); an "
+    "import's missions fly from its images' mean GPS position and relative altitude without it"};
+const CommandOption kMissionOf{"--mission-of", "plan|fill|missing", kPlanCommand | kImportCommand,
+    "what the missions fly: the plan's shots (a plan's default), the extra shots that close the "
+    "coverage's holes (an import's default), or the planned shots of --against its images lack "
+    "(the default with --against)"};
 const CommandOption kJobs{"--jobs", "N", kImportCommand | kStitchCommand,
     "read the images' metadata in at most N processes at a time, one per 128 images "
     "(default: one per core); the documents do not depend on it"};
@@ -250,7 +257,7 @@ private:
 
     static std::vector<const CommandOption*> commandOptions()
     {
-        std::vector<const CommandOption*> options{&kFormats, &kOutputDir, &kAgainst, &kJobs};
+        std::vector<const CommandOption*> options{&kFormats, &kOutputDir, &kAgainst, &kJobs, &kAt, &kMissionOf};
         for (const CommandOption& option : kStitchOptions)
             options.push_back(&option);
         return options;
@@ -266,6 +273,22 @@ private:
             line_.outputDir = v;
         if (&option == &kAgainst)
             line_.against = v;
+        if (&option == &kAt) {
+            MissionPlace place;
+            QString error;
+            if (!parseMissionPlace(v, &place, &error))
+                return fail(QStringLiteral("%1 %2: %3").arg(option.name, v, error));
+            line_.mission.at = place;
+        }
+        if (&option == &kMissionOf) {
+            static const char* const choices[] = {"plan", "fill", "missing"};
+            bool known = false;
+            for (const char* c : choices)
+                known = known || v == QLatin1String(c);
+            if (!known)
+                return fail(QStringLiteral("%1: '%2' is none of plan, fill, missing").arg(option.name, v));
+            line_.mission.of = v;
+        }
         if (&option == &kJobs && command_ == kImportCommand) {
             if (!isWholeNumber(v) || v.toInt() < 1 || v.toInt() > 1024)
                 return fail(QStringLiteral("%1: '%2' is not a number of threads from 1 to 1024").arg(option.name, v));
@@ -317,6 +340,8 @@ private:
         // waits until the values are checked: a wrong one is the first thing to mend.
         if (line_.outputs.empty() && line_.against.isEmpty())
             line_.nothingToWrite = QStringLiteral("nothing to write: give ") + outputChoices();
+        if (!checkMission())
+            return false;
         QHash<QString, QString> files;
         for (const CommandLine::Output& o : line_.outputs) {
             if (o.file.isEmpty())
@@ -329,6 +354,34 @@ private:
                                                                .arg(*earlier, QLatin1String(o.row->name), o.file));
             files.insert(o.file, QLatin1String(o.row->name));
         }
+        return true;
+    }
+
+    // The mission's choices need a mission output; a plan has no place of its own and
+    // no missing shots.
+    bool checkMission()
+    {
+        const CommandLine::Output* mission = nullptr;
+        for (const CommandLine::Output& o : line_.outputs)
+            if (!mission && isMissionOutput(*o.row))
+                mission = &o;
+        const bool asked = line_.mission.at || !line_.mission.of.isEmpty();
+        if (!mission) {
+            if (asked)
+                return fail(QStringLiteral("%1 without a mission to write: give --litchi, --kmz or --qgc-plan")
+                                .arg(line_.mission.at ? kAt.name : kMissionOf.name));
+            return true;
+        }
+        if (line_.mission.of.isEmpty())
+            line_.mission.of = command_ == kPlanCommand ? QStringLiteral("plan")
+                : line_.against.isEmpty()               ? QStringLiteral("fill")
+                                                        : QStringLiteral("missing");
+        if (line_.mission.of == QLatin1String("missing") && line_.against.isEmpty())
+            return fail(QStringLiteral("%1 missing: only an import --against PLAN.xml has missing shots")
+                            .arg(kMissionOf.name));
+        if (command_ == kPlanCommand && !line_.mission.at)
+            return fail(QStringLiteral("%1 needs %2 LAT,LON[,HEIGHT]: a plan has no place of its own")
+                            .arg(QLatin1String(mission->row->name), kAt.name));
         return true;
     }
 
@@ -458,6 +511,8 @@ QString commandUsage(unsigned command)
         text += optionLine(kJobs.name, kJobs.valueName, kJobs.help);
         text += optionLine(kAgainst.name, kAgainst.valueName, kAgainst.help);
     }
+    text += optionLine(kAt.name, kAt.valueName, kAt.help);
+    text += optionLine(kMissionOf.name, kMissionOf.valueName, kMissionOf.help);
     text += QStringLiteral("\nOutputs (FILE - is standard output; each file is written whole or not at all):\n");
     for (const OutputRow& row : outputRows())
         if (row.commands & command)

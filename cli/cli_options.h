@@ -6,6 +6,7 @@
 #include "coverage.h"
 #include "coverage_compare.h"
 #include "coverage_fill.h"
+#include "missions.h"
 #include "plan_coverage.h"
 #include "preview.h"
 
@@ -39,10 +40,25 @@ struct SettingRow {
 
 // A document as the window's save command writes it, or the reason there is none.
 struct Document {
+    Document() = default;
+    Document(QByteArray bytes_, QString missing_, bool usageError_, std::vector<MissionFile> files_ = {})
+        : bytes(std::move(bytes_)), missing(std::move(missing_)), usageError(usageError_), files(std::move(files_))
+    {
+    }
+
     QByteArray bytes;
     QString missing;
     // The reason is the user's choice of output (exit status 2), not a failure.
     bool usageError = false;
+    // A document of several files (a Litchi mission longer than one upload): written
+    // instead of `bytes`, each to its own path.
+    std::vector<MissionFile> files;
+};
+
+// What a mission output flies and from where: --mission-of and --at.
+struct MissionRequest {
+    QString of;  // "plan", "fill" or "missing"
+    std::optional<MissionPlace> at;
 };
 
 // The coverage as the outputs that report it count it, worked out once per plan or
@@ -64,6 +80,8 @@ struct OutputSource {
     const Services& services;
     // Only there when an output reports the coverage.
     const CoverageFacts* coverage = nullptr;
+    // Only there when the line asks for a mission.
+    const MissionRequest* mission = nullptr;
 };
 
 struct OutputRow {
@@ -99,6 +117,7 @@ struct CommandLine {
     std::vector<Output> outputs;
     QString outputDir;
     QString against;  // a plan the images are compared with
+    MissionRequest mission;
     // The refusal of a line that asks for no result, told once its values are checked.
     QString nothingToWrite;
     int jobs = 0;  // 0: one per core
@@ -115,6 +134,9 @@ std::optional<CommandLine> parseCommandLine(unsigned command, const QStringList&
 // The help texts (the stitch's is stitchUsage()).
 QString programUsage();
 QString commandUsage(unsigned command);
+
+// True for the outputs that write a waypoint mission.
+bool isMissionOutput(const OutputRow& row);
 
 // Why two settings of the line cannot both hold (the Optimize of --overlap sets back the
 // tilt of --max-tilt); empty when they can.

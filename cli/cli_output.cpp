@@ -187,7 +187,16 @@ Delivery deliver(const Targets& targets, const std::vector<Document>& documents,
         const auto& target = targets[i];
         const Document& doc = documents[i];
         QString error = doc.missing;
-        if (error.isEmpty() && writeOutput(target.second, doc.bytes, sv, error))
+        if (error.isEmpty() && !doc.files.empty()) {
+            for (const MissionFile& file : doc.files) {
+                if (writeOutput(file.path, file.bytes, sv, error)) {
+                    d.written << shownAs(file.path);
+                } else {
+                    d.failures << error;
+                    break;
+                }
+            }
+        } else if (error.isEmpty() && writeOutput(target.second, doc.bytes, sv, error))
             d.written << shownAs(target.second);
         else
             d.failures << (doc.missing.isEmpty() ? error

@@ -5,6 +5,7 @@
 #include "coverage.h"
 #include "estimate.h"
 #include "hugin.h"
+#include "mission_outputs.h"
 #include "planner.h"
 #include "services.h"
 #include "shot.h"
@@ -300,6 +301,16 @@ const std::vector<OutputRow>& outputRows()
             "the extra shots that close the coverage's holes, as a CSV shot list", false, true, fillCsvDocument},
         {"--fill-xml", ".fill.xml", kPlanCommand | kImportCommand,
             "the same extra shots as a Papywizard XML document", false, true, fillXmlDocument},
+        // The missions report no coverage, but the extra and missing shots they may fly
+        // come with it.
+        {"--litchi", ".litchi.csv", kPlanCommand | kImportCommand,
+            "Litchi waypoint mission (CSV) of --mission-of's shots at --at; past 99 waypoints "
+            "several missions FILE-1, FILE-2, ... flown one after the other", false, true, litchiDocument},
+        {"--kmz", ".kmz", kPlanCommand | kImportCommand,
+            "DJI waypoint mission (WPML KMZ) for DJI Pilot 2, or to replace a DJI Fly mission", false, true,
+            kmzDocument},
+        {"--qgc-plan", ".plan", kPlanCommand | kImportCommand,
+            "QGroundControl plan (PX4, ArduPilot) of the same shots", false, true, qgcPlanDocument},
     };
     return rows;
 }

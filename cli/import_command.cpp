@@ -329,7 +329,8 @@ private:
         std::vector<QString> unreachable;
         const Targets made = documentTargetsOf(job, targets, unreachable);
         std::vector<Document> documents = documentsFor(
-            OutputSource{planner, commandLinePreviewFrame(planner), background_, services, &coverage}, made);
+            OutputSource{planner, commandLinePreviewFrame(planner), background_, services, &coverage, &line_.mission},
+            made);
         for (size_t i = 0; i < documents.size(); ++i)
             if (!unreachable[i].isEmpty())
                 documents[i] = Document{QByteArray(), unreachable[i], false};

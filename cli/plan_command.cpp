@@ -38,7 +38,8 @@ int runPlan(const CommandLine& line, const CliServices& sv)
     const QImage background = previewBackgroundFor(targets);
     const CoverageFacts coverage = coverageFactsOf(planner, targets, nullptr);
     const std::vector<Document> documents = documentsFor(
-        OutputSource{planner, commandLinePreviewFrame(planner), background, sv.program, &coverage}, targets);
+        OutputSource{planner, commandLinePreviewFrame(planner), background, sv.program, &coverage, &line.mission},
+        targets);
     // An output the plan cannot have is the user's mistake: nothing is written then.
     for (size_t i = 0; i < documents.size(); ++i)
         if (documents[i].usageError)

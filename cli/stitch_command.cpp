@@ -235,7 +235,7 @@ int runLine(const StitchLine& line, const StitchServices& sv)
     printer.finish();
     bool cancelled = false;
     for (const FolderReport& r : reports) {
-        failed = failed || r.outcome == FolderOutcome::Failed;
+        failed = failed || r.outcome == FolderOutcome::Failed || !r.doubts.isEmpty();
         cancelled = cancelled || r.outcome == FolderOutcome::Cancelled;
     }
     QString error;
@@ -333,8 +333,10 @@ QString stitchUsage()
         "on a terminal; then one line per panorama: pictures, control points, how far the\n"
         "metadata was off once the panorama's overall rotation is taken out, coverage, time.\n"
         "Exit status: 0 every panorama stitched or up to date, 1 a folder failed (the others\n"
-        "are still stitched), a page could not be written or a tool is missing, 2 usage error,\n"
-        "130 stopped by Ctrl-C.\n");
+        "are still stitched), a panorama is doubtful (written, but its figures contradict it:\n"
+        "identical pictures, false matches, metadata far off, too little covered, pictures\n"
+        "without control points to the rest), a page could not be written or a tool is\n"
+        "missing, 2 usage error, 130 stopped by Ctrl-C.\n");
 }
 
 int runStitch(const QStringList& arguments, const StitchServices& sv)

@@ -178,6 +178,12 @@ QString importedImageEntry(PlanState& s, const QString& path, int id, const QStr
         shot.focal35 = safe_float(check_key(image.tags, QLatin1String(tagkey::FOCAL_35MM)));
         if (!values.hasAngles)
             shot.noAngles = noAnglesReason(image);
+        if (values.latitude && values.longitude) {
+            shot.latitude = *values.latitude;
+            shot.longitude = *values.longitude;
+        }
+        if (values.relativeAltitude)
+            shot.relativeAltitude = *values.relativeAltitude;
         s.plan.shots.append(shot);
         s.GPS_POSITION = values.GPS_POSITION;
         return entry;

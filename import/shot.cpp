@@ -112,6 +112,7 @@ ShotValues computeShot(const TagMap& tags, const QString& kamera)
     double gimbalYaw = 0, gimbalPitch = 0, gimbalRoll = 0, flightYaw = 0, flightPitch = 0;
     bool hasAngles = false;
     std::optional<double> latitude, longitude, altitude;
+    bool altitudeRead = false;
     auto tag = [&](const char* key) { return check_key(tags, QLatin1String(key)); };
 
     auto readBlock = [&](const tagkey::DjiBlock& block) {
@@ -119,6 +120,7 @@ ShotValues computeShot(const TagMap& tags, const QString& kamera)
             return;
         hasAngles = true;
         altitude = safe_float(tag(block.relativeAltitude));
+        altitudeRead = parseDecimal(tag(block.relativeAltitude)).has_value();
         gimbalYaw = safe_float(tag(block.gimbalYaw));
         gimbalPitch = safe_float(tag(block.gimbalPitch));
         gimbalRoll = safe_float(tag(block.gimbalRoll));
@@ -161,5 +163,9 @@ ShotValues computeShot(const TagMap& tags, const QString& kamera)
     shot.point = previewPoint(shot.yaw, shot.pitch);
     shot.GPS_POSITION = valueText(longitude) + QStringLiteral("\u00B0 ") + valueText(latitude) + QStringLiteral("\u00B0 ") +
                 valueText(altitude) + QStringLiteral("m");
+    shot.latitude = latitude;
+    shot.longitude = longitude;
+    if (altitudeRead)
+        shot.relativeAltitude = altitude;
     return shot;
 }

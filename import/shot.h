@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Camera code of a DJI model code ("FC3411" -> "AIS"), or the empty text.
 QString modelName(const QString& model);
 
@@ -41,6 +43,11 @@ struct ShotValues {
     double roll = 0.0;
     ShotPoint point;
     QString GPS_POSITION;  // longitude° latitude° altitude m
+    // The position as read: GPS latitude and longitude with their hemispheres, the
+    // relative altitude of the DJI block; none where the image has none.
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    std::optional<double> relativeAltitude;
     // A DJI block with a gimbal yaw was found; without one the angles stay 0.
     bool hasAngles = false;
 };

@@ -74,7 +74,7 @@ private:
     QXmlStreamWriter w_;
 };
 
-void missionConfig(Kml& k, const Mission& m)
+void missionConfig(Kml& k, const WaypointMission& m)
 {
     k.open("missionConfig");
     k.value("flyToWaylineMode", "safely");
@@ -120,7 +120,7 @@ void endAction(Kml& k)
     k.close();
 }
 
-void shotGroups(Kml& k, const Mission& m)
+void shotGroups(Kml& k, const WaypointMission& m)
 {
     double heading = 0.0;
     for (int i = 0; i < m.shots.size(); ++i) {
@@ -170,11 +170,11 @@ void shotGroups(Kml& k, const Mission& m)
 }
 
 // The heights of the route's two waypoints.
-double heightOf(const Mission& m, int index) { return m.place.height + index * kKmzEndStep; }
+double heightOf(const WaypointMission& m, int index) { return m.place.height + index * kKmzEndStep; }
 
 }  // namespace
 
-QByteArray wpmlTemplateKml(const Mission& m)
+QByteArray wpmlTemplateKml(const WaypointMission& m)
 {
     QByteArray out;
     Kml k(&out);
@@ -216,7 +216,7 @@ QByteArray wpmlTemplateKml(const Mission& m)
     return out;
 }
 
-QByteArray wpmlWaylines(const Mission& m)
+QByteArray wpmlWaylines(const WaypointMission& m)
 {
     QByteArray out;
     Kml k(&out);
@@ -265,7 +265,7 @@ constexpr zip_uint16_t DOS_DATE = ((2026 - 1980) << 9) | (1 << 5) | 1;
 
 }  // namespace
 
-bool kmzArchive(const Mission& mission, QByteArray* bytes, QString* error)
+bool kmzArchive(const WaypointMission& mission, QByteArray* bytes, QString* error)
 {
     const QByteArray files[] = {wpmlTemplateKml(mission), wpmlWaylines(mission)};
     const char* const names[] = {"wpmz/template.kml", "wpmz/waylines.wpml"};

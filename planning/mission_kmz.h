@@ -23,9 +23,9 @@ extern const char* const kWpmlNamespace;
 constexpr double kKmzEndStep = 1.0;
 
 // The two documents. Expect a mission that missionRefusal accepts for the KMZ.
-QByteArray wpmlTemplateKml(const Mission& mission);
-QByteArray wpmlWaylines(const Mission& mission);
+QByteArray wpmlTemplateKml(const WaypointMission& mission);
+QByteArray wpmlWaylines(const WaypointMission& mission);
 
 // The KMZ archive: wpmz/template.kml and wpmz/waylines.wpml, deflated. False with the
 // ZIP library's reason in `error` when it cannot make one.
-bool kmzArchive(const Mission& mission, QByteArray* bytes, QString* error);
+bool kmzArchive(const WaypointMission& mission, QByteArray* bytes, QString* error);

@@ -42,7 +42,7 @@ QByteArray line(const MissionPlace& place, const LitchiWaypoint& wp)
 
 }  // namespace
 
-QVector<LitchiWaypoint> litchiWaypoints(const Mission& mission)
+QVector<LitchiWaypoint> litchiWaypoints(const WaypointMission& mission)
 {
     QVector<LitchiWaypoint> out;
     double heading = 0.0;
@@ -90,7 +90,7 @@ QVector<QVector<LitchiWaypoint>> litchiUploads(const QVector<LitchiWaypoint>& wa
     return out;
 }
 
-QVector<QByteArray> litchiMissionCsv(const Mission& mission)
+QVector<QByteArray> litchiMissionCsv(const WaypointMission& mission)
 {
     QVector<QByteArray> out;
     for (const QVector<LitchiWaypoint>& upload : litchiUploads(litchiWaypoints(mission))) {

@@ -46,13 +46,13 @@ struct LitchiWaypoint {
 
 // The waypoints of the whole mission, in flying order. Expects a mission that
 // missionRefusal accepts for Litchi.
-QVector<LitchiWaypoint> litchiWaypoints(const Mission& mission);
+QVector<LitchiWaypoint> litchiWaypoints(const WaypointMission& mission);
 
 // The waypoints split into uploads of at most 99, of nearly equal length.
 QVector<QVector<LitchiWaypoint>> litchiUploads(const QVector<LitchiWaypoint>& waypoints);
 
 // One CSV text per upload, header line first.
-QVector<QByteArray> litchiMissionCsv(const Mission& mission);
+QVector<QByteArray> litchiMissionCsv(const WaypointMission& mission);
 
 // The path itself for one part; for several "NAME-1.EXT", "NAME-2.EXT", ... (the
 // number before the extension of the file name, or at its end without one).

@@ -47,7 +47,7 @@ double qgcAimDelay(double fromHeading, double toHeading)
     return std::ceil(shortTurn / kQgcYawRate + kMissionSettleSeconds);
 }
 
-QByteArray qgcPlanJson(const Mission& m)
+QByteArray qgcPlanJson(const WaypointMission& m)
 {
     const MissionPlace& p = m.place;
     Items items;

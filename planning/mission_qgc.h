@@ -37,4 +37,4 @@ constexpr double kQgcYawRate = 30.0;
 double qgcAimDelay(double fromHeading, double toHeading);
 
 // The plan file. Expects a mission that missionRefusal accepts for QGroundControl.
-QByteArray qgcPlanJson(const Mission& mission);
+QByteArray qgcPlanJson(const WaypointMission& mission);

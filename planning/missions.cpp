@@ -64,6 +64,35 @@ bool parseMissionPlace(const QString& text, MissionPlace* place, QString* error)
     return true;
 }
 
+bool placeOfImages(const Plan& plan, MissionPlace* place, QString* reason)
+{
+    int placed = 0, heights = 0;
+    double north = 0.0, east = 0.0, height = 0.0, firstLongitude = 0.0;
+    for (const Shot& s : plan.shots) {
+        if (std::isfinite(s.relativeAltitude)) {
+            height += s.relativeAltitude;
+            ++heights;
+        }
+        if (!std::isfinite(s.latitude) || !std::isfinite(s.longitude) || (s.latitude == 0.0 && s.longitude == 0.0)
+            || std::fabs(s.latitude) > 90.0 || std::fabs(s.longitude) > 180.0)
+            continue;
+        if (placed == 0)
+            firstLongitude = s.longitude;
+        // Offsets from the first image, so that a folder on the date line stays together.
+        north += s.latitude;
+        east += num::flooredMod(s.longitude - firstLongitude + 180.0, 360.0) - 180.0;
+        ++placed;
+    }
+    if (placed == 0)
+        return fail(reason, QStringLiteral("the images have no GPS position"));
+    MissionPlace p;
+    p.latitude = north / placed;
+    p.longitude = num::flooredMod(firstLongitude + east / placed + 180.0, 360.0) - 180.0;
+    p.height = heights > 0 ? height / heights : kDefaultMissionHeight;
+    *place = p;
+    return true;
+}
+
 QVector<MissionShot> missionShotsOf(const Plan& plan)
 {
     QVector<MissionShot> out;
@@ -142,7 +171,7 @@ QString signedAngle(double value)
     return value > 0 && s != QLatin1String("0") ? QLatin1Char('+') + s : s;
 }
 
-QString missionRefusal(const Mission& mission, MissionFormat format)
+QString missionRefusal(const WaypointMission& mission, MissionFormat format)
 {
     const MissionLimits& limits = missionLimits(format);
     if (mission.shots.isEmpty())
@@ -184,7 +213,7 @@ QString missionRefusal(const Mission& mission, MissionFormat format)
     return QString();
 }
 
-MissionOutput missionFiles(const Mission& mission, MissionFormat format, const QString& path)
+MissionOutput missionFiles(const WaypointMission& mission, MissionFormat format, const QString& path)
 {
     MissionOutput out;
     out.error = missionRefusal(mission, format);

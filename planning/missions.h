@@ -30,6 +30,12 @@ constexpr double kDefaultMissionHeight = 30.0;
 // reason in `error`.
 bool parseMissionPlace(const QString& text, MissionPlace* place, QString* error);
 
+// Where a folder's images were taken: the mean GPS position of those that have one
+// (a position of exactly 0, 0 is a camera without a fix, no place) and the mean of
+// their relative altitudes, or kDefaultMissionHeight where none has one. False when
+// no image has a position, with the reason.
+bool placeOfImages(const Plan& plan, MissionPlace* place, QString* reason);
+
 // One photo of the mission: where the camera looks, in the plan's degrees (yaw as the
 // plan holds it, any turn; pitch positive up).
 struct MissionShot {
@@ -80,7 +86,7 @@ const MissionLimits& missionLimits(MissionFormat format);
 // The settle time before each photo, seconds: the gimbal and the aircraft stand still.
 constexpr double kMissionSettleSeconds = 1.0;
 
-struct Mission {
+struct WaypointMission {
     MissionPlace place;
     QString camera;  // the catalogue code the plan was made for
     QVector<MissionShot> shots;
@@ -88,7 +94,7 @@ struct Mission {
 
 // Empty when the mission fits the format and the camera; else why not, naming the
 // shot ("shot 12: pitch +35 is beyond this camera's +30").
-QString missionRefusal(const Mission& mission, MissionFormat format);
+QString missionRefusal(const WaypointMission& mission, MissionFormat format);
 
 // The heading a format writes for a yaw: in [headingFrom, headingFrom + 360).
 double missionHeading(double yaw, MissionFormat format);
@@ -112,7 +118,7 @@ struct MissionOutput {
 
 // The files that fly `mission` in `format` when the user names `path`: one file, or
 // for a Litchi mission longer than one upload several (see mission_litchi.h).
-MissionOutput missionFiles(const Mission& mission, MissionFormat format, const QString& path);
+MissionOutput missionFiles(const WaypointMission& mission, MissionFormat format, const QString& path);
 
 // Writes every file atomically; stops at the first that fails, with its reason.
 bool writeMissionFiles(const MissionOutput& output, QString* error);

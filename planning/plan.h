@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <limits>
+
 // A shot's centre on the preview, in preview pixels from the preview's top-left
 // corner (540 x 270 for the whole sphere), placed by the producer's own rounding.
 struct ShotPoint {
@@ -36,6 +38,11 @@ struct Shot {
     int height = 0;
     // Imported shots: the image's 35 mm equivalent focal length in mm, 0 when it has none.
     double focal35 = 0.0;
+    // Imported shots: where the image was taken, as its GPS tags and the aircraft's
+    // relative altitude (metres above the take-off point) say; NaN where they are silent.
+    double latitude = std::numeric_limits<double>::quiet_NaN();
+    double longitude = std::numeric_limits<double>::quiet_NaN();
+    double relativeAltitude = std::numeric_limits<double>::quiet_NaN();
     // Imported shots: why the image gave no angles, so that it stands at yaw 0,
     // pitch 0; empty when it had them.
     QString noAngles;

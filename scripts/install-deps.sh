@@ -20,7 +20,8 @@ packages=(
   hugin-tools enblend enfuse
   # the lossless crops of the panoramas to the rows their pictures reach (JPEG, TIFF)
   libjpeg-turbo-progs libtiff-tools
-  # the viewer pages' copies and thumbnails of 16-bit TIFF panoramas (Qt's TIFF reader)
+  # the stitch reads its 16-bit TIFF panoramas back to check the blend, and makes the
+  # viewer pages' copies and thumbnails of them (Qt's TIFF reader)
   qt5-image-formats-plugins qt6-image-formats-plugins
   # the tests: the photo sphere tags read by exiftool, the viewer pages opened in a browser
   libimage-exiftool-perl chromium

@@ -129,6 +129,9 @@ OrientationError orientationError(const QVector<PtoOrientation>& metadata, const
     const Matrix overall = overallRotation(corrections);
     const Quaternion q = quaternionOf(overall);
     e.overallDegrees = degrees(2.0 * std::acos(std::min(1.0, std::abs(q[0]))));
+    // The yaw of the rotation, read as cameraToWorld builds one: the vertical-axis part
+    // of the turn that carries the forward axis.
+    e.headingDegrees = degrees(std::atan2(overall[0][2] - overall[2][0], overall[0][0] + overall[2][2]));
     std::vector<double> angles;
     for (int i = 0; i < n; ++i)
         angles.push_back(angleBetween(rotated(overall, forward(before[i])), forward(after[i])));

@@ -12,6 +12,10 @@ struct OrientationError {
     double largestDegrees = 0.0;
     // The rotation taken out, as the angle it turns by.
     double overallDegrees = 0.0;
+    // Its turn about the vertical: how far the optimiser turned the folder's heading
+    // (positive to the right). Turning the optimised panorama back by it gives it the
+    // heading of the metadata's mean.
+    double headingDegrees = 0.0;
 };
 
 // Angles between each image's viewing direction as its metadata gives it and as

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QMap>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -91,6 +93,40 @@ int ptoControlPoints(const QByteArray& pto)
         if (line.startsWith("c "))
             ++n;
     return n;
+}
+
+QVector<QVector<int>> ptoConnectedGroups(const QByteArray& pto, int images)
+{
+    QVector<int> parent(images);
+    for (int i = 0; i < images; ++i)
+        parent[i] = i;
+    const auto root = [&parent](int i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (const QByteArray& line : pto.split('\n')) {
+        if (!line.startsWith("c "))
+            continue;
+        // "c n0 N1 x.. y.. X.. Y.. t0": the two images' numbers.
+        int i = -1, j = -1;
+        bool okA = false, okB = false;
+        for (const QByteArray& field : line.split(' ')) {
+            if (field.startsWith('n'))
+                i = field.mid(1).toInt(&okA);
+            else if (field.startsWith('N'))
+                j = field.mid(1).toInt(&okB);
+        }
+        if (okA && okB && i >= 0 && j >= 0 && i < images && j < images)
+            parent[root(i)] = root(j);
+    }
+    QMap<int, QVector<int>> byRoot;
+    for (int i = 0; i < images; ++i)
+        byRoot[root(i)].append(i);
+    QVector<QVector<int>> groups = byRoot.values().toVector();
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const QVector<int>& x, const QVector<int>& y) { return x.size() > y.size(); });
+    return groups;
 }
 
 QSize ptoPanoramaSize(const QByteArray& pto)

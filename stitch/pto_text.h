@@ -19,6 +19,11 @@ QVector<PtoOrientation> ptoOrientations(const QByteArray& pto);
 // The number of control point lines ("c ...").
 int ptoControlPoints(const QByteArray& pto);
 
+// The images that control points tie to each other, one group per set of images
+// connected through them (an image without any is a group of its own), largest first;
+// `images` is the number of image lines.
+QVector<QVector<int>> ptoConnectedGroups(const QByteArray& pto, int images);
+
 // The size of the panorama line ("p ... w.. h.."), or an empty size.
 QSize ptoPanoramaSize(const QByteArray& pto);
 

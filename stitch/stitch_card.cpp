@@ -124,7 +124,8 @@ namespace {
 // report that has them.
 const char* const kFigureKeys[] = {"images", "control_points", "mean_control_point_error_px", "metadata_error_deg",
                                    "covered_percent", "holes", "fill_shots", "unreachable_percent",
-                                   "open_sky_percent", "open_sky_pitch_min", "width", "height", "seconds"};
+                                   "open_sky_percent", "open_sky_pitch_min", "width", "height", "seconds",
+                                   "doubts", "blender", "blender_failures"};
 
 // A panorama's entry by its name: the report lies beside the panoramas it lists, and an
 // earlier run may have named the output folder from another working folder.
@@ -141,6 +142,12 @@ QJsonObject reportEntry(const FolderReport& r)
     if (!r.kept.isEmpty())
         o.insert(QStringLiteral("kept"), r.kept);
     o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(r.warnings));
+    if (r.outcome == FolderOutcome::Stitched || r.outcome == FolderOutcome::Failed) {
+        o.insert(QStringLiteral("doubts"), QJsonArray::fromStringList(r.doubts));
+        if (!r.blender.isEmpty())
+            o.insert(QStringLiteral("blender"), r.blender);
+        o.insert(QStringLiteral("blender_failures"), QJsonArray::fromStringList(r.blenderFailures));
+    }
     if (r.outcome == FolderOutcome::Stitched) {
         o.insert(QStringLiteral("images"), r.images);
         o.insert(QStringLiteral("control_points"), r.controlPoints);
@@ -222,12 +229,13 @@ bool writeStitchReport(const QString& outputDir, const std::vector<FolderReport>
 
 QString stitchFiguresText(const FolderReport& r)
 {
+    const QString blender = r.blender.isEmpty() ? QString() : QStringLiteral(", blended by ") + r.blender;
     return QStringLiteral("%1 images, %2 control points (mean %3 px), metadata off by %4° (largest %5°), "
-                          "covered %6 %, %7 s")
+                          "covered %6 %%7, %8 s")
         .arg(r.images)
         .arg(r.controlPoints)
         .arg(figure(r.meanControlPointError, 2), figure(r.medianMetadataError, 2), figure(r.largestMetadataError, 2),
-             figure(r.coveredPercent, 1), figure(r.seconds, 1));
+             figure(r.coveredPercent, 1), blender, figure(r.seconds, 1));
 }
 
 QString stitchReportLine(const FolderReport& r)
@@ -245,5 +253,8 @@ QString stitchReportLine(const FolderReport& r)
     case FolderOutcome::Stitched:
         break;
     }
-    return head + stitchFiguresText(r) + QStringLiteral(" → ") + r.output;
+    QString line = head + stitchFiguresText(r) + QStringLiteral(" → ") + r.output;
+    if (!r.doubts.isEmpty())
+        line += QStringLiteral(", doubtful: ") + r.doubts.join(QStringLiteral("; "));
+    return line;
 }

@@ -33,7 +33,8 @@ std::vector<FolderReport> stitchFolders(const QStringList& folders, const Stitch
 
 // {"panoramas": [{"folder", "panorama", "outcome", "error", "warnings", "images",
 // "control_points", "mean_control_point_error_px", "metadata_error_deg": {"median",
-// "largest"}, "covered_percent", "width", "height", "seconds"}]}.
+// "largest"}, "covered_percent", "width", "height", "seconds", "doubts", "blender",
+// "blender_failures"}]}.
 // A stitched entry also lists the coverage's "holes", "fill_shots",
 // "unreachable_percent", "open_sky_percent" and "open_sky_pitch_min" as the import's
 // coverage document does; a failed one that kept
@@ -56,5 +57,6 @@ bool writeStitchReport(const QString& outputDir, const std::vector<FolderReport>
 QString stitchFiguresText(const FolderReport& report);
 
 // The report's line for standard error: "100_0001: 21 images, 412 control points
-// (mean 0.26 px), metadata off by 0.41° (largest 1.2°), covered 71.3 %, 38.2 s → OUT/100_0001.jpg".
+// (mean 0.26 px), metadata off by 0.41° (largest 1.2°), covered 71.3 %, blended by verdandi, 38.2 s →
+// OUT/100_0001.jpg", and ", doubtful: ..." with the doubts about it.
 QString stitchReportLine(const FolderReport& report);

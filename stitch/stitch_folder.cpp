@@ -1,5 +1,6 @@
 #include "stitch_folder.h"
 
+#include "blending.h"
 #include "camera.h"
 #include "coverage.h"
 #include "coverage_fill.h"
@@ -26,12 +27,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -188,16 +191,6 @@ double parsedMeanError(const QString& checkptoOutput)
     return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
 }
 
-// Pictures near a pole lie inside the others' area on the map; enblend refuses to
-// blend a picture into an area that already holds all of it, so they come first.
-QStringList blendOrder(const QStringList& layers, const QVector<PtoOrientation>& placed)
-{
-    QStringList poles, others;
-    for (int i = 0; i < layers.size(); ++i)
-        (i < placed.size() && std::abs(placed[i].pitch) >= 75.0 ? poles : others).append(layers[i]);
-    return poles + others;
-}
-
 double verticalAngle(double hfov, QSize size)
 {
     return 2.0 * std::atan(std::tan(hfov * kPi / 360.0) * size.height() / size.width()) * 180.0 / kPi;
@@ -242,6 +235,67 @@ int ptoLines(const QByteArray& text, char kind)
             ++n;
     return n;
 }
+
+// Where the figures contradict the panorama. The limits lie far outside what good
+// folders gave and far inside what bad ones gave (rendered 21-, 26- and 32-picture
+// folders of three scenes, several runs each):
+//   - the optimiser's mean control-point distance: 0.22 to 1.32 px on good folders;
+//     0.00 px where the pictures are identical (every point matches itself), 24 to
+//     108 px where repeating or noise-like pictures gave false matches;
+//   - the largest metadata error left once the overall rotation is out: at most
+//     4.3° on good folders (gimbals are off by a few degrees); 24.6 to 28.6° with
+//     three pictures 30° off, 63 to 175° on false matches;
+//   - the share of the sphere covered, stitched against by the metadata: the same on
+//     good folders; 10.9 % against 76 to 100 % for identical pictures;
+//   - pictures that cpfind's points do not tie to the largest group: on good folders
+//     only lone ones (a plain sky: up to 13 of 32 outdoors, which geocpset places),
+//     never a group of their own.
+constexpr double kLeastMeanControlPointError = 0.05;  // px
+constexpr double kLargestMeanControlPointError = 5.0;  // px
+constexpr double kLargestMetadataError = 10.0;  // degrees
+constexpr double kLeastCoveredShare = 0.8;  // of the metadata's coverage
+constexpr int kLeastSecondGroup = 3;  // pictures matched among themselves but not to the rest
+
+struct Figures {
+    int images = 0;
+    int controlPoints = 0;
+    double meanControlPointError = 0.0;
+    double largestMetadataError = 0.0;
+    double coveredPercent = 0.0;
+    double metadataCoveredPercent = 0.0;
+    QVector<QVector<int>> matchedGroups;  // by cpfind's points alone
+};
+
+QStringList doubtsAbout(const Figures& f)
+{
+    QStringList doubts;
+    if (f.controlPoints > 0 && f.meanControlPointError < kLeastMeanControlPointError)
+        doubts << QStringLiteral("the control points fit to %1 px: the pictures look identical")
+                      .arg(f.meanControlPointError, 0, 'f', 2);
+    if (f.meanControlPointError > kLargestMeanControlPointError)
+        doubts << QStringLiteral("the control points fit only to %1 px: false matches")
+                      .arg(f.meanControlPointError, 0, 'f', 2);
+    if (f.largestMetadataError > kLargestMetadataError)
+        doubts << QStringLiteral("a picture moved %1° from its metadata, more than a gimbal errs")
+                      .arg(f.largestMetadataError, 0, 'f', 1);
+    if (f.coveredPercent < f.metadataCoveredPercent * kLeastCoveredShare)
+        doubts << QStringLiteral("covered %1 % of the sphere where the metadata covers %2 %")
+                      .arg(f.coveredPercent, 0, 'f', 1)
+                      .arg(f.metadataCoveredPercent, 0, 'f', 1);
+    int unconnected = 0;
+    for (int g = 1; g < f.matchedGroups.size(); ++g)
+        unconnected += f.matchedGroups[g].size();
+    if (f.matchedGroups.size() > 1 && f.matchedGroups[1].size() >= kLeastSecondGroup)
+        doubts << QStringLiteral("%1 of %2 pictures have no control points to the rest")
+                      .arg(unconnected)
+                      .arg(f.images);
+    return doubts;
+}
+
+// The reduced size the blend is checked at: never above the panorama's own, so that
+// the blended result is only ever made smaller (a panorama enlarged to compare looks
+// smeared against sharp layers).
+constexpr int kCheckWidth = 512;
 
 class FolderStitch {
 public:
@@ -534,7 +588,8 @@ private:
         const QByteArray optimised = readWork(QStringLiteral("opt.pto"));
         report_.controlPoints = ptoControlPoints(optimised);
         placed_ = ptoOrientations(optimised);
-        const OrientationError e = orientationError(ptoOrientations(metaProject_), placed_);
+        const QVector<PtoOrientation> metadata = ptoOrientations(metaProject_);
+        const OrientationError e = orientationError(metadata, placed_);
         report_.medianMetadataError = e.medianDegrees;
         report_.largestMetadataError = e.largestDegrees;
         const Plan covered = placedPlan(pictures_, placed_, state_.plan.lens);
@@ -542,7 +597,34 @@ private:
         const FillShots fill = fillShots(covered, coverage, highestTilt(covered));
         report_.coveredPercent = covered.shots.isEmpty() ? 0.0 : coverage.coveredPercent;
         report_.coverage = coverageJson(coverage, &fill, nullptr, covered);
+        headingTurn_ = e.headingDegrees;
+        Figures figures;
+        figures.images = pictures_.size();
+        figures.controlPoints = report_.controlPoints;
+        figures.meanControlPointError = report_.meanControlPointError;
+        figures.largestMetadataError = report_.largestMetadataError;
+        figures.coveredPercent = report_.coveredPercent;
+        const Plan atMetadata = placedPlan(pictures_, metadata, state_.plan.lens);
+        figures.metadataCoveredPercent = atMetadata.shots.isEmpty() ? 0.0 : computeCoverage(atMetadata).coveredPercent;
+        figures.matchedGroups = ptoConnectedGroups(readWork(QStringLiteral("clean.pto")), pictures_.size());
+        report_.doubts = doubtsAbout(figures);
         return connected;
+    }
+
+    // 16-bit layers, so that every blender writes a 16-bit panorama (verdandi keeps
+    // the layers' depth; enblend converts, but blends the finer values too).
+    bool layersOf16Bits()
+    {
+        QByteArray text = readWork(QStringLiteral("final.pto"));
+        const int line = text.indexOf("\np ");
+        const int at = text.startsWith("p ") ? 0 : line < 0 ? -1 : line + 1;
+        if (at < 0)
+            return fail(QStringLiteral("pano_modify wrote no panorama line"));
+        text.insert(at + 2, "TUINT16 ");
+        QString error;
+        if (!writeFileAtomically(inWork(QStringLiteral("final.pto")), text, &error))
+            return fail(error);
+        return true;
     }
 
     bool remap()
@@ -550,14 +632,41 @@ private:
         stage(StitchStage::Remapping);
         const QSize size = canvas();
         report_.size = size;
+        // Turned back by the heading the optimiser gave the whole, so that the panorama
+        // looks where the folder's metadata looks on the mean, not where the anchor
+        // picture's own error turned it.
         if (!tool("pano_modify", {QStringLiteral("--projection=2"), QStringLiteral("--fov=360x180"),
                                   QStringLiteral("--canvas=%1x%2").arg(size.width()).arg(size.height()),
-                                  QStringLiteral("--output-type=NORMAL"), QStringLiteral("-o"),
-                                  QStringLiteral("final.pto"), QStringLiteral("opt.pto")})
+                                  QStringLiteral("--output-type=NORMAL"),
+                                  QStringLiteral("--rotate=%1,0,0").arg(-headingTurn_, 0, 'f', 6),
+                                  QStringLiteral("-o"), QStringLiteral("final.pto"), QStringLiteral("opt.pto")})
             || !projectWritten("pano_modify", QStringLiteral("final.pto")))
+            return false;
+        if (options_.format == StitchOptions::Format::Tiff16 && !layersOf16Bits())
             return false;
         return tool("nona", {QStringLiteral("-m"), QStringLiteral("TIFF_m"), QStringLiteral("-o"),
                              QStringLiteral("layer_"), QStringLiteral("final.pto")});
+    }
+
+    // The same layers small, to check the blenders' result against; empty with the
+    // failing tool's words. Runs beside the first blender, which takes one core.
+    QString remapForCheck() const
+    {
+        ToolLimits limits;
+        limits.cancel = shared_.cancel;
+        limits.milliseconds = std::max<qint64>(0, options_.timeLimitSeconds * 1000ll - clock_.elapsed());
+        limits.namedMilliseconds = options_.timeLimitSeconds * 1000ll;
+        const auto run = [&](const char* program, const QStringList& arguments) {
+            const ToolRun r = runTool(QLatin1String(program), arguments, work_->path(), limits);
+            return r.ok ? QString() : r.failureText(QLatin1String(program), doing());
+        };
+        QString error = run("pano_modify",
+                            {QStringLiteral("--canvas=%1x%2").arg(checkSize().width()).arg(checkSize().height()),
+                             QStringLiteral("-o"), QStringLiteral("check.pto"), QStringLiteral("final.pto")});
+        if (error.isEmpty())
+            error = run("nona", {QStringLiteral("-m"), QStringLiteral("PNG_m"), QStringLiteral("-o"),
+                                 QStringLiteral("check_"), QStringLiteral("check.pto")});
+        return error;
     }
 
     QString blendedName() const
@@ -566,6 +675,31 @@ private:
                                                                 : QStringLiteral("pano.jpg");
     }
 
+    // The small layers and the blended panorama reduced to their size.
+    QVector<QImage> checkLayers() const
+    {
+        QVector<QImage> layers;
+        for (const QString& name :
+             QDir(work_->path()).entryList({QStringLiteral("check_*.png")}, QDir::Files, QDir::Name))
+            layers.append(QImage(inWork(name)));
+        return layers;
+    }
+
+    QSize checkSize() const
+    {
+        const int width = std::max(2, std::min(kCheckWidth, canvas().width()) / 2 * 2);
+        return QSize(width, width / 2);
+    }
+
+    QImage reducedBlend() const
+    {
+        QImageReader reader(inWork(blendedName()));
+        reader.setScaledSize(checkSize());
+        return reader.read();
+    }
+
+    // One blender after the other until one makes a panorama that agrees with the
+    // layers; each failure is kept for the report.
     bool blend()
     {
         QStringList layers;
@@ -575,26 +709,66 @@ private:
         if (layers.size() != pictures_.size())
             return fail(QStringLiteral("nona remapped %1 of %2 pictures").arg(layers.size()).arg(pictures_.size()));
         stage(StitchStage::Blending);
-        const QSize size = canvas();
-        QStringList arguments{QStringLiteral("-w"), QStringLiteral("-f%1x%2").arg(size.width()).arg(size.height()),
-                              QStringLiteral("-o"), blendedName()};
-        if (options_.format == StitchOptions::Format::Tiff16)
-            arguments << QStringLiteral("--depth=16") << QStringLiteral("--compression=LZW");
-        else
-            arguments << QStringLiteral("--compression=92");
-        ToolRun r;
-        if (tool("enblend", arguments + blendOrder(layers, placed_), &r))
-            return true;
-        if (r.cancelled || !r.output.contains(QLatin1String("excessive image overlap")))
-            return false;
-        // Pictures that lie wholly inside the others' area stop enblend; Hugin's own
-        // blender takes them.
-        report_.warnings << QStringLiteral("enblend refused the overlap of the pictures; blended with verdandi");
-        report_.error.clear();
-        QStringList fallback{QStringLiteral("-w"), QStringLiteral("--output=") + blendedName()};
-        fallback << (options_.format == StitchOptions::Format::Tiff16 ? QStringLiteral("--compression=LZW")
-                                                                      : QStringLiteral("--compression=92"));
-        return tool("verdandi", fallback + layers);
+        BlendFormat format;
+        format.tiff16 = options_.format == StitchOptions::Format::Tiff16;
+        format.canvas = canvas();
+        std::future<QString> remapped = std::async(std::launch::async, [this] { return remapForCheck(); });
+        QVector<QImage> small;
+        bool checkReady = false;
+        const auto smallLayers = [&]() -> QString {
+            if (!checkReady) {
+                checkReady = true;
+                const QString error = remapped.get();
+                if (!error.isEmpty())
+                    return error;
+                small = checkLayers();
+            }
+            return QString();
+        };
+        for (const QString& blender : blenderOrder()) {
+            QFile::remove(inWork(blendedName()));
+            ToolRun r;
+            const bool ran = tool(blender.toLatin1().constData(),
+                                  blenderArguments(blender, blendedName(), format, layers), &r);
+            const QString checkError = smallLayers();
+            if (r.cancelled || cancelled())
+                return fail(QStringLiteral("cancelled"));
+            if (r.timedOut)
+                return false;  // the folder's time is up: named by tool()
+            if (!checkError.isEmpty())
+                return fail(checkError + diskFullNote());
+            QString failure = ran ? QString() : report_.error;
+            if (ran) {
+                const QString damage = imageDamage(inWork(blendedName()), report_.size);
+                const bool readable = QImageReader::supportedImageFormats().contains(
+                    format.tiff16 ? QByteArrayLiteral("tiff") : QByteArrayLiteral("jpeg"));
+                if (!readable && damage.isEmpty())
+                    report_.warnings << QStringLiteral("the blend is not checked: Qt reads no TIFF without the "
+                                                       "Debian package qt%1-image-formats-plugins")
+                                            .arg(QT_VERSION_MAJOR);
+                const QImage result = damage.isEmpty() && readable ? reducedBlend() : QImage();
+                const QString problem = !readable || !damage.isEmpty() ? QString()
+                    : result.isNull() ? QStringLiteral("no readable panorama")
+                                      : blendProblem(checkBlend(result, small));
+                if (!damage.isEmpty())
+                    failure = QStringLiteral("%1 wrote an unusable panorama: %2").arg(blender, damage) + diskFullNote();
+                else if (!problem.isEmpty())
+                    failure = QStringLiteral("%1's panorama: %2").arg(blender, problem);
+            }
+            if (failure.isEmpty()) {
+                report_.blender = blender;
+                for (const QString& f : report_.blenderFailures)
+                    report_.warnings << f + QStringLiteral("; blended with ") + blender;
+                return true;
+            }
+            report_.error.clear();
+            report_.blenderFailures << failure;
+        }
+        QFile::remove(inWork(blendedName()));
+        const QString failures = report_.blenderFailures.join(QStringLiteral("; "));
+        const QString note = diskFullNote();
+        return fail(QStringLiteral("no blender made the panorama: ") + failures
+                    + (note.isEmpty() || failures.endsWith(note) ? QString() : note));
     }
 
     // The metadata's yaw is a compass heading only where the pictures carry the tag the
@@ -781,6 +955,7 @@ private:
     QVector<Shot> pictures_;  // what is stitched: the same, brackets fused
     QByteArray metaProject_;
     QVector<PtoOrientation> placed_;
+    double headingTurn_ = 0.0;
 };
 
 }  // namespace

@@ -55,6 +55,10 @@ struct FolderReport {
     QString error;   // why it failed, in the failing tool's words where one failed
     QString kept;    // a failed folder's project and tools' logs, kept with keepProject; or empty
     QStringList warnings;
+    // Figures that contradict the panorama: it is written, but it is no success.
+    QStringList doubts;
+    QString blender;                // the one that made the panorama
+    QStringList blenderFailures;    // why the ones tried before it did not
     int images = 0;          // pictures stitched (one per position)
     int controlPoints = 0;   // in the optimised project
     double meanControlPointError = 0.0;  // pixels, as the optimiser leaves them

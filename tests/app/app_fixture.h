@@ -105,6 +105,18 @@ struct FakeDialogs : Dialogs {
         offerAnswers.pop_front();
         return a;
     }
+    // Answers of the text dialogs, in order; without one the dialog is cancelled. Each
+    // is kept as a box of its title, its label as the text and its proposal as acceptText.
+    std::deque<QString> textAnswers;
+    std::optional<QString> text(QWidget*, const QString& title, const QString& label, const QString& proposal) override
+    {
+        boxes.push_back({"text", title, label, proposal});
+        if (textAnswers.empty())
+            return std::nullopt;
+        const QString a = textAnswers.front();
+        textAnswers.pop_front();
+        return a;
+    }
     void openUrl(const QUrl& url) override { urls.push_back(url); }
 };
 

@@ -51,6 +51,9 @@
     X(QAction, actionSave_Hugin) \
     X(QAction, actionStitch) \
     X(QAction, actionOpen_360_view) \
+    X(QAction, actionSave_Litchi) \
+    X(QAction, actionSave_KMZ) \
+    X(QAction, actionSave_QGC) \
     X(QAction, actionShow_coverage) \
     X(QAction, actionSave_fill_shots) \
     X(QAction, actionCompare_plan) \

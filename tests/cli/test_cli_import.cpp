@@ -257,7 +257,7 @@ TEST_F(ImportCommand, UsageErrorsNameTheProblemAndReadNothing)
     };
     const std::vector<Usage> usages{
         {{QStringLiteral("--xml"), out}, QStringLiteral("no FOLDER given")},
-        {{card}, QStringLiteral("nothing to write: give --xml, --svg, --pto, --coverage-json, --fill-csv, --fill-xml or --output-dir")},
+        {{card}, QStringLiteral("nothing to write: give --xml, --svg, --pto, --coverage-json, --fill-csv, --fill-xml, --litchi, --kmz, --qgc-plan or --output-dir")},
         {{QStringLiteral("--xml"), out, card}, QStringLiteral("2 pano folders to import: give --output-dir DIR")},
         {{QStringLiteral("--output-dir"), out, card, card}, QStringLiteral("would both be written as 100_0001")},
         {{QStringLiteral("--csv"), out, card}, QStringLiteral("unknown option '--csv'")},
@@ -510,7 +510,7 @@ TEST_F(ImportCommand, OutputsKeepTheirArityWithAnOutputFolder)
         {{QStringLiteral("--formats"), QStringLiteral("svg"), QStringLiteral("--xml"), QStringLiteral("-"), folder},
             QStringLiteral("--formats names the documents written into --output-dir; give that too")},
         {{QStringLiteral("--output-dir"), out, QStringLiteral("--formats"), QStringLiteral("svg,csv"), folder},
-            QStringLiteral("--formats: 'csv' is none of xml,svg,pto,coverage-json,fill-csv,fill-xml")},
+            QStringLiteral("--formats: 'csv' is none of xml,svg,pto,coverage-json,fill-csv,fill-xml,litchi,kmz,qgc-plan")},
         {{QStringLiteral("--output-dir"), out, QStringLiteral("--svg"), QStringLiteral("--formats"),
              QStringLiteral("svg"), folder},
             QStringLiteral("--svg given twice")},

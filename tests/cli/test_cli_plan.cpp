@@ -366,7 +366,7 @@ TEST(PlanCommand, RefusesWhatTheWindowWouldNotTake)
         {args({"--output-dir", "OUT"}), "unknown option '--output-dir'"},
         {args({"--jobs", "2"}), "unknown option '--jobs'"},
         {args({"folder"}), "unexpected argument 'folder'"},
-        {args({"--camera", "MAV"}), "nothing to write: give --xml, --csv, --js, --svg, --pto, --coverage-json, --fill-csv or --fill-xml\n"},
+        {args({"--camera", "MAV"}), "nothing to write: give --xml, --csv, --js, --svg, --pto, --coverage-json, --fill-csv, --fill-xml, --litchi, --kmz or --qgc-plan\n"},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.arguments.join(QLatin1Char(' ')).toStdString());

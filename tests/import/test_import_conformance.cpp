@@ -476,6 +476,47 @@ TEST(ConfShot, PositionText)
         EXPECT_EQ(computeShot(c.t, QStringLiteral("MAV")).GPS_POSITION, c.coor) << c.label;
 }
 
+// The position as numbers, for a mission flown from where the images were taken: the
+// hemispheres count, and what the tags do not say stays unknown.
+TEST(ConfShot, PositionValues)
+{
+    const std::optional<double> none;
+    struct Case {
+        const char* label;
+        TagMap t;
+        std::optional<double> latitude, longitude, altitude;
+    };
+    const TagMap block = tags(QStringLiteral("M"), QString(), QStringLiteral("+1"), QStringLiteral("0"),
+                              QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("+12.30"));
+    TagMap gps = block;
+    gps.insert(QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("47/1 22/1 30/1"));
+    gps.insert(QStringLiteral("Exif.GPSInfo.GPSLongitude"), QStringLiteral("8/1 30/1 0/1"));
+    TagMap southWest = gps;
+    southWest.insert(QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), QStringLiteral("S"));
+    southWest.insert(QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"), QStringLiteral("W"));
+    TagMap latOnly = block;
+    latOnly.insert(QStringLiteral("Exif.GPSInfo.GPSLatitude"), QStringLiteral("47/1 22/1 30/1"));
+    TagMap badAlt = gps;
+    badAlt.insert(QStringLiteral("Xmp.drone-dji.RelativeAltitude"), QStringLiteral("high"));
+    TagMap noAlt = gps;
+    noAlt.remove(QStringLiteral("Xmp.drone-dji.RelativeAltitude"));
+    const Case cases[] = {
+        {"nothing", TagMap{}, none, none, none},
+        {"block only", block, none, none, 12.3},
+        {"position and altitude", gps, 47.375, 8.5, 12.3},
+        {"south and west", southWest, -47.375, -8.5, 12.3},
+        {"latitude only", latOnly, none, none, 12.3},
+        {"altitude no number", badAlt, 47.375, 8.5, none},
+        {"no altitude tag", noAlt, 47.375, 8.5, none},
+    };
+    for (const Case& c : cases) {
+        const ShotValues v = computeShot(c.t, QStringLiteral("MAV"));
+        EXPECT_EQ(v.latitude, c.latitude) << c.label;
+        EXPECT_EQ(v.longitude, c.longitude) << c.label;
+        EXPECT_EQ(v.relativeAltitude, c.altitude) << c.label;
+    }
+}
+
 // ---------------------------------------------------------------- whole import
 
 TEST(ConfImport, RefusalOfACloudFolder)

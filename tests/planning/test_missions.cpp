@@ -102,7 +102,7 @@ std::vector<ShotSet> shotSets()
 
 MissionOutput output(const ShotSet& set, MissionFormat format, const QString& path)
 {
-    return missionFiles(Mission{PLACE, set.camera, set.shots}, format, path);
+    return missionFiles(WaypointMission{PLACE, set.camera, set.shots}, format, path);
 }
 
 TEST(Missions, EveryShotSetFliesAsLitchiMissionsLookingWhereItsShotsLook)
@@ -200,13 +200,13 @@ TEST(Missions, ShotsAFormatOrTheCameraCannotFlyAreRefusedWithTheReason)
         for (MissionFormat f : all) {
             SCOPED_TRACE(c.camera.toStdString() + " in " + missionLimits(f).name);
             const QString expected = f == MissionFormat::Litchi ? c.litchi : f == MissionFormat::Kmz ? c.kmz : c.qgc;
-            const MissionOutput out = missionFiles(Mission{c.place, c.camera, c.shots}, f, QStringLiteral("/m/x"));
+            const MissionOutput out = missionFiles(WaypointMission{c.place, c.camera, c.shots}, f, QStringLiteral("/m/x"));
             EXPECT_TEXT(out.error, expected);
             EXPECT_EQ(out.files.isEmpty(), !expected.isEmpty());
         }
     }
     // A KMZ holds one action group per shot, with ids up to 65535.
-    const Mission many{PLACE, QStringLiteral("X3"), QVector<MissionShot>(65537, MissionShot{0, 0})};
+    const WaypointMission many{PLACE, QStringLiteral("X3"), QVector<MissionShot>(65537, MissionShot{0, 0})};
     EXPECT_TEXT(missionRefusal(many, MissionFormat::Kmz),
                 QStringLiteral("65537 shots are more than the 65536 a DJI WPML mission holds"));
     EXPECT_TEXT(missionRefusal(many, MissionFormat::QgcPlan), QString());
@@ -311,7 +311,7 @@ TEST(Missions, FiveHundredShotsAreWrittenAsNumberedLitchiFilesThatFlyThemAll)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("sphere.csv"));
-    const MissionOutput out = missionFiles(Mission{PLACE, QStringLiteral("X3"), shots}, MissionFormat::Litchi, path);
+    const MissionOutput out = missionFiles(WaypointMission{PLACE, QStringLiteral("X3"), shots}, MissionFormat::Litchi, path);
     QString error;
     ASSERT_TRUE(writeMissionFiles(out, &error)) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
@@ -328,7 +328,7 @@ TEST(Missions, FiveHundredShotsAreWrittenAsNumberedLitchiFilesThatFlyThemAll)
 
     // A file that cannot be written is named with its reason, and nothing is claimed.
     const MissionOutput blocked =
-        missionFiles(Mission{PLACE, QStringLiteral("X3"), shots}, MissionFormat::Litchi,
+        missionFiles(WaypointMission{PLACE, QStringLiteral("X3"), shots}, MissionFormat::Litchi,
                      dir.filePath(QStringLiteral("no such folder/sphere.csv")));
     EXPECT_FALSE(writeMissionFiles(blocked, &error));
     EXPECT_TRUE(error.startsWith(dir.filePath(QStringLiteral("no such folder/sphere-1.csv: ")))) << error.toStdString();
@@ -378,6 +378,54 @@ TEST(Missions, HeadingsAreWrittenInEachFormatsConvention)
         EXPECT_NEAR(missionHeading(c.yaw, MissionFormat::QgcPlan), c.qgc, 1e-9);
         EXPECT_LT(missionHeading(c.yaw, MissionFormat::Litchi), 360);
         EXPECT_LT(missionHeading(c.yaw, MissionFormat::Kmz), 180);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Missions, AFolderIsFlownWhereItsImagesWereTaken)
+{
+    struct Image {
+        double latitude, longitude, altitude;
+    };
+    const double n = replay::kNaN;
+    struct Case {
+        const char* label;
+        std::vector<Image> images;
+        bool ok;
+        MissionPlace place;
+    };
+    const Case cases[] = {
+        {"mean of position and altitude", {{47.0, 8.0, 30.0}, {47.2, 8.4, 31.0}}, true, {47.1, 8.2, 30.5}},
+        {"images without position or altitude left out", {{47.0, 8.0, n}, {n, n, 40.0}, {47.2, 8.4, 42.0}}, true, {47.1, 8.2, 41.0}},
+        {"no fix is no place", {{0, 0, 20}, {-33.5, 151.25, 20}}, true, {-33.5, 151.25, 20}},
+        {"on the date line", {{10, 179.5, 5}, {10, -179.5, 5}}, true, {10, -180, 5}},
+        {"no altitude anywhere", {{47, 8, n}}, true, {47, 8, kDefaultMissionHeight}},
+        {"no position", {{n, n, 30}, {0, 0, 30}}, false, {}},
+        {"no images", {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Plan plan;
+        for (const Image& i : c.images) {
+            Shot s;
+            s.latitude = i.latitude;
+            s.longitude = i.longitude;
+            s.relativeAltitude = i.altitude;
+            plan.shots.append(s);
+        }
+        MissionPlace p{1, 2, 3};
+        QString reason;
+        ASSERT_EQ(placeOfImages(plan, &p, &reason), c.ok);
+        if (!c.ok) {
+            EXPECT_TEXT(reason, QStringLiteral("the images have no GPS position"));
+            continue;
+        }
+        EXPECT_NEAR(p.latitude, c.place.latitude, 1e-9);
+        EXPECT_NEAR(p.longitude, c.place.longitude, 1e-9);
+        EXPECT_NEAR(p.height, c.place.height, 1e-9);
     }
 }
 

@@ -37,6 +37,23 @@ inline QVector<View> spherePositions()
     return views;
 }
 
+// Full spheres of other aircraft, row by row from the zenith down: 26 positions (the
+// zenith, 8 at +45 degrees, 8 at the horizon, 8 at -45, the nadir) for a wide lens,
+// and 32 (the zenith, 10 at +35, 10, 10 at -35, the nadir) for a narrower one.
+inline QVector<View> rows(const std::vector<std::pair<int, double>>& counts)
+{
+    QVector<View> views;
+    for (size_t r = 0; r < counts.size(); ++r) {
+        const double step = 360.0 / counts[r].first;
+        const double start = r % 2 ? -180.0 + step / 2.0 : -180.0;
+        for (int i = 0; i < counts[r].first; ++i)
+            views.append({std::abs(counts[r].second) >= 89.0 ? 0.0 : start + i * step, counts[r].second, 0.0});
+    }
+    return views;
+}
+inline QVector<View> positions26() { return rows({{1, 90.0}, {8, 45.0}, {8, 0.0}, {8, -45.0}, {1, -90.0}}); }
+inline QVector<View> positions32() { return rows({{1, 90.0}, {10, 35.0}, {10, 0.0}, {10, -35.0}, {1, -90.0}}); }
+
 // The error the gimbal reports the n-th position with: up to 4 degrees of yaw, 1.5
 // of pitch and 1 of roll, different for every picture, plus a heading error that the
 // whole folder shares.
@@ -99,6 +116,11 @@ struct FolderSpec {
     bool brackets = false;  // three exposures per position, as AEB takes them
     std::array<int, 3> stops{{-1, 0, 1}};  // the brackets' exposure values
     int positions = 0;      // the first this many positions only; 0: all
+    QVector<View> layout;   // where the pictures are taken; empty: spherePositions()
+    double focal35 = kFocal35;  // the lens, as the pictures are tagged with it
+    QVector<int> missing;   // positions (from 1) the aircraft took no picture at
+    QVector<int> farOff;    // positions (from 1) whose gimbal yaw is 30 degrees off besides
+    bool identical = false; // every picture shows what the first one shows
     bool gps = true;        // the pictures carry the aircraft's position
 };
 
@@ -126,19 +148,26 @@ inline QString gpsText(double degrees)
     return QStringLiteral("%1/1 %2/1 %3/1000").arg(d).arg(m).arg(std::lround(s * 1000.0));
 }
 
-// Writes the folder's pictures (DJI_0001.JPG, ...) and gives the views they show.
+// Writes the folder's pictures (DJI_0001.JPG, ...) and gives the views they were taken at.
 inline QVector<View> writeFolder(const QImage& pano, const FolderSpec& spec)
 {
     QDir().mkpath(spec.path);
-    QVector<View> views = spherePositions();
+    QVector<View> views = spec.layout.isEmpty() ? spherePositions() : spec.layout;
     if (spec.positions > 0)
         views.resize(spec.positions);
-    const double hfov = angleOfViewFrom35mm(kFocal35, spec.size);
+    const double hfov = angleOfViewFrom35mm(spec.focal35, spec.size);
+    const QImage firstPicture = huginfix::renderView(pano, views.front(), hfov, spec.size);
     int file = 0;
+    QVector<View> taken;
     for (int i = 0; i < views.size(); ++i) {
+        if (spec.missing.contains(i + 1))
+            continue;
         const View& v = views[i];
-        const View e = metadataError(i + 1, spec.heading);
-        const QImage picture = huginfix::renderView(pano, v, hfov, spec.size);
+        taken.append(v);
+        View e = metadataError(i + 1, spec.heading);
+        if (spec.farOff.contains(i + 1))
+            e.yaw += 30.0;
+        const QImage picture = spec.identical ? firstPicture : huginfix::renderView(pano, v, hfov, spec.size);
         const std::vector<int> exposures
             = spec.brackets ? std::vector<int>(spec.stops.begin(), spec.stops.end()) : std::vector<int>{0};
         for (int stops : exposures) {
@@ -150,6 +179,9 @@ inline QVector<View> writeFolder(const QImage& pano, const FolderSpec& spec)
                 djiAngle(v.yaw + e.yaw), djiAngle(v.pitch + e.pitch), djiAngle(v.yaw + e.yaw), QStringLiteral("+0.00"),
                 QStringLiteral("+30.00"));
             tags.append({QStringLiteral("Xmp.drone-dji.GimbalRollDegree"), djiAngle(v.roll + e.roll)});
+            for (auto& tag : tags)
+                if (tag.first == QLatin1String("Exif.Photo.FocalLengthIn35mmFilm"))
+                    tag.second = QString::number(spec.focal35);
             if (spec.gps) {
                 // Each bracket a little apart as the aircraft drifts between them: 0.36" of
                 // latitude and 2 m of height per exposure value.
@@ -173,7 +205,7 @@ inline QVector<View> writeFolder(const QImage& pano, const FolderSpec& spec)
                 spec.path + QLatin1Char('/') + name, fixture::tagged(jpeg(exposed(picture, stops)), tags));
         }
     }
-    return views;
+    return taken;
 }
 
 }  // namespace cardfix

@@ -182,7 +182,7 @@ TEST_F(BadTools, ToolOutputReachesTheReportAsShortValidText)
 
 TEST_F(BadTools, AKilledStitchTakesItsToolAlongAndARerunClearsItsWorkFolder)
 {
-    bin().replace(QStringLiteral("enblend"), QStringLiteral("exec sleep 600"));
+    bin().replace(QStringLiteral("verdandi"), QStringLiteral("exec sleep 600"));
     QProcess p;
     p.setProcessEnvironment(environment());
     p.start(QStringLiteral(ZORVANE_EXECUTABLE), QStringList{QStringLiteral("stitch")} + arguments());
@@ -198,8 +198,8 @@ TEST_F(BadTools, AKilledStitchTakesItsToolAlongAndARerunClearsItsWorkFolder)
     EXPECT_TRUE(faketools::allEnd(hanging, 5000)) << "the blender outlives the stitch";
     // The killed stitch's work folder stays behind: the next stitch removes it.
     ASSERT_FALSE(workFolders(out()).isEmpty());
-    QFile::remove(bin().path(QStringLiteral("enblend")));
-    QFile::link(QStandardPaths::findExecutable(QStringLiteral("enblend")), bin().path(QStringLiteral("enblend")));
+    QFile::remove(bin().path(QStringLiteral("verdandi")));
+    QFile::link(QStandardPaths::findExecutable(QStringLiteral("verdandi")), bin().path(QStringLiteral("verdandi")));
     const Result again = stitch(arguments(), environment());
     EXPECT_EQ(again.status, 0) << str(again.err);
     EXPECT_EQ(workFolders(out()), QStringList());

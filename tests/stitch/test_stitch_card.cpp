@@ -99,7 +99,10 @@ protected:
         cardfix::writeFolder(*source_, spec);
         // Fog: nothing for the matcher to find.
         spec.path = panorama + QLatin1String(kFolders[2]);
-        cardfix::writeFolder(QImage(1024, 512, QImage::Format_RGB32), spec);
+        // (Filled: an image left unfilled holds whatever memory it got, which the matcher may match.)
+        QImage fog(1024, 512, QImage::Format_RGB32);
+        fog.fill(qRgb(200, 200, 200));
+        cardfix::writeFolder(fog, spec);
         // A picture cut short on the way from the card.
         spec.path = panorama + QLatin1String(kFolders[3]);
         cardfix::writeFolder(*source_, spec);
@@ -374,4 +377,116 @@ TEST(StitchBrackets, EachPositionsBracketsAreFusedIntoOnePicture)
     // (which would give 47/1 29/1 5968/100 and 47900/100).
     EXPECT_EQ(str(exifValue(tif, "Exif.GPSInfo.GPSLatitude")), "47/1 30/1 4/100");
     EXPECT_EQ(str(exifValue(tif, "Exif.GPSInfo.GPSAltitude")), "48100/100");
+}
+
+namespace {
+
+// The share of a panorama's pixels that hold nothing (black), where every direction
+// was photographed.
+double blankShare(const QImage& image)
+{
+    long long blank = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            blank += std::max({qRed(px), qGreen(px), qBlue(px)}) < 8;
+        }
+    return static_cast<double>(blank) / (static_cast<double>(image.width()) * image.height());
+}
+
+// The mean of the heading errors the fixture tags a folder's pictures with.
+double meanHeadingError(const cardfix::FolderSpec& spec, int positions)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int i = 1; i <= positions; ++i)
+        if (!spec.missing.contains(i)) {
+            sum += cardfix::metadataError(i, spec.heading).yaw;
+            ++n;
+        }
+    return sum / n;
+}
+
+}  // namespace
+
+// Full spheres of other aircraft, good and doubtful, each stitched more than once:
+// the matcher's points differ from run to run, and so may the blenders' fortunes.
+TEST(StitchSpheres, GoodFoldersAreStitchedEveryTimeAndDoubtfulOnesAreNamed)
+{
+    if (!huginfix::toolsInstalled() || QStandardPaths::findExecutable(QStringLiteral("enblend")).isEmpty())
+        GTEST_SKIP() << "hugin-tools and enblend are not installed";
+    QTemporaryDir dir;
+    const QImage source = cardfix::texturedPanorama();
+    const QString card = dir.path() + QStringLiteral("/DCIM/PANORAMA/");
+    cardfix::FolderSpec wide;  // 26 pictures of a 79° lens
+    wide.path = card + QStringLiteral("100_0001");
+    wide.layout = cardfix::positions26();
+    wide.focal35 = 21.0;
+    wide.heading = 5.0;
+    cardfix::FolderSpec gaps;  // 32 pictures, two of them not taken
+    gaps.path = card + QStringLiteral("100_0002");
+    gaps.layout = cardfix::positions32();
+    gaps.heading = -8.0;
+    gaps.missing = {7, 20};
+    cardfix::FolderSpec same = wide;  // one picture, 26 times
+    same.path = card + QStringLiteral("100_0003");
+    same.identical = true;
+    cardfix::FolderSpec astray = gaps;  // three gimbal angles 30° off
+    astray.path = card + QStringLiteral("100_0004");
+    astray.missing = {};
+    astray.farOff = {3, 15, 22};
+    for (const cardfix::FolderSpec* spec : {&wide, &gaps, &same, &astray})
+        cardfix::writeFolder(source, *spec);
+
+    QTemporaryDir work;
+    const QImage metadataOnly = metadataRemap(wide.path, work.path());
+    ASSERT_FALSE(metadataOnly.isNull());
+    const Fit metadata = bestFit(source, metadataOnly,
+        [](const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) == 255; });
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const QString out = dir.path() + QStringLiteral("/out%1").arg(run);
+        const Result r = stitch({dir.path(), QStringLiteral("--output-dir"), out, QStringLiteral("--width"),
+            QStringLiteral("1024")});
+        EXPECT_EQ(r.status, 1) << str(r.err);
+        QFile file(out + QStringLiteral("/stitch-report.json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonArray panoramas = QJsonDocument::fromJson(file.readAll()).object().value("panoramas").toArray();
+        ASSERT_EQ(panoramas.size(), 4);
+        const struct {
+            const cardfix::FolderSpec* spec;
+            int positions;
+        } good[] = {{&wide, 26}, {&gaps, 32}};
+        for (int i = 0; i < 2; ++i) {
+            const QString name = QFileInfo(good[i].spec->path).fileName();
+            SCOPED_TRACE(str(name));
+            const QJsonObject o = panoramas[i].toObject();
+            EXPECT_EQ(str(o.value("outcome").toString()), "stitched") << str(r.err);
+            EXPECT_TRUE(o.value("doubts").toArray().isEmpty()) << str(r.err);
+            const QImage stitched(out + QLatin1Char('/') + name + QStringLiteral(".jpg"));
+            ASSERT_FALSE(stitched.isNull());
+            const Fit fit = bestFit(source, stitched, [](const QImage&, int, int) { return true; });
+            std::cout << str(name) << " run " << run << ": " << fit.meanDifference << " of 255 at yaw " << fit.yawShift
+                      << " by " << str(o.value("blender").toString()) << "\n";
+            EXPECT_LT(fit.meanDifference, 10.0);
+            EXPECT_LT(fit.meanDifference, metadata.meanDifference * 0.6);
+            EXPECT_LT(blankShare(stitched), 0.002);
+            // North where the metadata has it on the mean, not where the first picture's error turned it.
+            EXPECT_NEAR(fit.yawShift, meanHeadingError(*good[i].spec, good[i].positions), 0.5);
+        }
+        // Identical pictures give no sphere, and three pictures 30° astray are more
+        // than a gimbal errs: neither passes for a plain success.
+        const QJsonObject identical = panoramas[2].toObject();
+        EXPECT_TRUE(identical.value("outcome").toString() == QLatin1String("failed")
+            || !identical.value("doubts").toArray().isEmpty())
+            << str(r.err);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("100_0003: no blender made the panorama"))
+            || r.err.contains(QStringLiteral(", doubtful: the control points fit to 0.00 px: the pictures look identical")))
+            << str(r.err);
+        const QJsonArray doubts = panoramas[3].toObject().value("doubts").toArray();
+        ASSERT_FALSE(doubts.isEmpty()) << str(r.err);
+        EXPECT_TRUE(doubts[0].toString().startsWith(QLatin1String("a picture moved "))) << str(doubts[0].toString());
+        EXPECT_TRUE(r.err.contains(QStringLiteral(".jpg, doubtful: a picture moved "))) << str(r.err);
+    }
 }

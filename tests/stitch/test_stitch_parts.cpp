@@ -1,5 +1,6 @@
 // The stitch's own reckoning: how far the metadata was off once the overall rotation
 // is taken out, and reading back the projects Hugin's tools write.
+#include "blending.h"
 #include "image_check.h"
 #include "orientation_error.h"
 #include "stitch_card.h"
@@ -44,12 +45,12 @@ TEST(OrientationError, TheOverallRotationIsTakenOutAndWhatIsLeftIsMeasured)
         double heading;    // added to every yaw
         int moved;         // the one picture off by `offBy` degrees of pitch (-1: none)
         double offBy;
-        double median, largest, overall;
+        double median, largest, overall, turn;
     } cases[] = {
-        {"the same orientations", 0.0, -1, 0.0, 0.0, 0.0, 0.0},
-        {"a heading error alone", 30.0, -1, 0.0, 0.0, 0.0, 30.0},
-        {"one picture off", 0.0, 7, 2.0, 0.0, 2.0, 0.0},
-        {"one picture off under a heading error", -45.0, 7, 2.0, 0.0, 2.0, 45.0},
+        {"the same orientations", 0.0, -1, 0.0, 0.0, 0.0, 0.0, 0.0},
+        {"a heading error alone", 30.0, -1, 0.0, 0.0, 0.0, 30.0, -30.0},
+        {"one picture off", 0.0, 7, 2.0, 0.0, 2.0, 0.0, 0.0},
+        {"one picture off under a heading error", -45.0, 7, 2.0, 0.0, 2.0, 45.0, 45.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +70,10 @@ TEST(OrientationError, TheOverallRotationIsTakenOutAndWhatIsLeftIsMeasured)
         EXPECT_NEAR(e.medianDegrees, c.median, 0.2);
         EXPECT_NEAR(e.largestDegrees, c.largest, 0.2);
         EXPECT_NEAR(e.overallDegrees, c.overall, 0.2);
+        // The optimiser turned the metadata's heading by minus its error.
+        EXPECT_NEAR(e.headingDegrees, c.turn, 0.2);
     }
+
     const OrientationError none = orientationError({}, {});
     EXPECT_EQ(none.largestDegrees, 0.0);
 }
@@ -107,6 +111,53 @@ TEST(PtoText, AProjectMovedToAnotherFolderStillFindsItsImages)
                           "i w320 h240 f0 y0 n\"100_0001-fused/fused_0003.tif\"\n"
                           "c n0 N1 x1 y2 X3 Y4 t0\n");
 }
+
+TEST(PtoText, ControlPointsTieImagesIntoGroupsLargestFirst)
+{
+    const QByteArray pto = "p f2 w3000 h1500 v360\n"
+                           "c n0 N1 x1 y2 X3 Y4 t0\nc n1 N2 x1 y2 X3 Y4 t0\n"
+                           "c n4 N3 x1 y2 X3 Y4 t0\nc n3 N5 x1 y2 X3 Y4 t0\nc n5 N4 x1 y2 X3 Y4 t0\n"
+                           "c n2 N0 x1 y2 X3 Y4 t0\nc n6 N9 x1 y2 X3 Y4 t0\n";
+    const QVector<QVector<int>> groups = ptoConnectedGroups(pto, 8);
+    ASSERT_EQ(groups.size(), 4);
+    EXPECT_EQ(groups[0], (QVector<int>{0, 1, 2}));
+    EXPECT_EQ(groups[1], (QVector<int>{3, 4, 5}));
+    // Image 7 has no points; a point to an image that does not exist ties nothing.
+    EXPECT_EQ(groups[2], (QVector<int>{6}));
+    EXPECT_EQ(groups[3], (QVector<int>{7}));
+}
+
+namespace {
+
+// A panorama of 64 x 32 with texture, and layers that cover it: the left and right
+// halves, overlapping in the middle.
+QImage scene()
+{
+    QImage img(64, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            img.setPixel(x, y, qRgb((x * 37) % 200 + 40, (y * 53) % 200 + 40, ((x + y) * 29) % 200 + 40));
+    return img;
+}
+
+QImage layer(const QImage& from, int left, int right, int top = 0, int bottom = 32)
+{
+    QImage l(from.size(), QImage::Format_ARGB32);
+    l.fill(0);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            l.setPixel(x, y, from.pixel(x, y));
+    return l;
+}
+
+void paint(QImage& image, QRect area, QRgb colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            image.setPixel(x, y, colour);
+}
+
+}  // namespace
 
 namespace {
 
@@ -168,6 +219,67 @@ QByteArray tiff(bool little, int width, int height, int strips, bool directoryFi
 }
 
 }  // namespace
+
+TEST(BlendCheck, APanoramaThatDepartsFromItsLayersOrInventsColourFails)
+{
+    const QImage source = scene();
+    // The pictures leave the top eighth uncovered, as a drone's do the sky.
+    const QVector<QImage> layers{layer(source, 0, 40, 4), layer(source, 24, 64, 4)};
+    QImage blended = source;
+    paint(blended, QRect(0, 0, 64, 4), qRgb(0, 0, 0));
+    const struct {
+        const char* name;
+        QRect area;
+        QRgb colour;
+        const char* problem;  // the start of the verdict; "" for none
+    } cases[] = {
+        {"the layers' own colours", QRect(), 0, ""},
+        {"a smooth smear over a fifth of the covered sphere", QRect(8, 8, 16, 16), qRgb(128, 128, 128),
+            "a smear unlike the pictures on "},
+        {"a blank hole where the layers have colour", QRect(40, 12, 12, 12), qRgb(0, 0, 0),
+            "a smear unlike the pictures on "},
+        {"colour above the pictures", QRect(0, 0, 64, 4), qRgb(90, 140, 220), "colour where no picture was on "},
+        {"a pixel's JPEG noise", QRect(30, 20, 1, 1), qRgb(255, 255, 255), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage result = blended;
+        if (!c.area.isNull())
+            paint(result, c.area, c.colour);
+        const QString problem = blendProblem(checkBlend(result, layers));
+        if (*c.problem)
+            EXPECT_TRUE(problem.startsWith(QLatin1String(c.problem))) << problem.toStdString();
+        else
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    }
+    // Where the layers differ (exposure), a blend between them is theirs.
+    QImage darker = source;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const QRgb px = source.pixel(x, y);
+            darker.setPixel(x, y, qRgb(qRed(px) * 3 / 4, qGreen(px) * 3 / 4, qBlue(px) * 3 / 4));
+        }
+    QImage mixed = blended;
+    for (int y = 4; y < 32; ++y)
+        for (int x = 24; x < 40; ++x) {
+            const QRgb a = source.pixel(x, y), b = darker.pixel(x, y);
+            mixed.setPixel(x, y, qRgb((qRed(a) + qRed(b)) / 2, (qGreen(a) + qGreen(b)) / 2, (qBlue(a) + qBlue(b)) / 2));
+        }
+    for (int y = 4; y < 32; ++y)
+        for (int x = 40; x < 64; ++x)
+            mixed.setPixel(x, y, darker.pixel(x, y));
+    EXPECT_TRUE(blendProblem(checkBlend(mixed, {layer(source, 0, 40, 4), layer(darker, 24, 64, 4)})).isEmpty());
+}
+
+TEST(Blenders, VerdandiFirstThenEnblendEachWithItsOwnArguments)
+{
+    EXPECT_EQ(blenderOrder(), QStringList({"verdandi", "enblend"}));
+    const QStringList layers{"layer_0000.tif", "layer_0001.tif"};
+    EXPECT_EQ(blenderArguments("enblend", "pano.jpg", BlendFormat{false, QSize(2048, 1024)}, layers),
+        QStringList({"-w", "-f2048x1024", "-o", "pano.jpg", "--compression=92", "layer_0000.tif", "layer_0001.tif"}));
+    EXPECT_EQ(blenderArguments("verdandi", "pano.tif", BlendFormat{true, QSize(2048, 1024)}, layers),
+        QStringList({"-w", "--output=pano.tif", "--compression=LZW", "layer_0000.tif", "layer_0001.tif"}));
+}
 
 TEST(ImageDamage, APanoramaCutShortOrOfAnotherSizeIsTold)
 {

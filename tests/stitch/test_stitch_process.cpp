@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -164,6 +167,107 @@ TEST(StitchInterrupt, CtrlCStopsTheToolsAndLeavesNoFile)
         EXPECT_FALSE(alive(pid)) << "tool process " << pid << " still runs";
     // The report of what happened, written whole, and nothing else.
     EXPECT_EQ(entries(out), QStringList{QStringLiteral("stitch-report.json")});
+}
+
+namespace {
+
+// A blender on PATH that does what `script` says, in place of the real one.
+void fakeTool(const QString& folder, const QString& name, const QByteArray& script)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile::remove(path);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\n" + script);
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QJsonObject reportOf(const QString& out)
+{
+    QFile file(out + QStringLiteral("/stitch-report.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object().value("panoramas").toArray().at(0).toObject();
+}
+
+}  // namespace
+
+TEST(StitchBlenders, ABlenderThatCrashesRefusesOrSmearsGivesWayToTheNext)
+{
+    REQUIRE_HUGIN_TOOLS();
+    if (QStandardPaths::findExecutable(QStringLiteral("enblend")).isEmpty())
+        GTEST_SKIP() << "enblend is not installed";
+    QTemporaryDir dir;
+    // A ring of eight pictures around the horizon: quick to match, easy to blend.
+    cardfix::FolderSpec spec;
+    spec.path = dir.path() + QStringLiteral("/100_0001");
+    spec.positions = 8;
+    cardfix::writeFolder(cardfix::texturedPanorama(), spec);
+    // A smooth grey within the pictures' band, black above and below it as where
+    // there is nothing: what a blender that smears writes.
+    const QString grey = dir.path() + QStringLiteral("/grey.jpg");
+    QImage flat(512, 256, QImage::Format_RGB32);
+    flat.fill(qRgb(0, 0, 0));
+    for (int y = 100; y < 156; ++y)
+        for (int x = 0; x < 512; ++x)
+            flat.setPixel(x, y, qRgb(128, 128, 128));
+    ASSERT_TRUE(flat.save(grey));
+    const QByteArray crash = "kill -SEGV $$\n";
+    const QByteArray refuse = "echo 'info: loading layer_0003.tif' >&2\necho 'cannot blend these layers' >&2\nexit 1\n";
+    const QByteArray smear = "for a in \"$@\"; do case \"$a\" in --output=*) out=\"${a#--output=}\";; esac; done\n"
+                             "[ -n \"$out\" ] || { while [ \"$1\" != -o ]; do shift; done; out=\"$2\"; }\n"
+                             "/bin/cp '" + QFile::encodeName(grey) + "' \"$out\"\n";
+    const struct {
+        const char* name;
+        QByteArray verdandi, enblend;  // empty: the real one
+        int status;
+        const char* blender;  // that made the panorama; "" none
+        QStringList failures;
+    } cases[] = {
+        {"verdandi crashes", crash, {}, 0, "enblend", {"verdandi crashed (SIGSEGV) while blending 100_0001"}},
+        {"verdandi refuses", refuse, {}, 0, "enblend", {"verdandi: info: loading layer_0003.tif / cannot blend these layers"}},
+        {"verdandi smears", smear, {}, 0, "enblend", {"verdandi's panorama: a smear unlike the pictures on "}},
+        {"enblend smears after verdandi crashed", crash, smear, 1, "",
+            {"verdandi crashed (SIGSEGV) while blending 100_0001", "enblend's panorama: a smear unlike the pictures on "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir bin;
+        QStringList fakes;
+        if (!c.verdandi.isEmpty())
+            fakes << QStringLiteral("verdandi");
+        if (!c.enblend.isEmpty())
+            fakes << QStringLiteral("enblend");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), pathWithout(bin.path(), fakes));
+        if (!c.verdandi.isEmpty())
+            fakeTool(bin.path(), QStringLiteral("verdandi"), c.verdandi);
+        if (!c.enblend.isEmpty())
+            fakeTool(bin.path(), QStringLiteral("enblend"), c.enblend);
+        const QString out = dir.path() + QStringLiteral("/out-") + QString::number(&c - cases);
+        const Result r = stitch({spec.path, QStringLiteral("--output-dir"), out, QStringLiteral("--width"),
+            QStringLiteral("512")}, environment);
+        EXPECT_EQ(r.status, c.status) << str(r.err);
+        const QJsonObject report = reportOf(out);
+        EXPECT_EQ(str(report.value("blender").toString()), c.blender);
+        const QJsonArray failures = report.value("blender_failures").toArray();
+        ASSERT_EQ(failures.size(), c.failures.size()) << str(r.err);
+        for (int i = 0; i < failures.size(); ++i)
+            EXPECT_TRUE(failures[i].toString().startsWith(c.failures[i])) << str(failures[i].toString());
+        if (*c.blender) {
+            EXPECT_TRUE(r.err.contains(QStringLiteral("100_0001: warning: ") + c.failures.front()
+                                       + (c.failures.front().endsWith(QLatin1Char(' ')) ? QString() : QStringLiteral("; blended with enblend"))
+                                       )) << str(r.err);
+            EXPECT_TRUE(r.err.contains(QStringLiteral(", blended by enblend, "))) << str(r.err);
+            EXPECT_EQ(entries(out), QStringList({"100_0001.jpg", "stitch-report.json"}));
+        } else {
+            EXPECT_TRUE(r.err.contains(QStringLiteral("100_0001: no blender made the panorama: verdandi crashed (SIGSEGV) "
+                                                      "while blending 100_0001; enblend's panorama: a smear")))
+                << str(r.err);
+            EXPECT_EQ(entries(out), QStringList{QStringLiteral("stitch-report.json")});
+        }
+    }
 }
 
 TEST(StitchOutputs, NoOutputReplacesAPictureItStitches)
