@@ -102,6 +102,9 @@ void MainWindow::connectCommands()
     on(ui.actionSave_CSV, [this] { saveText(SavedText::Csv, QStringLiteral("Save CSV File")); });
     on(ui.actionSave_Hugin, [this] { saveHugin(); });
     on(ui.actionStitch, [this] { stitchImport(); });
+    on(ui.actionOpen_360_view, [this] { openViewerPage(); });
+    // Until a stitch has written a viewer page.
+    ui.actionOpen_360_view->setEnabled(false);
     on(ui.actionSave_Litchi, [this] { saveMission(MissionFormat::Litchi); });
     on(ui.actionSave_KMZ, [this] { saveMission(MissionFormat::Kmz); });
     on(ui.actionSave_QGC, [this] { saveMission(MissionFormat::QgcPlan); });

@@ -88,6 +88,9 @@ private:
     void stitchImport();
     void showStitchStage(int stage);
     void finishStitch(const struct FolderReport& report);
+    // The stitched panorama behind the shots, and its viewer page for "Open 360° view".
+    void showStitchedPanorama(const struct FolderReport& report);
+    void openViewerPage();
 
     // Help, About, the mission dialog and the links.
     void showAbout();
@@ -107,6 +110,8 @@ private:
     std::unique_ptr<CoverageView> coverage_;
     // The stitch under way, if one is.
     std::unique_ptr<struct StitchJob> stitch_;
+    // The viewer page of the last panorama stitched, if it has one.
+    QString viewerPage_;
     // The place the last mission was flown from, proposed for a plan's next one.
     QString missionPlace_;
     // The plan being read and compared with the images, if one is.

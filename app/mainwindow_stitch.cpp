@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "stitch_card.h"
 #include "stitch_job.h"
+#include "stitched_background.h"
 #include "ui_uixml.h"
 
 #include <QDir>
@@ -111,6 +112,7 @@ void MainWindow::finishStitch(const FolderReport& report)
     switch (report.outcome) {
     case FolderOutcome::Stitched:
     case FolderOutcome::Skipped: {
+        showStitchedPanorama(report);
         const QString output = QDir::toNativeSeparators(report.output);
         ui_->statusbar->showMessage(QStringLiteral("Panorama ") + output);
         const QString text = report.outcome == FolderOutcome::Stitched
@@ -130,4 +132,24 @@ void MainWindow::finishStitch(const FolderReport& report)
         ui_->statusbar->showMessage(QStringLiteral("Stitch of ") + name + QStringLiteral(" cancelled"));
         break;
     }
+}
+
+void MainWindow::showStitchedPanorama(const FolderReport& report)
+{
+    viewerPage_ = report.viewerPage;
+    ui_->actionOpen_360_view->setEnabled(!viewerPage_.isEmpty());
+    QString error;
+    const QImage picture = stitchedBackground(report.output, ui_->widget->size(), &error);
+    // The preview keeps what it showed when the panorama cannot be read back; the box
+    // that follows names the panorama all the same.
+    if (picture.isNull())
+        return;
+    background_ = picture;
+    ui_->widget->update();
+}
+
+void MainWindow::openViewerPage()
+{
+    if (!viewerPage_.isEmpty())
+        services_.dialogs->openUrl(QUrl::fromLocalFile(viewerPage_));
 }

@@ -46,6 +46,9 @@ const CommandOption kStitchOptions[] = {
     {"--force", nullptr, kStitchCommand, nullptr},
     {"--aeb", nullptr, kStitchCommand, nullptr},
     {"--time-limit", "S", kStitchCommand, nullptr},
+    {"--html", nullptr, kStitchCommand, nullptr},
+    {"--no-html", nullptr, kStitchCommand, nullptr},
+    {"--full-sphere", nullptr, kStitchCommand, nullptr},
 };
 
 bool isHelp(const QString& arg) { return arg == QLatin1String("-h") || arg == QLatin1String("--help"); }

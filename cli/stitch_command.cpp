@@ -1,5 +1,6 @@
 #include "stitch_command.h"
 
+#include "card_overview.h"
 #include "cli_output.h"
 #include "clock.h"
 #include "folderscan.h"
@@ -105,6 +106,12 @@ std::optional<StitchLine> stitchLineOf(const CommandLine& parsed, QString& error
     line.options.keepProject = given("--keep-project");
     line.options.force = given("--force");
     line.options.aeb = given("--aeb");
+    if (given("--html") && given("--no-html")) {
+        error = QStringLiteral("--html and --no-html cannot be given together");
+        return std::nullopt;
+    }
+    line.options.html = !given("--no-html");
+    line.options.fullSphere = given("--full-sphere");
     return line;
 }
 
@@ -237,6 +244,18 @@ int runLine(const StitchLine& line, const StitchServices& sv)
         printAsIs(*sv.err, QStringLiteral("zorvane stitch: cannot write %1: %2\n").arg(reportPath, error));
         failed = true;
     }
+    // Stopped: the report says what happened, and nothing more is made.
+    if (line.options.html && !reports.empty() && !cancelled) {
+        const QString overviewError = writeCardOverview(line.options.outputDir, reports);
+        if (!overviewError.isEmpty()) {
+            printAsIs(*sv.err, QStringLiteral("zorvane stitch: ") + overviewError + QLatin1Char('\n'));
+            failed = true;
+        }
+        // A panorama without the page that was asked for is not the whole result.
+        for (const FolderReport& r : reports)
+            failed = failed || ((r.outcome == FolderOutcome::Stitched || r.outcome == FolderOutcome::Skipped)
+                                && r.viewerPage.isEmpty());
+    }
     if (cancelled)
         return 130;
     return failed ? 1 : 0;
@@ -287,7 +306,7 @@ QString stitchUsage()
         "  --output-dir DIR    write DIR/<folder name>.jpg and DIR/stitch-report.json\n"
         "  --format jpg|tif    JPEG (default) or 16-bit TIFF\n"
         "  --width N           panorama width in pixels (default: the full resolution of the pictures, at\n"
-        "                      most 16384); the height is half of it\n"
+        "                      most 16384); the whole sphere's height is half of it\n"
         "  --aeb               three exposure brackets per position, fused with enfuse before stitching\n"
         "  --jobs N            stitch at most N folders at a time (default: one per four cores, at most 4);\n"
         "                      each blender runs on one core; the panoramas do not depend on it\n"
@@ -295,12 +314,20 @@ QString stitchUsage()
         "                      that fails, its projects and the tools' log in DIR/<folder name>-failed\n"
         "  --force             stitch again a panorama that is newer than its folder's pictures\n"
         "                      (without it, such a folder is skipped)\n"
+        "  --html              (the default) a viewer page DIR/<folder name>.html beside each panorama,\n"
+        "                      which shows it as a 360° photo in a browser without a network, and\n"
+        "                      DIR/index.html with a thumbnail and the figures of every folder\n"
+        "  --no-html           no viewer pages and no index.html\n"
+        "  --full-sphere       keep the whole 2:1 canvas also where the pictures do not reach (without\n"
+        "                      it, rows that no picture reaches, an unreachable sky or a missing nadir,\n"
+        "                      are cropped off and the photo sphere tags give the crop)\n"
         "  --time-limit S      stop a folder whose tools take more than S seconds in all (default: 3600)\n"
         "\n"
-        "Each panorama is 2:1 and carries the photo sphere XMP that viewers need to show it as a\n"
-        "360° photo, the pictures' mean GPS position and altitude and the first picture's date.\n"
-        "A folder that fails leaves nothing behind. Needs the Debian packages hugin-tools and enblend\n"
-        "(and enfuse for --aeb).\n"
+        "Each panorama carries the photo sphere XMP that viewers need to show it as a 360° photo\n"
+        "(with the compass heading of its centre where the pictures give their yaw, so viewers\n"
+        "open facing north), the pictures' mean GPS position and altitude and the first picture's\n"
+        "date. A folder that fails leaves nothing behind. Needs the Debian packages hugin-tools,\n"
+        "enblend, libjpeg-turbo-progs and libtiff-tools (and enfuse for --aeb).\n"
         "\n"
         "Progress goes to standard error, one line per folder and stage, with a progress bar\n"
         "on a terminal; then one line per panorama: pictures, control points, how far the\n"
@@ -308,8 +335,8 @@ QString stitchUsage()
         "Exit status: 0 every panorama stitched or up to date, 1 a folder failed (the others\n"
         "are still stitched), a panorama is doubtful (written, but its figures contradict it:\n"
         "identical pictures, false matches, metadata far off, too little covered, pictures\n"
-        "without control points to the rest) or a tool is missing, 2 usage error, 130 stopped\n"
-        "by Ctrl-C.\n");
+        "without control points to the rest), a page could not be written or a tool is\n"
+        "missing, 2 usage error, 130 stopped by Ctrl-C.\n");
 }
 
 int runStitch(const QStringList& arguments, const StitchServices& sv)

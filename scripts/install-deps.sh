@@ -18,8 +18,13 @@ packages=(
   time
   # zorvane stitch and its tests: Hugin's tools, the blender and the exposure fuser
   hugin-tools enblend enfuse
-  # the stitch reads its 16-bit TIFF panoramas back to check the blend
+  # the lossless crops of the panoramas to the rows their pictures reach (JPEG, TIFF)
+  libjpeg-turbo-progs libtiff-tools
+  # the stitch reads its 16-bit TIFF panoramas back to check the blend, and makes the
+  # viewer pages' copies and thumbnails of them (Qt's TIFF reader)
   qt5-image-formats-plugins qt6-image-formats-plugins
+  # the tests: the photo sphere tags read by exiftool, the viewer pages opened in a browser
+  libimage-exiftool-perl chromium
   fonts-dejavu-core
   # checking the installed program and its Debian package
   dpkg-dev desktop-file-utils appstream lintian groff-base

@@ -11,28 +11,24 @@ namespace {
 
 const char* const kGPanoNamespace = "http://ns.google.com/photos/1.0/panorama/";
 
-// exiv2 0.27 knows the photo sphere namespace; a build that does not learns it here.
-void knowGPano()
+void setGPano(Exiv2::XmpData& xmp, const PanoramaTags& tags)
 {
-    try {
-        Exiv2::XmpProperties::ns("GPano");
-    } catch (const Exiv2::Error&) {
-        Exiv2::XmpProperties::registerNs(kGPanoNamespace, "GPano");
-    }
-}
-
-void setGPano(Exiv2::XmpData& xmp, const QSize& size)
-{
-    const std::string w = std::to_string(size.width());
-    const std::string h = std::to_string(size.height());
+    const std::string w = std::to_string(tags.size.width());
+    const std::string h = std::to_string(tags.size.height());
+    const bool cropped = tags.croppedHeight > 0;
     xmp["Xmp.GPano.UsePanoramaViewer"] = "True";
     xmp["Xmp.GPano.ProjectionType"] = "equirectangular";
     xmp["Xmp.GPano.FullPanoWidthPixels"] = w;
     xmp["Xmp.GPano.FullPanoHeightPixels"] = h;
     xmp["Xmp.GPano.CroppedAreaImageWidthPixels"] = w;
-    xmp["Xmp.GPano.CroppedAreaImageHeightPixels"] = h;
+    xmp["Xmp.GPano.CroppedAreaImageHeightPixels"] = cropped ? std::to_string(tags.croppedHeight) : h;
     xmp["Xmp.GPano.CroppedAreaLeftPixels"] = "0";
-    xmp["Xmp.GPano.CroppedAreaTopPixels"] = "0";
+    xmp["Xmp.GPano.CroppedAreaTopPixels"] = cropped ? std::to_string(tags.croppedTop) : std::string("0");
+    const auto heading = xmp.findKey(Exiv2::XmpKey("Xmp.GPano.PoseHeadingDegrees"));
+    if (heading != xmp.end())
+        xmp.erase(heading);
+    if (tags.heading)
+        xmp["Xmp.GPano.PoseHeadingDegrees"] = QString::number(*tags.heading, 'f', 2).toStdString();
 }
 
 void setGps(Exiv2::ExifData& exif, const GeoPosition& at)
@@ -45,6 +41,16 @@ void setGps(Exiv2::ExifData& exif, const GeoPosition& at)
 }
 
 }  // namespace
+
+// exiv2 0.27 knows the photo sphere namespace; a build that does not learns it here.
+void knowPhotoSphereNamespace()
+{
+    try {
+        Exiv2::XmpProperties::ns("GPano");
+    } catch (const Exiv2::Error&) {
+        Exiv2::XmpProperties::registerNs(kGPanoNamespace, "GPano");
+    }
+}
 
 QString gpsRationals(double degrees)
 {
@@ -59,7 +65,7 @@ QString gpsRationals(double degrees)
 QString writePanoramaTags(const QString& path, const PanoramaTags& tags)
 {
     try {
-        knowGPano();
+        knowPhotoSphereNamespace();
         exiv2compat::ImagePtr image
             = exiv2compat::open(std::make_unique<Exiv2::FileIo>(QFile::encodeName(path).toStdString()));
         if (!image)
@@ -67,7 +73,7 @@ QString writePanoramaTags(const QString& path, const PanoramaTags& tags)
         image->readMetadata();
         Exiv2::XmpData xmp = image->xmpData();
         Exiv2::ExifData exif = image->exifData();
-        setGPano(xmp, tags.size);
+        setGPano(xmp, tags);
         if (tags.position)
             setGps(exif, *tags.position);
         if (tags.altitude && std::isfinite(*tags.altitude)) {

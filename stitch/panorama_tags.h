@@ -12,7 +12,12 @@ struct GeoPosition {
 };
 
 struct PanoramaTags {
-    QSize size;  // the image's full size: a full sphere, so nothing is cropped
+    QSize size;  // the whole sphere's size
+    // The rows of the sphere the image holds, from croppedTop down; 0: all of them.
+    int croppedTop = 0;
+    int croppedHeight = 0;
+    // Compass heading of the image's centre, degrees; left out when unknown.
+    std::optional<double> heading;
     std::optional<GeoPosition> position;
     std::optional<double> altitude;  // metres above sea level, negative below
     QString dateTime;  // EXIF form "YYYY:MM:DD HH:MM:SS", or empty
@@ -21,6 +26,9 @@ struct PanoramaTags {
 // Writes the tags into the image file at `path` (JPEG or TIFF) through exiv2, keeping
 // what it has. Gives the reason when that fails, else an empty text.
 QString writePanoramaTags(const QString& path, const PanoramaTags& tags);
+
+// Teaches exiv2 the photo sphere namespace where it does not know it yet.
+void knowPhotoSphereNamespace();
 
 // "47/1 30/1 1234/100": degrees, minutes and seconds of an angle's magnitude, as the
 // GPS tags hold it.

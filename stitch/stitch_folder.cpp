@@ -10,12 +10,15 @@
 #include "image_check.h"
 #include "orientation_error.h"
 #include "output_check.h"
+#include "panorama_crop.h"
 #include "panorama_tags.h"
 #include "planstate.h"
 #include "positions.h"
 #include "pto_text.h"
+#include "shot.h"
 #include "save_file.h"
 #include "stitch_tools.h"
+#include "viewer_page.h"
 #include "work_folders.h"
 
 #include <QDateTime>
@@ -313,6 +316,8 @@ public:
         removeAbandonedWorkFolders(options_.outputDir, report_.name);
         if (!options_.force && upToDate(report_.output, report_.folder, *shared_.facts)) {
             report_.outcome = FolderOutcome::Skipped;
+            if (options_.html)
+                keepViewerPage();
             return report_;
         }
         const bool done = stitch();
@@ -766,6 +771,40 @@ private:
                     + (note.isEmpty() || failures.endsWith(note) ? QString() : note));
     }
 
+    // The metadata's yaw is a compass heading only where the pictures carry the tag the
+    // import took it from, and not where a firmware fault wrote 0 into every picture.
+    bool picturesHaveHeading() const
+    {
+        const bool gimbal = isGimbalCamera(state_.CAMERA);
+        bool tagged = false, turned = false;
+        for (const Shot& shot : sources_) {
+            const TagMap& tags = reader_.reads().value(shot.file).tags;
+            for (const tagkey::DjiBlock& block : {tagkey::DJI_FIRST, tagkey::DJI_SECOND})
+                tagged = tagged
+                    || !check_key(tags, QLatin1String(gimbal ? block.gimbalYaw : block.flightYaw)).isEmpty();
+            turned = turned || shot.yaw != 0.0;
+        }
+        return tagged && turned;
+    }
+
+    // The panorama cut to the rows its pictures reach, unless the whole sphere is asked for.
+    bool cropToCoverage(PanoramaTags& tags)
+    {
+        if (options_.fullSphere)
+            return true;
+        const RowSpan rows = coveredRows(readWork(QStringLiteral("final.pto")), report_.size);
+        if (rows.top == 0 && rows.bottom == report_.size.height())
+            return true;
+        const CropResult crop = cropPanorama(work_->path(), blendedName(), report_.size, rows, *shared_.cancel);
+        if (!crop.error.isEmpty())
+            return fail(crop.cancelled ? QStringLiteral("cancelled") : crop.error);
+        if (crop.rows.top == 0 && crop.rows.bottom == report_.size.height())
+            return true;
+        tags.croppedTop = crop.rows.top;
+        tags.croppedHeight = crop.rows.height();
+        return true;
+    }
+
     // The blender's panorama, whole and of the size asked for, before it is tagged.
     bool blendedWhole()
     {
@@ -782,6 +821,14 @@ private:
         stage(StitchStage::Tagging);
         PanoramaTags tags;
         tags.size = report_.size;
+        {
+            // The crop reads the cropped file's size through exiv2.
+            std::lock_guard<std::mutex> one(*shared_.tagging);
+            if (!cropToCoverage(tags))
+                return false;
+        }
+        if (picturesHaveHeading())
+            tags.heading = panoramaHeading(metaProject_, readWork(QStringLiteral("final.pto")));
         // Every bracket of a position was taken there: all count.
         tags.position = meanPosition(everyPicture_, reader_.reads());
         tags.altitude = meanAltitude(everyPicture_, reader_.reads());
@@ -800,7 +847,32 @@ private:
                         QFile::encodeName(report_.output).constData())
             != 0)
             return fail(QStringLiteral("cannot write ") + report_.output);
+        if (tags.croppedHeight > 0)
+            report_.size.setHeight(tags.croppedHeight);
+        if (options_.html)
+            writePage();
         return true;
+    }
+
+    // The panorama is there whatever happens to its page: a page that cannot be
+    // written is a warning of the folder, and the command's status says it.
+    void writePage()
+    {
+        const QString error = writeViewerPage(report_.output, report_.name, shared_.tagging);
+        if (error.isEmpty())
+            report_.viewerPage = viewerPagePath(report_.output);
+        else
+            report_.warnings << QStringLiteral("no viewer page: ") + error;
+    }
+
+    // A kept panorama gets its page where it has none or an older one.
+    void keepViewerPage()
+    {
+        const QFileInfo page(viewerPagePath(report_.output));
+        if (page.isFile() && page.lastModified() >= QFileInfo(report_.output).lastModified())
+            report_.viewerPage = page.filePath();
+        else
+            writePage();
     }
 
     // The optimised project as it reads from the output folder; fused brackets move

@@ -33,6 +33,8 @@ struct StitchOptions {
     // How long the tools of one folder may take together; one still running then is
     // stopped and the folder fails, naming it.
     int timeLimitSeconds = kDefaultTimeLimitSeconds;
+    bool html = true;          // a viewer page beside each panorama
+    bool fullSphere = false;   // the whole 2:1 canvas, also where the pictures do not reach
 };
 
 // The widest panorama the lens's resolution may ask for.
@@ -69,6 +71,7 @@ struct FolderReport {
     // holes and the extra shots that close them included (empty when not stitched).
     QByteArray coverage;
     QString reportFile;  // the report the figures were written to, when one was
+    QString viewerPage;  // the panorama's viewer page, when one was written or is up to date
 };
 
 // What the folders stitched at the same time share.

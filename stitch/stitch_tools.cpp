@@ -22,6 +22,8 @@ const std::vector<StitchTool>& stitchTools()
         {"pano_modify", "hugin-tools", false}, {"nona", "hugin-tools", false},
         {"verdandi", "hugin-tools", false},   {"enblend", "enblend", false},
         {"enfuse", "enfuse", true},
+        // The lossless crops of a panorama to the rows its pictures reach.
+        {"jpegtran", "libjpeg-turbo-progs", false}, {"tiffcrop", "libtiff-tools", false},
     };
     return tools;
 }

@@ -137,6 +137,7 @@ struct FakeStitcher : Stitcher {
     QString missing;
     FolderOutcome outcome = FolderOutcome::Stitched;
     QString error;
+    QString viewerPage;  // the result's page, if it has one
     QString reportFile = QStringLiteral("stitch-report.json");  // in the output folder; empty: none written
     std::atomic<bool> release{false};
     mutable std::atomic<int> started{0};
@@ -175,6 +176,7 @@ struct FakeStitcher : Stitcher {
             r.seconds = 38.2;
         }
         r.reportFile = reportFile.isEmpty() ? QString() : request.outputDir + QStringLiteral("/") + reportFile;
+        r.viewerPage = viewerPage;
         return r;
     }
 };

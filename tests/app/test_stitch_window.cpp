@@ -4,7 +4,10 @@
 #include "app_fixture.h"
 #include "import/dji_fixture.h"
 #include "stitch/card_fixture.h"
+#include "panorama_facts.h"
+#include "panorama_tags.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -192,7 +195,77 @@ TEST(StitchWindow, ARealStitchOfAnImportEndsWithItsPanorama)
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     EXPECT_TRUE(report.readAll().contains("\"outcome\": \"stitched\""));
     EXPECT_TRUE(stages.contains(QStringLiteral("Stitching 100_0001: blending ..."))) << stages.join(QLatin1Char('|')).toStdString();
-    const QImage panorama(out + QStringLiteral("/100_0001.jpg"));
-    ASSERT_FALSE(panorama.isNull());
-    EXPECT_EQ(panorama.width(), 2 * panorama.height());
+    // The rows the pictures reach of a 2:1 sphere, its page beside it.
+    QString error;
+    const std::optional<PanoramaFacts> facts = readPanoramaFacts(out + QStringLiteral("/100_0001.jpg"), &error);
+    ASSERT_TRUE(facts) << error.toStdString();
+    EXPECT_EQ(facts->fullSize.width(), 2 * facts->fullSize.height());
+    EXPECT_EQ(facts->imageSize.width(), facts->fullSize.width());
+    EXPECT_LT(facts->imageSize.height(), facts->fullSize.height());
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/100_0001.html")));
+    EXPECT_TRUE(form(w).actionOpen_360_view->isEnabled());
+}
+
+TEST(StitchWindow, ThePanoramaLiesBehindTheShotsAndOpensAsA360View)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    importRow(f);
+    EXPECT_FALSE(form(w).actionOpen_360_view->isEnabled()) << "no panorama yet";
+    EXPECT_EQ(form(w).actionOpen_360_view->text(), QStringLiteral("Open 360° view"));
+
+    // The rows from 45 degrees up to 45 down of a sphere whose centre faces east: its
+    // left quarter green, the rest red above the horizon and blue below.
+    const QString out = makeFolder(f.home, QStringLiteral("panoramas"));
+    QImage band(1024, 256, QImage::Format_RGB32);
+    band.fill(Qt::blue);
+    QPainter(&band).fillRect(0, 0, 1024, 128, Qt::red);
+    QPainter(&band).fillRect(0, 0, 256, 256, Qt::green);
+    const QString panorama = out + QStringLiteral("/100_0001.jpg");
+    ASSERT_TRUE(band.save(panorama, "JPG", 95));
+    PanoramaTags tags;
+    tags.size = QSize(1024, 512);
+    tags.croppedTop = 128;
+    tags.croppedHeight = 256;
+    tags.heading = 90.0;
+    ASSERT_EQ(writePanoramaTags(panorama, tags).toStdString(), "");
+    f.stitcher.viewerPage = out + QStringLiteral("/100_0001.html");
+    ASSERT_NE(startStitch(f, out), nullptr);
+    f.stitcher.release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.dialogs.boxes.empty(); }));
+    EXPECT_TRUE(f.dialogs.urls.empty()) << "the offer was closed";
+
+    const QImage& shown = w.previewBackground();
+    const int width = shown.width(), height = shown.height();
+    ASSERT_GT(width, 100);
+    const auto colourAt = [&shown](double x, double y) {
+        const QColor c = shown.pixelColor(static_cast<int>(x), static_cast<int>(y));
+        return c.red() > 200 && c.green() < 60 && c.blue() < 60   ? 'r'
+            : c.green() > 200 && c.red() < 60 && c.blue() < 60 ? 'g'
+            : c.blue() > 200 && c.red() < 60 && c.green() < 60 ? 'b'
+            : c.red() < 20 && c.green() < 20 && c.blue() < 20  ? 'k'
+                                                                : '?';
+    };
+    // Black where the panorama leaves out the sphere; its column of yaw 0 (a quarter
+    // left of its centre) at the preview's centre, so the green quarter lies right of it.
+    EXPECT_EQ(colourAt(width * 0.1, height * 0.1), 'k');
+    EXPECT_EQ(colourAt(width * 0.1, height * 0.9), 'k');
+    EXPECT_EQ(colourAt(width * 0.1, height * 0.4), 'r');
+    EXPECT_EQ(colourAt(width * 0.1, height * 0.6), 'b');
+    EXPECT_EQ(colourAt(width * 0.4, height * 0.4), 'g');
+    EXPECT_EQ(colourAt(width * 0.3, height * 0.6), 'g');
+    EXPECT_EQ(colourAt(width * 0.6, height * 0.4), 'r');
+
+    ASSERT_TRUE(form(w).actionOpen_360_view->isEnabled());
+    form(w).actionOpen_360_view->trigger();
+    ASSERT_EQ(f.dialogs.urls.size(), 1u);
+    EXPECT_EQ(f.dialogs.urls.back(), QUrl::fromLocalFile(out + QStringLiteral("/100_0001.html")));
+
+    // A panorama without a page leaves nothing to open.
+    f.stitcher.viewerPage.clear();
+    f.stitcher.release = true;
+    f.dialogs.fileAnswers.push_back(out);
+    form(w).actionStitch->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.dialogs.boxes.size() == 2; }));
+    EXPECT_FALSE(form(w).actionOpen_360_view->isEnabled());
 }

@@ -50,6 +50,7 @@
     X(QAction, actionQuit) \
     X(QAction, actionSave_Hugin) \
     X(QAction, actionStitch) \
+    X(QAction, actionOpen_360_view) \
     X(QAction, actionSave_Litchi) \
     X(QAction, actionSave_KMZ) \
     X(QAction, actionSave_QGC) \

@@ -251,6 +251,7 @@ const ActionRow kActions[] = {
     {"actionQuit", "Quit", nullptr, nullptr},
     {"actionSave_Hugin", "Save Hugin project ...", nullptr, nullptr},
     {"actionStitch", "Stitch with Hugin ...", nullptr, nullptr},
+    {"actionOpen_360_view", "Open 360° view", nullptr, nullptr},
     {"actionSave_Litchi", "Save Litchi mission ...", nullptr, nullptr},
     {"actionSave_KMZ", "Save DJI waypoint mission (KMZ) ...", nullptr, nullptr},
     {"actionSave_QGC", "Save QGroundControl plan ...", nullptr, nullptr},
@@ -270,7 +271,7 @@ const std::vector<MenuRow>& menus()
     static const std::vector<MenuRow> rows = {
         {"menuAbout", "File",
          toList({"actionVersion", "-", "actionCreate_XML", "actionCreate_XML_from_Exif", "actionSave_XML",
-                 "actionSave_SVG", "actionSave_CSV", "actionSave_Hugin", "actionStitch", "actionSave_Litchi",
+                 "actionSave_SVG", "actionSave_CSV", "actionSave_Hugin", "actionStitch", "actionOpen_360_view", "actionSave_Litchi",
                  "actionSave_KMZ", "actionSave_QGC", "-", "actionLoad_Pano", "-",
                  "actionQuit"})},
         {"menuDroneBlocks", "DroneBlocks", toList({"actionMission", "-", "actionTarvio"})},

@@ -121,6 +121,7 @@ struct FolderSpec {
     QVector<int> missing;   // positions (from 1) the aircraft took no picture at
     QVector<int> farOff;    // positions (from 1) whose gimbal yaw is 30 degrees off besides
     bool identical = false; // every picture shows what the first one shows
+    bool gps = true;        // the pictures carry the aircraft's position
 };
 
 // A picture taken brighter or darker by `stops` exposure values (clipped as a sensor clips).
@@ -181,20 +182,22 @@ inline QVector<View> writeFolder(const QImage& pano, const FolderSpec& spec)
             for (auto& tag : tags)
                 if (tag.first == QLatin1String("Exif.Photo.FocalLengthIn35mmFilm"))
                     tag.second = QString::number(spec.focal35);
-            // Each bracket a little apart as the aircraft drifts between them: 0.36" of
-            // latitude and 2 m of height per exposure value.
-            const double drift = spec.brackets ? stops : 0.0;
-            const double altitude = spec.altitude + i * 0.1 + drift * 2.0;
-            tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitude"), gpsText(spec.latitude + i * 1e-6 + drift * 1e-4)});
-            tags.append({QStringLiteral("Exif.GPSInfo.GPSAltitude"),
-                QStringLiteral("%1/100").arg(std::lround(std::abs(altitude) * 100.0))});
-            tags.append({QStringLiteral("Exif.GPSInfo.GPSAltitudeRef"),
-                altitude < 0 ? QStringLiteral("1") : QStringLiteral("0")});
-            tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"),
-                spec.latitude < 0 ? QStringLiteral("S") : QStringLiteral("N")});
-            tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitude"), gpsText(spec.longitude)});
-            tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"),
-                spec.longitude < 0 ? QStringLiteral("W") : QStringLiteral("E")});
+            if (spec.gps) {
+                // Each bracket a little apart as the aircraft drifts between them: 0.36" of
+                // latitude and 2 m of height per exposure value.
+                const double drift = spec.brackets ? stops : 0.0;
+                const double altitude = spec.altitude + i * 0.1 + drift * 2.0;
+                tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitude"), gpsText(spec.latitude + i * 1e-6 + drift * 1e-4)});
+                tags.append({QStringLiteral("Exif.GPSInfo.GPSAltitude"),
+                    QStringLiteral("%1/100").arg(std::lround(std::abs(altitude) * 100.0))});
+                tags.append({QStringLiteral("Exif.GPSInfo.GPSAltitudeRef"),
+                    altitude < 0 ? QStringLiteral("1") : QStringLiteral("0")});
+                tags.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"),
+                    spec.latitude < 0 ? QStringLiteral("S") : QStringLiteral("N")});
+                tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitude"), gpsText(spec.longitude)});
+                tags.append({QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"),
+                    spec.longitude < 0 ? QStringLiteral("W") : QStringLiteral("E")});
+            }
             if (spec.brackets)
                 tags.append({QStringLiteral("Exif.Photo.ExposureBiasValue"), QStringLiteral("%1/1").arg(stops)});
             const QString name = QStringLiteral("DJI_%1.JPG").arg(file, 4, 10, QLatin1Char('0'));

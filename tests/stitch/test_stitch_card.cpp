@@ -110,8 +110,10 @@ protected:
         damaged.open(QIODevice::WriteOnly);
         damaged.write("\xFF\xD8\xFF\xE1 cut short");
         damaged.close();
+        // The whole canvas and no pages: what is looked at here is the stitch itself.
         first_ = new Result(stitch({dir_->path() + QStringLiteral("/card"), QStringLiteral("--output-dir"), out(),
-            QStringLiteral("--width"), QStringLiteral("1024"), QStringLiteral("--keep-project")}));
+            QStringLiteral("--width"), QStringLiteral("1024"), QStringLiteral("--keep-project"),
+            QStringLiteral("--full-sphere"), QStringLiteral("--no-html")}));
     }
     static void TearDownTestSuite()
     {

@@ -246,8 +246,9 @@ TEST(StitchBlenders, ABlenderThatCrashesRefusesOrSmearsGivesWayToTheNext)
         if (!c.enblend.isEmpty())
             fakeTool(bin.path(), QStringLiteral("enblend"), c.enblend);
         const QString out = dir.path() + QStringLiteral("/out-") + QString::number(&c - cases);
+        // The blenders are looked at here, not the pages.
         const Result r = stitch({spec.path, QStringLiteral("--output-dir"), out, QStringLiteral("--width"),
-            QStringLiteral("512")}, environment);
+            QStringLiteral("512"), QStringLiteral("--no-html")}, environment);
         EXPECT_EQ(r.status, c.status) << str(r.err);
         const QJsonObject report = reportOf(out);
         EXPECT_EQ(str(report.value("blender").toString()), c.blender);

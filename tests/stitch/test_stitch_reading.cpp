@@ -61,7 +61,8 @@ TEST_F(StitchReading, APictureThatCrashesTheReaderFailsItsFolderNamed)
                                             "on this image (SIGSEGV), nothing written\n")
                                  .arg(bad)))
         << err.toStdString();
-    EXPECT_EQ(leftInOutput(out.path()), QStringList{QStringLiteral("stitch-report.json")});
+    // The report and the card's overview, which names the failure; no work folder.
+    EXPECT_EQ(leftInOutput(out.path()), QStringList({QStringLiteral("index.html"), QStringLiteral("stitch-report.json")}));
     EXPECT_TRUE(processes::leftRunning().empty());
 }
 
