@@ -63,7 +63,7 @@ QColor shotFill(int n, double b)
 
 }  // namespace preview
 
-QVector<QPoint> shotFootprint(double a, double b, double FOH, double FOV, double SCALE, int OX, int OY)
+QVector<QPoint> shotFootprint(double a, double b, double HFOV, double VFOV, double SCALE, int OX, int OY)
 {
     // At the pole itself the width formula would divide by cos 90 degrees.
     if (b == 90)
@@ -71,8 +71,8 @@ QVector<QPoint> shotFootprint(double a, double b, double FOH, double FOV, double
     else if (b == -90)
         b = -89;
 
-    const auto width = [FOH](double phi) { return std::min(std::fabs(FOH / std::cos(phi * M_PI / 180.0)), 1500.0); };
-    const std::array<double, 7> phi{b - FOV / 2, b - FOV / 2.6, b - FOV / 4, b, b + FOV / 4, b + FOV / 2.6, b + FOV / 2};
+    const auto width = [HFOV](double phi) { return std::min(std::fabs(HFOV / std::cos(phi * M_PI / 180.0)), 1500.0); };
+    const std::array<double, 7> phi{b - VFOV / 2, b - VFOV / 2.6, b - VFOV / 4, b, b + VFOV / 4, b + VFOV / 2.6, b + VFOV / 2};
 
     const auto toPixel = [SCALE, OX, OY](long long p, long long q) {
         return QPoint(int(num::truncToInt((double(p) + 180) * SCALE + OX)),

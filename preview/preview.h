@@ -71,7 +71,7 @@ void drawPlanFigures(QPainter& p, const PlanState& s, int left, int top, int poi
 
 // Footprint outline of a shot centred at yaw a (from the central meridian) and pitch
 // b: 15 pixel points, the first repeated at the end.
-QVector<QPoint> shotFootprint(double a, double b, double FOH, double FOV, double SCALE, int OX, int OY);
+QVector<QPoint> shotFootprint(double a, double b, double HFOV, double VFOV, double SCALE, int OX, int OY);
 
 // The plan's preview points moved to the window: by the preview's top-left corner;
 // without a plan the one point (0, 0).

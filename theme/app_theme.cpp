@@ -146,20 +146,20 @@ void AppTheme::applyTimeTheme()
 
 void AppTheme::followPortal()
 {
-    if (portal_watch_)
+    if (portalWatch_)
         return;
-    portal_pending_ = std::make_unique<QTimer>();
-    portal_pending_->setSingleShot(true);
-    portal_pending_->setInterval(kPortalSettleMs);
-    QObject::connect(portal_pending_.get(), &QTimer::timeout, portal_pending_.get(),
-                     [this] { applyDark(darkFor(colorSchemeAppearance(portal_latest_))); });
-    portal_watch_ = platform_.followPortalColorScheme([this](quint32 scheme) {
-        portal_latest_ = scheme;
-        if (!portal_pending_->isActive())
-            portal_pending_->start();
+    portalPending_ = std::make_unique<QTimer>();
+    portalPending_->setSingleShot(true);
+    portalPending_->setInterval(kPortalSettleMs);
+    QObject::connect(portalPending_.get(), &QTimer::timeout, portalPending_.get(),
+                     [this] { applyDark(darkFor(colorSchemeAppearance(portalLatest_))); });
+    portalWatch_ = platform_.followPortalColorScheme([this](quint32 scheme) {
+        portalLatest_ = scheme;
+        if (!portalPending_->isActive())
+            portalPending_->start();
     });
-    if (!portal_watch_)
-        portal_pending_.reset();
+    if (!portalWatch_)
+        portalPending_.reset();
 }
 
 void AppTheme::applyDark(bool dark)
@@ -175,7 +175,7 @@ void AppTheme::applyDark(bool dark)
         dayCSS(*app);
     }
     if (window_)
-        refresh_toolbar_chevrons(*window_);
+        refreshToolbarChevrons(*window_);
     applyNativeTitleBar(dark);
 }
 
@@ -258,7 +258,7 @@ void AppTheme::setLight(QApplication& app)
     app.setPalette(lightPalette());
 }
 
-void AppTheme::refresh_toolbar_chevrons(QWidget& window)
+void AppTheme::refreshToolbarChevrons(QWidget& window)
 {
     // A tool bar's overflow button takes its picture when it is made, under the style
     // of that moment.

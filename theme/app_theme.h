@@ -55,7 +55,7 @@ public:
     static void setDark(QApplication& app);
     static void setLight(QApplication& app);
     // Gives the window's tool bar overflow buttons the picture of the style now set.
-    static void refresh_toolbar_chevrons(QWidget& window);
+    static void refreshToolbarChevrons(QWidget& window);
     // Replace the application's whole style sheet with the tooltip rule.
     static void nightCSS(QApplication& app);
     static void dayCSS(QApplication& app);
@@ -78,7 +78,7 @@ private:
     QPointer<QWidget> window_;
     // A desktop may announce its preference faster than a palette can be applied: the
     // announcements of a moment are applied once, by the last of them.
-    std::unique_ptr<QTimer> portal_pending_;
-    quint32 portal_latest_ = 0;
-    std::unique_ptr<QObject> portal_watch_;
+    std::unique_ptr<QTimer> portalPending_;
+    quint32 portalLatest_ = 0;
+    std::unique_ptr<QObject> portalWatch_;
 };

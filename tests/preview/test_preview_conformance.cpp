@@ -40,14 +40,14 @@ int trunc(double v) { return static_cast<int>(std::trunc(v)); }
 // ---------------------------------------------------------------------------------
 // The reference: every rule written out once more, without looking at the painter.
 
-QVector<QPoint> refOutline(double a, double b, double FOH, double FOV, double SCALE, int OX, int OY)
+QVector<QPoint> refOutline(double a, double b, double HFOV, double VFOV, double SCALE, int OX, int OY)
 {
     if (b == 90)
         b = 89;
     else if (b == -90)
         b = -89;
-    const auto w = [&](double phi) { return std::min(std::fabs(FOH / std::cos(phi * M_PI / 180)), 1500.0); };
-    const double phi[7] = {b - FOV / 2, b - FOV / 2.6, b - FOV / 4, b, b + FOV / 4, b + FOV / 2.6, b + FOV / 2};
+    const auto w = [&](double phi) { return std::min(std::fabs(HFOV / std::cos(phi * M_PI / 180)), 1500.0); };
+    const double phi[7] = {b - VFOV / 2, b - VFOV / 2.6, b - VFOV / 4, b, b + VFOV / 4, b + VFOV / 2.6, b + VFOV / 2};
     QVector<QPoint> deg;
     for (int k = 0; k < 7; ++k)
         deg.append(QPoint(trunc(-w(phi[k]) / 2 + a), trunc(phi[k])));

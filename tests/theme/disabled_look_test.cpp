@@ -158,7 +158,7 @@ TEST_F(DisabledLook, TheToolBarsOverflowChevronShowsInBothThemesAndFollowsAChang
     for (const Theme& t : kThemes) {
         SCOPED_TRACE(t.name);
         apply(t);
-        AppTheme::refresh_toolbar_chevrons(window);
+        AppTheme::refreshToolbarChevrons(window);
         QApplication::processEvents();
         const QImage img = chevron->grab().toImage();
         const QColor background = chevron->palette().color(QPalette::Button);
