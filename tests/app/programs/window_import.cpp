@@ -42,8 +42,10 @@ void answerDialogs(const QString& folder)
 {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+        // The folder itself, open and with nothing selected in it, is the choice: selecting
+        // it by its path would open its parent, and Qt 6 keeps the parent when that has not
+        // been listed yet.
         files->setDirectory(folder);
-        files->selectFile(folder);
         QMetaObject::invokeMethod(files, "accept");
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         say(QStringLiteral("box ") + box->windowTitle());
