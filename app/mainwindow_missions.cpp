@@ -58,9 +58,9 @@ void MainWindow::saveMission(MissionFormat format)
     WaypointMission mission;
     mission.camera = s.CAMERA;
     QString what;
-    const PlanCoverage* shown = planner_.shownCoverage();
-    if (!planner_.missingShots().isEmpty()) {
-        mission.shots = missionShotsOf(planner_.missingShots());
+    const PlanCoverage* shown = planner_.coverageCheck().shown();
+    if (!planner_.coverageCheck().missingShots().isEmpty()) {
+        mission.shots = missionShotsOf(planner_.coverageCheck().missingShots());
         what = shotsText(mission.shots.size(), "missing planned shots");
     } else if (shown && !shown->fill.shots.isEmpty()) {
         mission.shots = missionShotsOf(shown->fill);
@@ -97,7 +97,7 @@ void MainWindow::saveMission(MissionFormat format)
         return;
     }
 
-    QString base = planner_.proposedHuginPath();
+    QString base = planner_.files().proposedHuginPath();
     base.chop(QStringLiteral(".pto").size());
     QString chosen;
     const QString path = services_.dialogs->saveFileName(this, title, base + QLatin1String(kind.suffix),
@@ -113,7 +113,7 @@ void MainWindow::saveMission(MissionFormat format)
         services_.dialogs->warning(this, QStringLiteral("Warning"), QStringLiteral("The mission was not saved: ") + error);
         return;
     }
-    planner_.fileSaved(path);
+    planner_.files().fileSaved(path);
     if (out.files.size() > 1) {
         QStringList names;
         for (const MissionFile& f : out.files)
