@@ -145,6 +145,127 @@ void PlanFiles::saveFailed(const QString& path, const QString& reason)
                           QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
 }
 
+// ---- waypoint missions --------------------------------------------------------------
+
+namespace {
+
+struct MissionKind {
+    MissionFormat format;
+    const char* title;  // the save dialog's
+    const char* filter;
+    const char* suffix;  // of the proposed name
+};
+
+const MissionKind kMissionKinds[] = {
+    {MissionFormat::Litchi, "Save Litchi mission", "Litchi mission (*.csv)", ".litchi.csv"},
+    {MissionFormat::Kmz, "Save DJI waypoint mission", "DJI waypoint mission (*.kmz)", ".kmz"},
+    {MissionFormat::QgcPlan, "Save QGroundControl plan", "QGroundControl plan (*.plan)", ".plan"},
+};
+
+const MissionKind& missionKindOf(MissionFormat format)
+{
+    for (const MissionKind& k : kMissionKinds)
+        if (k.format == format)
+            return k;
+    return kMissionKinds[0];
+}
+
+QString placeText(const MissionPlace& p)
+{
+    return missionNumber(p.latitude, 8) + QLatin1Char(',') + missionNumber(p.longitude, 8) + QLatin1Char(',')
+        + missionNumber(p.height, 2);
+}
+
+QString shotsText(int n, const char* what) { return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(what)); }
+
+MessageText missionWarning(const QString& text) { return MessageText{QStringLiteral("Warning"), text}; }
+
+}  // namespace
+
+std::optional<MissionSave> PlanFiles::missionSave(MissionFormat format) const
+{
+    const MissionKind& kind = missionKindOf(format);
+    const PlanState& s = planner_.state();
+    if (s.plan.shots.isEmpty())
+        return std::nullopt;
+    MissionSave save;
+    save.format = format;
+    if (s.GIMBAL == Gimbal::Osmo) {
+        save.refusal = missionWarning(
+            QStringLiteral("The plan is for the hand-held OSMO gimbal, which no aircraft flies."));
+        return save;
+    }
+
+    save.mission.camera = s.CAMERA;
+    QString what;
+    const CoverageCheck& check = planner_.coverageCheck();
+    const PlanCoverage* shown = check.shown();
+    if (!check.missingShots().isEmpty()) {
+        save.mission.shots = missionShotsOf(check.missingShots());
+        what = shotsText(save.mission.shots.size(), "missing planned shots");
+    } else if (shown && !shown->fill.shots.isEmpty()) {
+        save.mission.shots = missionShotsOf(shown->fill);
+        what = shotsText(save.mission.shots.size(), "extra shots");
+    } else {
+        save.mission.shots = missionShotsOf(s.plan);
+        what = shotsText(save.mission.shots.size(), "shots of the plan");
+    }
+
+    // An import is flown again from where its images were taken.
+    QString proposal = missionPlace_;
+    MissionPlace taken;
+    if (!planner_.importedFolder().isEmpty() && placeOfImages(s.plan, &taken, nullptr))
+        proposal = placeText(taken);
+    save.proposedPlace = proposal;
+    save.placeQuestion = MessageText{QStringLiteral("Mission place"),
+                          QStringLiteral("Where the aircraft takes the %1:\nlatitude, longitude and height above the "
+                                         "take-off point\nin metres (LAT,LON[,HEIGHT]; %2 m without one)")
+                              .arg(what)
+                              .arg(kDefaultMissionHeight)};
+
+    QString base = proposedHuginPath();
+    base.chop(QStringLiteral(".pto").size());
+    save.dialogTitle = QLatin1String(kind.title);
+    save.proposedPath = base + QLatin1String(kind.suffix);
+    save.filter = QLatin1String(kind.filter);
+    return save;
+}
+
+std::optional<MessageText> PlanFiles::missionPlaceTyped(MissionSave& save, const QString& typed)
+{
+    QString reason;
+    if (!parseMissionPlace(typed, &save.mission.place, &reason))
+        return missionWarning(QStringLiteral("No place to fly from: ") + reason);
+    missionPlace_ = typed.trimmed();
+    reason = missionRefusal(save.mission, save.format);
+    if (!reason.isEmpty())
+        return missionWarning(QStringLiteral("The mission cannot be flown: ") + reason);
+    return std::nullopt;
+}
+
+MessageText PlanFiles::missionNotSaved(const QString& reason)
+{
+    return missionWarning(QStringLiteral("The mission was not saved: ") + reason);
+}
+
+std::optional<MessageText> PlanFiles::missionSaved(const MissionSave& save, const MissionOutput& output,
+                                                   const QString& path)
+{
+    fileSaved(path);
+    if (output.files.size() <= 1)
+        return std::nullopt;
+    QStringList names;
+    for (const MissionFile& f : output.files)
+        names << QFileInfo(f.path).fileName();
+    return MessageText{save.dialogTitle,
+                       QStringLiteral("The mission is longer than one Litchi upload of 99 waypoints; fly these %1 "
+                                      "missions one after the other: %2")
+                           .arg(output.files.size())
+                           .arg(names.join(QStringLiteral(", ")))};
+}
+
+// ---- backgrounds ---------------------------------------------------------------------
+
 std::optional<MessageText> PlanFiles::backgroundRefusal(const QSize& size)
 {
     if (size.width() == 2 * size.height())

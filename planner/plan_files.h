@@ -5,6 +5,7 @@
 // A part of the planner (Planner::files()); it reports through the planner's signals.
 #include "coverage_check.h"
 #include "hugin.h"
+#include "missions.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -27,6 +28,20 @@ enum class SavedText { Xml, Csv, JavaScript };
 
 // The extra shots as a save writes them: the CSV shot list or a Papywizard document.
 enum class ExtraShotsFormat { Csv, Xml };
+
+// A waypoint mission of what the window shows, as its save goes: the shots and the
+// camera, the question for the place it is flown from, and the save dialog's proposal.
+struct MissionSave {
+    MissionFormat format = MissionFormat::Litchi;
+    // Why nothing is flown (a plan for the hand-held gimbal); the steps below are not taken.
+    std::optional<MessageText> refusal;
+    WaypointMission mission;  // the place is set once the user gave it
+    MessageText placeQuestion;  // asks for the place, in a text field
+    QString proposedPlace;      // the field's text to start with
+    QString dialogTitle;
+    QString proposedPath;
+    QString filter;
+};
 
 class PlanFiles {
 public:
@@ -72,6 +87,20 @@ public:
     // A save of `path` failed: reported as a warning.
     void saveFailed(const QString& path, const QString& reason);
 
+    // A waypoint mission of the missing planned shots after a comparison, else of the
+    // extra shots while the coverage is shown, else of the plan; none without shots.
+    // An import is proposed to be flown from where its images were taken, a plan from
+    // the place the last mission was flown from.
+    std::optional<MissionSave> missionSave(MissionFormat format) const;
+    // The place as the user typed it: kept for the next mission once it reads as a
+    // place; the warning when the mission cannot be flown from it.
+    std::optional<MessageText> missionPlaceTyped(MissionSave& save, const QString& typed);
+    // The warning when the mission's files could not be written.
+    static MessageText missionNotSaved(const QString& reason);
+    // After the mission's files were written for `path`: reported as saved, and the box
+    // that lists the missions to fly one after the other when it took several.
+    std::optional<MessageText> missionSaved(const MissionSave& save, const MissionOutput& output, const QString& path);
+
     // "Load Pano": a background is a panorama, twice as wide as high; the warning for a
     // picture of `size` that is not. Then the warning for one that cannot be read.
     static std::optional<MessageText> backgroundRefusal(const QSize& size);
@@ -83,4 +112,6 @@ private:
     bool crlf() const;
 
     Planner& planner_;
+    // The place the last mission was flown from, as the user typed it.
+    QString missionPlace_;
 };

@@ -35,8 +35,9 @@ Plan importedRow()
 // "Compare with plan" as the window runs it, its middle step in this thread.
 ComparisonReport compare(Planner& p, const QString& path)
 {
+    CoverageCheck& check = p.coverageCheck();
     const std::optional<ComparisonReport> report =
-        p.coverageCheck().comparisonMade(p.coverageCheck().planNumber(), CoverageCheck::comparedWith(path, p.coverageCheck().comparedImages()));
+        check.comparisonMade(check.planNumber(), CoverageCheck::comparedWith(path, check.comparedImages()));
     EXPECT_TRUE(report.has_value());
     return report.value_or(ComparisonReport{});
 }
