@@ -9,13 +9,8 @@
 
 namespace {
 
-const QString kCsvFilter = QStringLiteral("CSV shot list (*.csv)");
-const QString kXmlFilter = QStringLiteral("Papywizard XML (*.xml)");
 const QString kPlanFilter = QStringLiteral("Papywizard plan (*.xml)");
 const QString kAllFilesFilter = QStringLiteral("All Files (*)");
-// Before any plan there is nothing to cover: the view waits for one instead of
-// shading the whole sphere.
-const QString kNothingToCover = QStringLiteral("Create a plan or import a folder first");
 
 }  // namespace
 
@@ -23,8 +18,6 @@ void MainWindow::showCoverage(bool on)
 {
     planner_.coverageCheck().show(on);
     showCoverageView();
-    if (on && planner_.state().plan.shots.isEmpty())
-        ui_->statusbar->showMessage(kNothingToCover);
     ui_->widget->update();
 }
 
@@ -48,10 +41,10 @@ void MainWindow::saveExtraShots()
     QString chosen;
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save extra shots"),
                                                          planner_.files().proposedExtraShotsPath(),
-                                                         kCsvFilter + QStringLiteral(";;") + kXmlFilter, &chosen);
+                                                         PlanFiles::extraShotsFilters(), &chosen);
     if (path.isEmpty())
         return;
-    const auto format = chosen == kXmlFilter ? ExtraShotsFormat::Xml : ExtraShotsFormat::Csv;
+    const ExtraShotsFormat format = PlanFiles::extraShotsFormatOf(chosen);
     if (writeTextFile(path, planner_.files().shownExtraShotsBytes(format)))
         planner_.files().fileSaved(path);
 }

@@ -15,6 +15,10 @@ void CoverageCheck::show(bool on)
     else
         shown_.reset();
     offerExtraShots();
+    // Before any plan there is nothing to cover: the view waits for one instead of
+    // shading the whole sphere.
+    if (on && planner_.state().plan.shots.isEmpty())
+        planner_.status(QStringLiteral("Create a plan or import a folder first"));
 }
 
 void CoverageCheck::offerExtraShots()

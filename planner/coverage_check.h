@@ -37,7 +37,8 @@ public:
     // The coverage of the plan shown as a stitch counts it, with its extra shots.
     PlanCoverage coverage() const;
     // "Show coverage": while it is on, the coverage is kept for the view (shown()) and
-    // "Save extra shots" is offered when there are extra shots.
+    // "Save extra shots" is offered when there are extra shots. Shown before any plan,
+    // the status asks for one.
     void show(bool on);
     const PlanCoverage* shown() const { return shown_ ? &*shown_ : nullptr; }
 

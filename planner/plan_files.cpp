@@ -94,6 +94,21 @@ QByteArray PlanFiles::extraShotsBytes(const FillShots& fill, ExtraShotsFormat fo
     return textFileBytes(fillShotsCsv(s, fill), crlf(), false);
 }
 
+namespace {
+const char kCsvFilter[] = "CSV shot list (*.csv)";
+const char kXmlFilter[] = "Papywizard XML (*.xml)";
+}  // namespace
+
+QString PlanFiles::extraShotsFilters()
+{
+    return QLatin1String(kCsvFilter) + QStringLiteral(";;") + QLatin1String(kXmlFilter);
+}
+
+ExtraShotsFormat PlanFiles::extraShotsFormatOf(const QString& chosenFilter)
+{
+    return chosenFilter == QLatin1String(kXmlFilter) ? ExtraShotsFormat::Xml : ExtraShotsFormat::Csv;
+}
+
 QByteArray PlanFiles::shownExtraShotsBytes(ExtraShotsFormat format) const
 {
     const PlanCoverage* shown = planner_.coverageCheck().shown();

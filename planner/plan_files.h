@@ -69,6 +69,9 @@ public:
     // The bytes a save writes, in the system's text mode.
     QByteArray savedBytes(SavedText which, const QString& shown) const;
     QByteArray extraShotsBytes(const FillShots& fill, ExtraShotsFormat format) const;
+    // The save dialog's filters for the extra shots, and the format a chosen one writes.
+    static QString extraShotsFilters();
+    static ExtraShotsFormat extraShotsFormatOf(const QString& chosenFilter);
     // Those of the coverage shown ("Save extra shots").
     QByteArray shownExtraShotsBytes(ExtraShotsFormat format) const;
     // The Hugin project of the plan saved at `path`: the imported images where they

@@ -208,6 +208,13 @@ const AppMode* appModeAt(int index)
 ControlKind controlKind(Control c) { return rowOf(c).kind; }
 const char* controlObjectName(Control c) { return rowOf(c).objectName; }
 
+QStringList commandsOfferedWith(Control c)
+{
+    if (c == Control::SaveHugin)
+        return {QStringLiteral("actionSave_Litchi"), QStringLiteral("actionSave_KMZ"), QStringLiteral("actionSave_QGC")};
+    return {};
+}
+
 Planner::Planner(const Services& services, QObject* parent)
     : QObject(parent), services_(services), lensFocals_(LENS_FOCAL_LENGTHS)
 {

@@ -83,6 +83,9 @@ struct ControlState {
 // The control's kind and the object name the window's form gives it.
 ControlKind controlKind(Control c);
 const char* controlObjectName(Control c);
+// The object names of the commands that are offered exactly when `c` is, without a
+// state of their own: the waypoint missions fly what a Hugin project holds.
+QStringList commandsOfferedWith(Control c);
 
 // The text area's content as the planner last showed it.
 struct ShownDocument {

@@ -274,3 +274,19 @@ TEST(PlannerRules, TheOverlapAndTheTiltMarkThePreviewWithoutReplanning)
 }
 
 }  // namespace
+
+TEST(PlannerCoverage, ShownBeforeAnyPlanTheStatusAsksForOne)
+{
+    PlannerFixture f;
+    f.started();
+    ASSERT_TRUE(f.s().plan.shots.isEmpty());
+    f.p().coverageCheck().show(true);
+    EXPECT_EQ(f.take(), "status Create a plan or import a folder first");
+    f.p().coverageCheck().show(false);
+    EXPECT_EQ(f.take(), "");
+
+    f.p().createXml();
+    f.events.clear();
+    f.p().coverageCheck().show(true);
+    EXPECT_TRUE(f.statuses().isEmpty()) << f.take();
+}
