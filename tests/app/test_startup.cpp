@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(StartUp, WindowStateAfterConstruction)
 {
     AppFixture f;
