@@ -1,5 +1,7 @@
 #include "output_check.h"
 
+#include "tool_names.h"
+
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +32,9 @@ QString parentOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 QStringList folderOutputs(const QString& panorama, const QString& outputDir, const QString& name)
 {
     const QDir out(outputDir);
-    return {panorama, out.filePath(name + QStringLiteral(".pto")), out.filePath(name + QStringLiteral("-fused")),
+    return {panorama, out.filePath(name + QStringLiteral(".pto")),
+            out.filePath(plainFolderName(name) + QStringLiteral("-fused")),
+            out.filePath(plainFolderName(name) + QStringLiteral("-pictures")),
             out.filePath(name + QStringLiteral("-failed"))};
 }
 

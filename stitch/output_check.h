@@ -20,5 +20,6 @@ struct PictureFolder {
 QString outputOverPicture(const QStringList& outputs, const std::vector<PictureFolder>& folders);
 
 // The files a stitch of `folder` may write besides its work folder: the panorama,
-// the kept project, and the folders beside them for fused brackets and a failure.
+// the kept project, and the folders beside them for fused brackets, for links to
+// pictures whose names Hugin's tools cannot read, and for a failure.
 QStringList folderOutputs(const QString& panorama, const QString& outputDir, const QString& name);

@@ -145,6 +145,18 @@ QSize ptoPanoramaSize(const QByteArray& pto)
 QByteArray ptoRebased(const QByteArray& pto, const QString& fromFolder, const QString& toFolder,
                       const QString& movedFrom, const QString& movedTo)
 {
+    const QString from = QDir::cleanPath(movedFrom);
+    const QString to = QDir::cleanPath(movedTo);
+    return ptoRebased(pto, fromFolder, toFolder, [&](const QString& file) {
+        if (!movedFrom.isEmpty() && file.startsWith(from + QLatin1Char('/')))
+            return to + file.mid(from.size());
+        return file;
+    });
+}
+
+QByteArray ptoRebased(const QByteArray& pto, const QString& fromFolder, const QString& toFolder,
+                      const std::function<QString(const QString& file)>& now)
+{
     const QDir from(fromFolder);
     const QDir to(toFolder);
     QList<QByteArray> lines = pto.split('\n');
@@ -154,9 +166,7 @@ QByteArray ptoRebased(const QByteArray& pto, const QString& fromFolder, const QS
         const NameField f = nameField(line);
         if (f.start < 0)
             continue;
-        QString file = QDir::cleanPath(from.absoluteFilePath(QFile::decodeName(f.name)));
-        if (!movedFrom.isEmpty() && file.startsWith(QDir::cleanPath(movedFrom) + QLatin1Char('/')))
-            file = QDir::cleanPath(movedTo) + file.mid(QDir::cleanPath(movedFrom).size());
+        const QString file = now(QDir::cleanPath(from.absoluteFilePath(QFile::decodeName(f.name))));
         const QByteArray name = QFile::encodeName(to.relativeFilePath(file));
         line = line.left(f.start) + (f.quoted ? "\"" + name + "\"" : name);
     }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 struct PtoOrientation {
     double yaw = 0.0;
     double pitch = 0.0;
@@ -33,3 +35,7 @@ QSize ptoPanoramaSize(const QByteArray& pto);
 // `movedTo` now (images that were moved along with the project).
 QByteArray ptoRebased(const QByteArray& pto, const QString& fromFolder, const QString& toFolder,
                       const QString& movedFrom = QString(), const QString& movedTo = QString());
+
+// The same where `now` gives for each image's file (absolute, cleaned) where it lies now.
+QByteArray ptoRebased(const QByteArray& pto, const QString& fromFolder, const QString& toFolder,
+                      const std::function<QString(const QString& file)>& now);

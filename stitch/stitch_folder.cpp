@@ -18,6 +18,7 @@
 #include "shot.h"
 #include "save_file.h"
 #include "stitch_tools.h"
+#include "tool_names.h"
 #include "viewer_page.h"
 #include "work_folders.h"
 
@@ -430,6 +431,44 @@ private:
 
     QString inWork(const QString& name) const { return work_->filePath(name); }
 
+    // A file of the work folder as the tools are given it.
+    QString at(const QString& name) const { return toolPath(toolFolder_, name); }
+
+    // A picture as the tools are given it: its link where it has one, else its whole
+    // path (the tools run in the work folder, where a name relative to where the
+    // stitch started would not be found).
+    QString toolPicture(const QString& file) const
+    {
+        return links_.contains(file) ? at(linkPath(file)) : QFileInfo(file).absoluteFilePath();
+    }
+
+    QString linkPath(const QString& file) const
+    {
+        return QLatin1String(kPictureLinksFolder) + QLatin1Char('/') + links_.value(file);
+    }
+
+    // The pictures go to the tools by links where a name of theirs, as the tools would
+    // see it from the work folder, is not plain, and wherever the tools reach the work
+    // folder by another name than its own.
+    bool linkPicturesWhereNeeded()
+    {
+        QStringList files;
+        bool needed = !toolFolder_.isEmpty();
+        const QDir work(work_->path());
+        for (const Shot& shot : everyPicture_) {
+            files << shot.file;
+            needed = needed || !plainForHugin(work.relativeFilePath(QFileInfo(shot.file).absoluteFilePath()));
+        }
+        if (!needed)
+            return true;
+        QString error;
+        links_ = linkPictures(inWork(QLatin1String(kPictureLinksFolder)), files, &error);
+        if (links_.isEmpty())
+            return fail(error + QStringLiteral(": Hugin's tools cannot be given a name with a double quote or a "
+                                               "line break"));
+        return true;
+    }
+
     QByteArray readWork(const QString& name) const
     {
         QFile f(inWork(name));
@@ -503,17 +542,17 @@ private:
         for (const QVector<int>& p : positions)
             for (int i : p)
                 everyPicture_.append(shots[i]);
+        if (!linkPicturesWhereNeeded())
+            return false;
         for (int p = 0; p < positions.size(); ++p) {
             Shot shot = shots[positions[p].front()];
             shot.pictures = {Picture{p + 1, 1}};
             sources_.append(shot);
             if (positions[p].size() > 1) {
                 const QString fused = QStringLiteral("fused_%1.tif").arg(p + 1, 4, 10, QLatin1Char('0'));
-                QStringList arguments{QStringLiteral("-o"), fused};
-                // The tools run in the work folder: a picture named relative to where
-                // the stitch started would not be found from there.
+                QStringList arguments{QStringLiteral("-o"), at(fused)};
                 for (int i : positions[p])
-                    arguments << QFileInfo(shots[i].file).absoluteFilePath();
+                    arguments << toolPicture(shots[i].file);
                 if (!tool("enfuse", arguments))
                     return false;
                 shot.file = inWork(fused);
@@ -529,6 +568,9 @@ private:
         Plan plan;
         plan.lens = state_.plan.lens;
         plan.shots = pictures_;
+        for (Shot& shot : plan.shots)
+            if (links_.contains(shot.file))
+                shot.file = inWork(linkPath(shot.file));
         const PtoProject project = ptoProject(plan, inWork(QStringLiteral("meta.pto")));
         if (!project.ok())
             return fail(project.error);
@@ -550,35 +592,35 @@ private:
     bool alignByControlPoints()
     {
         stage(StitchStage::Matching);
-        if (!tool("cpfind", {QStringLiteral("--prealigned"), QStringLiteral("-o"), QStringLiteral("cp.pto"),
-                             QStringLiteral("meta.pto")})
+        if (!tool("cpfind", {QStringLiteral("--prealigned"), QStringLiteral("-o"), at(QStringLiteral("cp.pto")),
+                             at(QStringLiteral("meta.pto"))})
             || !projectWritten("cpfind", QStringLiteral("cp.pto")))
             return false;
         const int found = ptoControlPoints(readWork(QStringLiteral("cp.pto")));
         if (found == 0)
             return fail(QStringLiteral("cpfind found no control points between the pictures"));
         stage(StitchStage::Cleaning);
-        if (!tool("cpclean", {QStringLiteral("-o"), QStringLiteral("clean.pto"), QStringLiteral("cp.pto")})
+        if (!tool("cpclean", {QStringLiteral("-o"), at(QStringLiteral("clean.pto")), at(QStringLiteral("cp.pto"))})
             || !projectWritten("cpclean", QStringLiteral("clean.pto")))
             return false;
         if (ptoControlPoints(readWork(QStringLiteral("clean.pto"))) == 0)
             return fail(QStringLiteral("cpclean removed all %1 control points cpfind found").arg(found));
-        if (!tool("geocpset", {QStringLiteral("-o"), QStringLiteral("geo.pto"), QStringLiteral("clean.pto")})
+        if (!tool("geocpset", {QStringLiteral("-o"), at(QStringLiteral("geo.pto")), at(QStringLiteral("clean.pto"))})
             || !projectWritten("geocpset", QStringLiteral("geo.pto")))
             return false;
         stage(StitchStage::Optimising);
         if (!tool("pto_var", {QStringLiteral("--opt"), QStringLiteral("y,p,r"), QStringLiteral("-o"),
-                              QStringLiteral("var.pto"), QStringLiteral("geo.pto")})
+                              at(QStringLiteral("var.pto")), at(QStringLiteral("geo.pto"))})
             || !projectWritten("pto_var", QStringLiteral("var.pto")))
             return false;
         // Levelled: otherwise the anchor picture keeps its metadata tilt and the
         // whole panorama leans by it.
         if (!tool("autooptimiser", {QStringLiteral("-n"), QStringLiteral("-l"), QStringLiteral("-o"),
-                                    QStringLiteral("opt.pto"), QStringLiteral("var.pto")})
+                                    at(QStringLiteral("opt.pto")), at(QStringLiteral("var.pto"))})
             || !projectWritten("autooptimiser", QStringLiteral("opt.pto")))
             return false;
         ToolRun check;
-        const bool connected = tool("checkpto", {QStringLiteral("opt.pto")}, &check);
+        const bool connected = tool("checkpto", {at(QStringLiteral("opt.pto"))}, &check);
         if (check.crashed || check.timedOut)
             return false;  // named by tool() as it is
         if (!connected && !check.cancelled)
@@ -639,13 +681,13 @@ private:
                                   QStringLiteral("--canvas=%1x%2").arg(size.width()).arg(size.height()),
                                   QStringLiteral("--output-type=NORMAL"),
                                   QStringLiteral("--rotate=%1,0,0").arg(-headingTurn_, 0, 'f', 6),
-                                  QStringLiteral("-o"), QStringLiteral("final.pto"), QStringLiteral("opt.pto")})
+                                  QStringLiteral("-o"), at(QStringLiteral("final.pto")), at(QStringLiteral("opt.pto"))})
             || !projectWritten("pano_modify", QStringLiteral("final.pto")))
             return false;
         if (options_.format == StitchOptions::Format::Tiff16 && !layersOf16Bits())
             return false;
         return tool("nona", {QStringLiteral("-m"), QStringLiteral("TIFF_m"), QStringLiteral("-o"),
-                             QStringLiteral("layer_"), QStringLiteral("final.pto")});
+                             at(QStringLiteral("layer_")), at(QStringLiteral("final.pto"))});
     }
 
     // The same layers small, to check the blenders' result against; empty with the
@@ -662,10 +704,10 @@ private:
         };
         QString error = run("pano_modify",
                             {QStringLiteral("--canvas=%1x%2").arg(checkSize().width()).arg(checkSize().height()),
-                             QStringLiteral("-o"), QStringLiteral("check.pto"), QStringLiteral("final.pto")});
+                             QStringLiteral("-o"), at(QStringLiteral("check.pto")), at(QStringLiteral("final.pto"))});
         if (error.isEmpty())
             error = run("nona", {QStringLiteral("-m"), QStringLiteral("PNG_m"), QStringLiteral("-o"),
-                                 QStringLiteral("check_"), QStringLiteral("check.pto")});
+                                 at(QStringLiteral("check_")), at(QStringLiteral("check.pto"))});
         return error;
     }
 
@@ -705,7 +747,7 @@ private:
         QStringList layers;
         for (const QString& name : QDir(work_->path()).entryList({QStringLiteral("layer_*.tif")}, QDir::Files,
                                                                   QDir::Name))
-            layers << name;
+            layers << at(name);
         if (layers.size() != pictures_.size())
             return fail(QStringLiteral("nona remapped %1 of %2 pictures").arg(layers.size()).arg(pictures_.size()));
         stage(StitchStage::Blending);
@@ -729,7 +771,7 @@ private:
             QFile::remove(inWork(blendedName()));
             ToolRun r;
             const bool ran = tool(blender.toLatin1().constData(),
-                                  blenderArguments(blender, blendedName(), format, layers), &r);
+                                  blenderArguments(blender, at(blendedName()), format, layers), &r);
             const QString checkError = smallLayers();
             if (r.cancelled || cancelled())
                 return fail(QStringLiteral("cancelled"));
@@ -876,11 +918,13 @@ private:
     }
 
     // The optimised project as it reads from the output folder; fused brackets move
-    // there with it, since the work folder goes.
+    // there with it, since the work folder goes. Pictures the tools reached by links
+    // are named themselves where Hugin's tools can read their names from there, else
+    // by links kept beside the project.
     bool keepProject()
     {
         const QString outDir = QFileInfo(report_.output).absolutePath();
-        const QString fusedDir = QDir(outDir).filePath(report_.name + QStringLiteral("-fused"));
+        const QString fusedDir = QDir(outDir).filePath(plainFolderName(report_.name) + QStringLiteral("-fused"));
         bool fused = false;
         for (const Shot& s : pictures_)
             fused = fused || s.file.startsWith(work_->path());
@@ -895,13 +939,86 @@ private:
                     return fail(QStringLiteral("cannot write ") + target);
             }
         }
-        const QByteArray text = ptoRebased(readWork(QStringLiteral("final.pto")), work_->path(), outDir,
-                                           work_->path(), fusedDir);
+        QHash<QString, QString> linked;
+        if (!links_.isEmpty() && !keptPictures(outDir, &linked))
+            return false;
+        const QString work = QDir::cleanPath(QDir(work_->path()).absolutePath());
+        const QString fusedNow = QDir::cleanPath(fusedDir);
+        const QByteArray text
+            = ptoRebased(readWork(QStringLiteral("final.pto")), work, outDir, [&](const QString& file) {
+                  if (linked.contains(file))
+                      return linked.value(file);
+                  return file.startsWith(work + QLatin1Char('/')) ? fusedNow + file.mid(work.size()) : file;
+              });
         QString error;
         const QString path = QDir(outDir).filePath(report_.name + QStringLiteral(".pto"));
         if (!writeFileAtomically(path, text, &error))
             return fail(QStringLiteral("cannot write %1: %2").arg(path, error));
         return true;
+    }
+
+    // The whole path of the link to `picture` in the links' folder of `folder` (the
+    // work folder, or what it became).
+    QString linkIn(const QString& folder, const QString& picture) const
+    {
+        return QDir::cleanPath(QDir(QDir(folder).absolutePath())
+                                   .filePath(QLatin1String(kPictureLinksFolder) + QLatin1Char('/')
+                                             + links_.value(picture)));
+    }
+
+    // Whether every picture the tools reached by a link has a name Hugin's tools read
+    // from `folder`.
+    bool picturesPlainFrom(const QString& folder) const
+    {
+        for (auto it = links_.cbegin(); it != links_.cend(); ++it)
+            if (!plainForHugin(QDir(folder).relativeFilePath(QFileInfo(it.key()).absoluteFilePath())))
+                return false;
+        return true;
+    }
+
+    // What the project kept in `outDir` names for each link of the work folder: the
+    // picture, or a link to it in OUT/<name>-pictures where Hugin's tools cannot read
+    // the picture's name from there.
+    bool keptPictures(const QString& outDir, QHash<QString, QString>* linked)
+    {
+        if (picturesPlainFrom(outDir)) {
+            for (auto it = links_.cbegin(); it != links_.cend(); ++it)
+                linked->insert(linkIn(work_->path(), it.key()), QFileInfo(it.key()).absoluteFilePath());
+            return true;
+        }
+        const QString folder = QDir(outDir).filePath(plainFolderName(report_.name) + QStringLiteral("-pictures"));
+        QString error;
+        const PictureLinks kept = linkPictures(folder, links_.keys(), &error);
+        if (kept.isEmpty())
+            return fail(error);
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            linked->insert(linkIn(work_->path(), it.key()), QDir::cleanPath(QDir(folder).absoluteFilePath(it.value())));
+        return true;
+    }
+
+    // The projects kept of a failed folder name the pictures themselves where Hugin's
+    // tools read their names from there, and the links go; else the links stay.
+    void namePicturesIn(const QString& kept)
+    {
+        if (links_.isEmpty() || !picturesPlainFrom(kept))
+            return;
+        QHash<QString, QString> pictures;
+        for (auto it = links_.cbegin(); it != links_.cend(); ++it)
+            pictures.insert(linkIn(kept, it.key()), QFileInfo(it.key()).absoluteFilePath());
+        const QDir folder(kept);
+        for (const QString& name : folder.entryList({QStringLiteral("*.pto")}, QDir::Files)) {
+            QFile f(folder.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                return;
+            const QByteArray text = ptoRebased(f.readAll(), kept, kept, [&pictures](const QString& file) {
+                return pictures.value(file, file);
+            });
+            f.close();
+            QString error;
+            if (!writeFileAtomically(folder.filePath(name), text, &error))
+                return;
+        }
+        QDir(folder.filePath(QLatin1String(kPictureLinksFolder))).removeRecursively();
     }
 
     // A failed folder's work as it stood, projects and the tools' log, moved to a
@@ -921,6 +1038,7 @@ private:
         }
         work_->setAutoRemove(false);
         report_.kept = kept;
+        namePicturesIn(kept);
     }
 
     bool stitch()
@@ -936,6 +1054,7 @@ private:
         work_ = makeWorkFolder(options_.outputDir, report_.name, &error);
         if (!work_)
             return fail(error);
+        toolFolder_ = toolFolder(work_->path());
         return importFolder() && choosePictures() && writeMetadataProject() && alignByControlPoints() && remap()
             && blend() && tagAndPlace();
     }
@@ -947,6 +1066,8 @@ private:
     RecordingReader reader_{*shared_.reader};
     PlanState state_;
     std::unique_ptr<QTemporaryDir> work_;
+    QString toolFolder_;  // the work folder as the tools reach it; empty: they run there on relative names
+    PictureLinks links_;  // the pictures the tools reach by links, where any needs one
     QElapsedTimer clock_;  // since the folder began: its tools' time limit
     StitchStage stage_ = StitchStage::Reading;
     QString lastTool_;  // the last tool started
