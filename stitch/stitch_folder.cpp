@@ -329,6 +329,8 @@ public:
             report_.outcome = done ? FolderOutcome::Stitched : FolderOutcome::Failed;
         if (report_.outcome == FolderOutcome::Failed && options_.keepProject)
             keepFailed();
+        if (report_.outcome == FolderOutcome::Stitched)
+            removeKeptFailure();
         return report_;
     }
 
@@ -1021,14 +1023,27 @@ private:
         QDir(folder.filePath(QLatin1String(kPictureLinksFolder))).removeRecursively();
     }
 
+    // The work an earlier stitch kept of this folder when it failed is stale beside
+    // the panorama now made; a folder of that name that holds anything else is not
+    // the stitch's to remove.
+    void removeKeptFailure()
+    {
+        const QString kept = keptFailurePath(options_.outputDir, report_.name);
+        if (isKeptFailure(kept))
+            QDir(kept).removeRecursively();
+    }
+
     // A failed folder's work as it stood, projects and the tools' log, moved to a
     // folder of its own beside the panoramas; nothing when no tool had started.
     void keepFailed()
     {
         if (!work_ || !QFileInfo::exists(inWork(QStringLiteral("meta.pto"))))
             return;
-        const QString kept = QDir(options_.outputDir).filePath(report_.name + QStringLiteral("-failed"));
-        QDir(kept).removeRecursively();
+        const QString kept = keptFailurePath(options_.outputDir, report_.name);
+        // Only an earlier failure's work gives way; a folder of the user's stays, and the
+        // rename below then fails and says so.
+        if (isKeptFailure(kept))
+            QDir(kept).removeRecursively();
         QFile::remove(inWork(QLatin1String(kWorkOwnerFile)));
         // The same depth below the output folder: the projects' relative names still lead
         // to the pictures.

@@ -1,10 +1,13 @@
 #include "work_folders.h"
 
 #include "save_file.h"
+#include "tool_names.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -110,4 +113,53 @@ QStringList removeAbandonedWorkFolders(const QString& outputDir, const QString& 
             removed << path;
     }
     return removed;
+}
+
+QString keptFailurePath(const QString& outputDir, const QString& name)
+{
+    return QDir(outputDir).filePath(name + QStringLiteral("-failed"));
+}
+
+namespace {
+
+// The files a work folder holds: the projects, the log, the layers (full and
+// small), fused brackets and the blended panorama before and after its crop.
+bool workFile(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^((meta|cp|clean|geo|var|opt|final|check)\\.pto|tools\\.log|layer_[0-9]+\\.tif|check_[0-9]+\\.png"
+        "|fused_[0-9]+\\.tif|(cropped-)?pano\\.(jpg|tif))$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool onlyLinks(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                    | QDir::NoDotAndDotDot))
+        if (!entry.isSymLink())
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool isKeptFailure(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink())
+        return false;
+    const QDir dir(folder);
+    if (!QFileInfo(dir.filePath(QStringLiteral("meta.pto"))).isFile()
+        || !QFileInfo(dir.filePath(QStringLiteral("tools.log"))).isFile())
+        return false;
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                    | QDir::NoDotAndDotDot)) {
+        const bool links = entry.fileName() == QLatin1String(kPictureLinksFolder) && entry.isDir()
+            && !entry.isSymLink() && onlyLinks(entry.filePath());
+        const bool file = entry.isFile() && !entry.isSymLink() && workFile(entry.fileName());
+        if (!links && !file)
+            return false;
+    }
+    return true;
 }

@@ -29,3 +29,13 @@ bool ownerAlive(const QByteArray& record);
 // Removes the work folders of the pano folder `name` in `outputDir` whose owner is
 // gone, and gives their paths. A folder without a record is left alone.
 QStringList removeAbandonedWorkFolders(const QString& outputDir, const QString& name);
+
+// The name of the folder a failed pano folder's work is kept in (--keep-project).
+QString keptFailurePath(const QString& outputDir, const QString& name);
+
+// Whether `folder` holds a failed folder's work as a stitch keeps it, and nothing
+// else: a folder (no link) with the metadata's project and the tools' log, where
+// every entry is one of the files the stitch's tools write in a work folder or the
+// folder of links to the pictures. Anything else in it (a user's own file) makes it
+// no longer the stitch's to remove.
+bool isKeptFailure(const QString& folder);

@@ -205,6 +205,47 @@ TEST_F(BadTools, AKilledStitchTakesItsToolAlongAndARerunClearsItsWorkFolder)
     EXPECT_EQ(workFolders(out()), QStringList());
 }
 
+// The work kept of a failed folder (--keep-project) is stale once a rerun has made
+// its panorama, and goes; a folder of that name that also holds a file of the user's
+// is never removed, neither then nor when the folder fails again.
+TEST_F(BadTools, ARerunThatStitchesRemovesTheWorkKeptOfTheFailureButNoUsersFolder)
+{
+    const QStringList blenders{QStringLiteral("verdandi"), QStringLiteral("enblend")};
+    const auto refusing = [&] {
+        for (const QString& blender : blenders)
+            bin().replace(blender, QStringLiteral("echo refusing; exit 1"));
+    };
+    refusing();
+    const Result failed = stitch(arguments({QStringLiteral("--keep-project")}), environment());
+    EXPECT_EQ(failed.status, 1) << str(failed.err);
+    const QString kept1 = out() + QStringLiteral("/100_0001-failed");
+    const QString kept2 = out() + QStringLiteral("/100_0002-failed");
+    ASSERT_TRUE(QFileInfo::exists(kept1 + QStringLiteral("/meta.pto"))) << str(failed.err);
+    ASSERT_TRUE(QFileInfo::exists(kept2 + QStringLiteral("/meta.pto"))) << str(failed.err);
+    ASSERT_TRUE(huginfix::writeBytes(kept2 + QStringLiteral("/notes.txt"), "the user's own"));
+    const QStringList userFolder = entries(kept2);
+
+    for (const QString& blender : blenders) {
+        QFile::remove(bin().path(blender));
+        QFile::link(QStandardPaths::findExecutable(blender), bin().path(blender));
+    }
+    const Result stitched = stitch(arguments(), environment());
+    EXPECT_EQ(stitched.status, 0) << str(stitched.err);
+    EXPECT_EQ(str(entries(out()).join(QLatin1Char(' '))),
+              "100_0001.html 100_0001.jpg 100_0002-failed 100_0002.html 100_0002.jpg index.html stitch-report.json");
+    EXPECT_EQ(entries(kept2), userFolder);
+
+    // Failing again, the folder is not kept over the user's.
+    refusing();
+    const Result again = stitch(arguments({QStringLiteral("--keep-project"), QStringLiteral("--force")}), environment());
+    EXPECT_EQ(again.status, 1) << str(again.err);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("100_0002: warning: cannot keep the failed work in ") + kept2))
+        << str(again.err);
+    EXPECT_EQ(entries(kept2), userFolder);
+    EXPECT_TRUE(QFileInfo::exists(kept1 + QStringLiteral("/meta.pto"))) << str(again.err);
+    EXPECT_EQ(workFolders(out()), QStringList());
+}
+
 TEST(WorkFolders, OnlyThoseWhoseOwnerIsGoneAreRemoved)
 {
     QTemporaryDir out;
