@@ -9,17 +9,29 @@ HuginStitcher::HuginStitcher(QString path, QString metadataHelper)
 {
 }
 
+namespace {
+
+// The window stitches a JPEG cut to the rows its pictures reach, as the command
+// line does by default.
+StitchOptions windowOptions(const QString& outputDir, bool aeb)
+{
+    StitchOptions options;
+    options.outputDir = outputDir;
+    options.aeb = aeb;
+    return options;
+}
+
+}  // namespace
+
 QString HuginStitcher::missingTools(bool aeb) const
 {
-    return missingToolsText(::missingTools(path_, aeb)).trimmed();
+    return missingToolsText(::missingTools(path_, toolUse(windowOptions(QString(), aeb)))).trimmed();
 }
 
 FolderReport HuginStitcher::stitch(const StitchRequest& request, const std::atomic<bool>& cancel,
                                    const std::function<void(StitchStage)>& onStage) const
 {
-    StitchOptions options;
-    options.outputDir = request.outputDir;
-    options.aeb = request.aeb;
+    const StitchOptions options = windowOptions(request.outputDir, request.aeb);
     CardEvents events;
     events.stage = [&onStage](const QString&, StitchStage stage, double) { onStage(stage); };
     // A helper of this stitch's own thread, ended with it; a picture that crashes

@@ -178,7 +178,7 @@ struct FolderArgument {
 
 int runLine(const StitchLine& line, const StitchServices& sv)
 {
-    const std::vector<StitchTool> missing = missingTools(sv.path, line.options.aeb);
+    const std::vector<StitchTool> missing = missingTools(sv.path, toolUse(line.options));
     if (!missing.empty()) {
         printAsIs(*sv.err, QStringLiteral("zorvane stitch: Hugin's tools are needed to stitch:\n") + missingToolsText(missing));
         return 1;

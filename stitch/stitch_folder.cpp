@@ -1103,6 +1103,15 @@ const char* stageName(StitchStage stage)
     return names[static_cast<int>(stage)];
 }
 
+ToolUse toolUse(const StitchOptions& options)
+{
+    ToolUse use;
+    use.fusing = options.aeb;
+    use.tiff = options.format == StitchOptions::Format::Tiff16;
+    use.crop = !options.fullSphere;
+    return use;
+}
+
 QString panoFolderName(const QString& folder)
 {
     const QString name = QFileInfo(QDir::cleanPath(QDir(folder).absolutePath())).fileName();

@@ -8,6 +8,7 @@
 #include "clock.h"
 #include "folderscan.h"
 #include "metadata.h"
+#include "stitch_tools.h"
 
 #include <QSize>
 #include <QString>
@@ -88,6 +89,9 @@ using StageCallback = std::function<void(const QString& name, StitchStage stage)
 
 // The files a stitch of `folder` writes in the output folder, besides the report.
 QStringList folderOutputs(const QString& folder, const StitchOptions& options);
+
+// What a stitch with `options` starts its tools for.
+ToolUse toolUse(const StitchOptions& options);
 
 // The pano folder's own name ("100_0001").
 QString panoFolderName(const QString& folder);

@@ -16,24 +16,39 @@
 const std::vector<StitchTool>& stitchTools()
 {
     static const std::vector<StitchTool> tools{
-        {"cpfind", "hugin-tools", false},     {"cpclean", "hugin-tools", false},
-        {"geocpset", "hugin-tools", false},   {"pto_var", "hugin-tools", false},
-        {"autooptimiser", "hugin-tools", false}, {"checkpto", "hugin-tools", false},
-        {"pano_modify", "hugin-tools", false}, {"nona", "hugin-tools", false},
-        {"verdandi", "hugin-tools", false},   {"enblend", "enblend", false},
-        {"enfuse", "enfuse", true},
+        {"cpfind", "hugin-tools", ToolNeed::Always},     {"cpclean", "hugin-tools", ToolNeed::Always},
+        {"geocpset", "hugin-tools", ToolNeed::Always},   {"pto_var", "hugin-tools", ToolNeed::Always},
+        {"autooptimiser", "hugin-tools", ToolNeed::Always}, {"checkpto", "hugin-tools", ToolNeed::Always},
+        {"pano_modify", "hugin-tools", ToolNeed::Always}, {"nona", "hugin-tools", ToolNeed::Always},
+        {"verdandi", "hugin-tools", ToolNeed::Always},   {"enblend", "enblend", ToolNeed::Always},
+        {"enfuse", "enfuse", ToolNeed::Fusing},
         // The lossless crops of a panorama to the rows its pictures reach.
-        {"jpegtran", "libjpeg-turbo-progs", false}, {"tiffcrop", "libtiff-tools", false},
+        {"jpegtran", "libjpeg-turbo-progs", ToolNeed::JpegCrop}, {"tiffcrop", "libtiff-tools", ToolNeed::TiffCrop},
     };
     return tools;
 }
 
-std::vector<StitchTool> missingTools(const QString& path, bool fusing)
+bool toolUsed(const StitchTool& tool, const ToolUse& use)
+{
+    switch (tool.need) {
+    case ToolNeed::Always:
+        return true;
+    case ToolNeed::Fusing:
+        return use.fusing;
+    case ToolNeed::JpegCrop:
+        return use.crop && !use.tiff;
+    case ToolNeed::TiffCrop:
+        return use.crop && use.tiff;
+    }
+    return true;
+}
+
+std::vector<StitchTool> missingTools(const QString& path, const ToolUse& use)
 {
     const QStringList folders = path.split(QDir::listSeparator(), Qt::SkipEmptyParts);
     std::vector<StitchTool> missing;
     for (const StitchTool& tool : stitchTools()) {
-        if (tool.fusingOnly && !fusing)
+        if (!toolUsed(tool, use))
             continue;
         if (folders.isEmpty() || QStandardPaths::findExecutable(QLatin1String(tool.program), folders).isEmpty())
             missing.push_back(tool);

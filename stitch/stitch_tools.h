@@ -8,18 +8,36 @@
 #include <atomic>
 #include <vector>
 
+// What a stitch is asked for, as far as it decides the tools it starts.
+struct ToolUse {
+    bool fusing = false;  // bracketed exposures fused per position
+    bool tiff = false;    // the panorama a 16-bit TIFF, else a JPEG
+    bool crop = true;     // the panorama cut to the rows its pictures reach
+};
+
+// When a stitch starts a tool.
+enum class ToolNeed {
+    Always,
+    Fusing,    // to fuse brackets
+    JpegCrop,  // to cut a JPEG panorama
+    TiffCrop,  // to cut a TIFF panorama
+};
+
 struct StitchTool {
     const char* program;
     const char* package;  // the Debian package that brings it
-    bool fusingOnly;      // needed only to fuse bracketed exposures
+    ToolNeed need;
 };
 
 // Every tool a stitch may start.
 const std::vector<StitchTool>& stitchTools();
 
-// The tools not found on the search path `path` (PATH's form: folders joined by ':'),
-// for a stitch that fuses brackets or not.
-std::vector<StitchTool> missingTools(const QString& path, bool fusing);
+// Whether a stitch asked for `use` starts `tool`.
+bool toolUsed(const StitchTool& tool, const ToolUse& use);
+
+// The tools a stitch asked for `use` starts that are not found on the search path
+// `path` (PATH's form: folders joined by ':').
+std::vector<StitchTool> missingTools(const QString& path, const ToolUse& use);
 
 // "cpfind (Debian package hugin-tools)" and the like, one per line.
 QString missingToolsText(const std::vector<StitchTool>& missing);

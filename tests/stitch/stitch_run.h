@@ -16,6 +16,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace stitchrun {
 
@@ -39,6 +41,30 @@ inline Result stitch(const QStringList& arguments, const QProcessEnvironment& en
     r.status = p.exitCode();
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// Stitches side by side, each as stitch() runs one, for the time they take; each in
+// its own environment where `environments` gives one per run.
+inline std::vector<Result> stitchAll(const std::vector<QStringList>& runs,
+                                     const std::vector<QProcessEnvironment>& environments = {})
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->setProcessEnvironment(
+            i < environments.size() ? environments[i] : QProcessEnvironment::systemEnvironment());
+        processes.back()->start(QStringLiteral(ZORVANE_EXECUTABLE), QStringList{QStringLiteral("stitch")} + runs[i]);
+    }
+    std::vector<Result> results;
+    for (const auto& p : processes) {
+        Result r;
+        if (p->waitForFinished(600000) && p->exitStatus() == QProcess::NormalExit) {
+            r.status = p->exitCode();
+            r.err = QString::fromUtf8(p->readAllStandardError());
+        }
+        results.push_back(r);
+    }
+    return results;
 }
 
 // Entries of a folder, hidden ones included.

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
-#include <memory>
 #include <vector>
 
 using namespace stitchrun;
@@ -67,28 +66,6 @@ huginfix::Check checkKept(const QString& pto)
         {QStringLiteral("/proc/self/cwd/") + QFileInfo(pto).fileName()}, QFileInfo(pto).path());
     return huginfix::Check{r.exitCode, huginfix::countBefore(r.output, QStringLiteral("images")), -1, -1,
                            r.output.toStdString()};
-}
-
-// Stitches side by side, each as stitch() runs one, for the time they take.
-std::vector<Result> stitchAll(const std::vector<QStringList>& runs,
-                              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (const QStringList& arguments : runs) {
-        processes.push_back(std::make_unique<QProcess>());
-        processes.back()->setProcessEnvironment(environment);
-        processes.back()->start(QStringLiteral(ZORVANE_EXECUTABLE), QStringList{QStringLiteral("stitch")} + arguments);
-    }
-    std::vector<Result> results;
-    for (const auto& p : processes) {
-        Result r;
-        if (p->waitForFinished(600000) && p->exitStatus() == QProcess::NormalExit) {
-            r.status = p->exitCode();
-            r.err = QString::fromUtf8(p->readAllStandardError());
-        }
-        results.push_back(r);
-    }
-    return results;
 }
 
 // One rendered pano folder of 26 pictures, copied under each odd name.
@@ -250,7 +227,7 @@ TEST_F(OddNames, AFailedFoldersKeptProjectsStillFindThePictures)
         runs.push_back({at(c.folder), QStringLiteral("--output-dir"), at(c.outputDir), QStringLiteral("--width"),
                         QStringLiteral("512"), QStringLiteral("--no-html"), QStringLiteral("--keep-project")});
     }
-    const std::vector<Result> results = stitchAll(runs, environment);
+    const std::vector<Result> results = stitchAll(runs, std::vector<QProcessEnvironment>(runs.size(), environment));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);

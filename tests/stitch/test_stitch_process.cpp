@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,6 +87,10 @@ TEST(StitchTools, AMissingToolIsNamedWithTheDebianPackageThatBringsIt)
             {"enblend is not installed (Debian package enblend)"}, {"hugin-tools", "enfuse"}},
         {"brackets without enfuse", {"enfuse"}, {"--aeb"}, {"enfuse is not installed (Debian package enfuse)"},
             {"hugin-tools", "enblend is"}},
+        {"a JPEG without jpegtran", {"jpegtran", "tiffcrop"}, {},
+            {"jpegtran is not installed (Debian package libjpeg-turbo-progs)"}, {"tiffcrop", "hugin-tools"}},
+        {"a TIFF without tiffcrop", {"jpegtran", "tiffcrop"}, {"--format", "tif"},
+            {"tiffcrop is not installed (Debian package libtiff-tools)"}, {"jpegtran", "hugin-tools"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +105,58 @@ TEST(StitchTools, AMissingToolIsNamedWithTheDebianPackageThatBringsIt)
         for (const QString& text : c.notNamed)
             EXPECT_FALSE(r.err.contains(text)) << str(text) << "\n" << str(r.err);
         EXPECT_FALSE(QFileInfo::exists(card.path() + "/out"));
+    }
+}
+
+// Each crop tool is needed only by the panoramas it cuts: without the other, or
+// without both for the whole sphere, the stitch goes on and makes its panorama.
+TEST(StitchTools, ACropToolIsNeededOnlyForTheFormatItCuts)
+{
+    if (!huginfix::toolsInstalled() || QStandardPaths::findExecutable(QStringLiteral("verdandi")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("jpegtran")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("tiffcrop")).isEmpty())
+        GTEST_SKIP() << "hugin-tools, jpegtran (libjpeg-turbo-progs) or tiffcrop (libtiff-tools) are not installed";
+    const struct {
+        const char* name;
+        QStringList leftOut;
+        QStringList more;       // arguments
+        const char* panorama;   // in the output folder
+        bool cropped;           // to the rows a row of pictures at the horizon reaches
+    } cases[] = {
+        {"a JPEG without tiffcrop", {"tiffcrop"}, {}, "100_0001.jpg", true},
+        {"a TIFF without jpegtran", {"jpegtran"}, {"--format", "tif"}, "100_0001.tif", true},
+        {"the whole sphere without either", {"jpegtran", "tiffcrop"}, {"--full-sphere"}, "100_0001.jpg", false},
+    };
+    QTemporaryDir dir;
+    cardfix::FolderSpec spec;
+    spec.path = dir.path() + QStringLiteral("/100_0001");
+    spec.positions = 8;
+    cardfix::writeFolder(cardfix::texturedPanorama(), spec);
+    std::vector<QStringList> runs;
+    std::vector<QProcessEnvironment> environments;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString bin = dir.path() + QStringLiteral("/bin%1").arg(i);
+        QDir().mkpath(bin);
+        environments.push_back(QProcessEnvironment::systemEnvironment());
+        environments.back().insert(QStringLiteral("PATH"), pathWithout(bin, cases[i].leftOut));
+        runs.push_back(QStringList{spec.path, QStringLiteral("--output-dir"), dir.path() + QStringLiteral("/out%1").arg(i),
+                                   QStringLiteral("--width"), QStringLiteral("256"), QStringLiteral("--no-html")}
+                       + cases[i].more);
+    }
+    const std::vector<Result> results = stitchAll(runs, environments);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const Result& r = results[i];
+        EXPECT_EQ(r.status, 0) << str(r.err);
+        EXPECT_FALSE(r.err.contains(QStringLiteral("not installed"))) << str(r.err);
+        const QString panorama = dir.path() + QStringLiteral("/out%1/").arg(i) + QLatin1String(cases[i].panorama);
+        EXPECT_TRUE(r.err.endsWith(QStringLiteral(" → ") + panorama + QLatin1Char('\n'))) << str(r.err);
+        const QSize size = QImageReader(panorama).size();
+        EXPECT_EQ(size.width(), 256) << str(panorama);
+        if (cases[i].cropped)
+            EXPECT_LT(size.height(), 128) << str(panorama);
+        else
+            EXPECT_EQ(size.height(), 128) << str(panorama);
     }
 }
 

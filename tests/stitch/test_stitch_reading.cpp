@@ -39,7 +39,7 @@ class StitchReading : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!missingTools(qEnvironmentVariable("PATH"), false).empty())
+        if (!missingTools(qEnvironmentVariable("PATH"), ToolUse{}).empty())
             GTEST_SKIP() << "Hugin's tools are not installed";
         ASSERT_TRUE(processes::adoptOrphans());
     }
