@@ -144,6 +144,12 @@ TEST(StitchWindow, MissingToolsAreNamedWithTheirPackagesAndNothingStarts)
         << missing.toStdString();
     EXPECT_TRUE(missing.contains(QStringLiteral("enblend is not installed (Debian package enblend)")))
         << missing.toStdString();
+    // The window's JPEG is cut by jpegtran; tiffcrop and enfuse it does not start.
+    EXPECT_TRUE(missing.contains(QStringLiteral("jpegtran is not installed (Debian package libjpeg-turbo-progs)")))
+        << missing.toStdString();
+    EXPECT_FALSE(missing.contains(QStringLiteral("tiffcrop"))) << missing.toStdString();
+    EXPECT_FALSE(missing.contains(QStringLiteral("enfuse"))) << missing.toStdString();
+    EXPECT_TRUE(nowhere.missingTools(true).contains(QStringLiteral("enfuse is not installed (Debian package enfuse)")));
 }
 
 TEST(StitchWindow, ClosingTheWindowStopsTheStitch)
