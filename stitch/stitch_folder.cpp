@@ -444,6 +444,15 @@ private:
         return links_.contains(file) ? at(linkPath(file)) : QFileInfo(file).absoluteFilePath();
     }
 
+    // Every picture stitched, in shooting order.
+    QStringList everyPictureFile() const
+    {
+        QStringList files;
+        for (const Shot& shot : everyPicture_)
+            files << shot.file;
+        return files;
+    }
+
     QString linkPath(const QString& file) const
     {
         return QLatin1String(kPictureLinksFolder) + QLatin1Char('/') + links_.value(file);
@@ -454,17 +463,14 @@ private:
     // folder by another name than its own.
     bool linkPicturesWhereNeeded()
     {
-        QStringList files;
         bool needed = !toolFolder_.isEmpty();
         const QDir work(work_->path());
-        for (const Shot& shot : everyPicture_) {
-            files << shot.file;
+        for (const Shot& shot : everyPicture_)
             needed = needed || !plainForHugin(work.relativeFilePath(QFileInfo(shot.file).absoluteFilePath()));
-        }
         if (!needed)
             return true;
         QString error;
-        links_ = linkPictures(inWork(QLatin1String(kPictureLinksFolder)), files, &error);
+        links_ = linkPictures(inWork(QLatin1String(kPictureLinksFolder)), everyPictureFile(), &error);
         if (links_.isEmpty())
             return fail(error + QStringLiteral(": Hugin's tools cannot be given a name with a double quote or a "
                                                "line break"));
@@ -990,7 +996,7 @@ private:
         }
         const QString folder = QDir(outDir).filePath(plainFolderName(report_.name) + QStringLiteral("-pictures"));
         QString error;
-        const PictureLinks kept = linkPictures(folder, links_.keys(), &error);
+        const PictureLinks kept = linkPictures(folder, everyPictureFile(), &error);
         if (kept.isEmpty())
             return fail(error);
         for (auto it = kept.cbegin(); it != kept.cend(); ++it)
