@@ -8,7 +8,7 @@
 #include "mission.h"
 #include "shortcuts.h"
 #include "stitch_job.h"
-#include "ui_uixml.h"
+#include "ui_mainwindow.h"
 #include "zorvane_config.h"
 
 #include <QApplication>

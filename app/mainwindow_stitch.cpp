@@ -6,7 +6,7 @@
 #include "stitch_card.h"
 #include "stitch_job.h"
 #include "stitched_background.h"
-#include "ui_uixml.h"
+#include "ui_mainwindow.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 // The modeless DroneBlocks mission window: the shared mission's code and two links.
-#include "ui_uidb.h"
+#include "ui_mission.h"
 
 #include <QDialog>
 
