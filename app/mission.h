@@ -11,8 +11,6 @@ class Mission : public QDialog, public Ui_DialogDroneBlocks {
 public:
     explicit Mission(Dialogs& dialogs, QWidget* parent = nullptr);
 
-    static QString missionText();
-
 public slots:
     void onMission();
     void onDB();
