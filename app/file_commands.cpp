@@ -14,10 +14,10 @@ bool MainWindow::ask(const Question& question)
 
 void MainWindow::warnSaveFailed(const QString& path, const QString& reason)
 {
-    planner_.saveFailed(path, reason);
+    planner_.files().saveFailed(path, reason);
 }
 
-bool MainWindow::refuseImportedImage(const QString& path) { return planner_.refusesSaveOverAnImage(path); }
+bool MainWindow::refuseImportedImage(const QString& path) { return planner_.files().refusesSaveOverAnImage(path); }
 
 bool MainWindow::writeTextFile(const QString& path, const QByteArray& bytes)
 {
@@ -34,28 +34,28 @@ bool MainWindow::writeTextFile(const QString& path, const QByteArray& bytes)
 void MainWindow::saveXml()
 {
     const QString shown = ui_->textEdit->toPlainText();
-    const std::optional<Question> question = planner_.questionBeforeSaving(SavedText::Xml, shown);
+    const std::optional<Question> question = planner_.files().questionBeforeSaving(SavedText::Xml, shown);
     if (question && !ask(*question))
         return;
-    const QString start = planner_.startFolder();
+    const QString start = planner_.files().startFolder();
     const QString path =
-        services_.dialogs->saveFileName(this, QStringLiteral("Save XML File"), planner_.proposedPath(SavedText::Xml));
+        services_.dialogs->saveFileName(this, QStringLiteral("Save XML File"), planner_.files().proposedPath(SavedText::Xml));
     if (path.isEmpty())
         return;
-    if (writeTextFile(path, planner_.savedBytes(SavedText::Xml, shown)))
-        planner_.fileSaved(SavedText::Xml, path, start);
+    if (writeTextFile(path, planner_.files().savedBytes(SavedText::Xml, shown)))
+        planner_.files().fileSaved(SavedText::Xml, path, start);
 }
 
 void MainWindow::saveText(SavedText which, const QString& dialogTitle)
 {
-    const std::optional<Question> question = planner_.questionBeforeSaving(which, QString());
+    const std::optional<Question> question = planner_.files().questionBeforeSaving(which, QString());
     if (question && !ask(*question))
         return;
-    const QString path = services_.dialogs->saveFileName(this, dialogTitle, planner_.proposedPath(which));
+    const QString path = services_.dialogs->saveFileName(this, dialogTitle, planner_.files().proposedPath(which));
     if (path.isEmpty())
         return;
-    if (writeTextFile(path, planner_.savedBytes(which, QString())))
-        planner_.fileSaved(which, path, QString());
+    if (writeTextFile(path, planner_.files().savedBytes(which, QString())))
+        planner_.files().fileSaved(which, path, QString());
 }
 
 void MainWindow::loadPanorama()
@@ -65,7 +65,7 @@ void MainWindow::loadPanorama()
     if (path.isEmpty())
         return;
     const auto refused = [this](const QSize& size) {
-        const std::optional<MessageText> refusal = Planner::backgroundRefusal(size);
+        const std::optional<MessageText> refusal = PlanFiles::backgroundRefusal(size);
         if (refusal)
             services_.dialogs->warning(this, refusal->title, refusal->text);
         return refusal.has_value();
@@ -94,7 +94,7 @@ void MainWindow::loadPanorama()
             picture = picture.scaled(previewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (picture.isNull()) {
-        const MessageText unreadable = Planner::unreadableBackground(path);
+        const MessageText unreadable = PlanFiles::unreadableBackground(path);
         services_.dialogs->warning(this, unreadable.title, unreadable.text);
         return;
     }
@@ -104,20 +104,20 @@ void MainWindow::loadPanorama()
 
 void MainWindow::saveHugin()
 {
-    if (!planner_.offersHuginProject())
+    if (!planner_.files().offersHuginProject())
         return;
     QString chosen;
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save Hugin project"),
-                                                         planner_.proposedHuginPath(),
+                                                         planner_.files().proposedHuginPath(),
                                                          QStringLiteral("Hugin project (*.pto)"), &chosen);
     if (path.isEmpty())
         return;
     const PtoProject project =
-        planner_.huginProject(path, [](const QString& image) { return QImageReader(image).size(); });
+        planner_.files().huginProject(path, [](const QString& image) { return QImageReader(image).size(); });
     if (!project.ok()) {
         services_.dialogs->warning(this, QStringLiteral("Warning"), project.error);
         return;
     }
     if (writeTextFile(path, project.text))
-        planner_.fileSaved(path);
+        planner_.files().fileSaved(path);
 }

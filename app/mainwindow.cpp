@@ -159,10 +159,9 @@ void MainWindow::showControl(Control c)
     const QSignalBlocker quiet(control);
     if (auto* action = qobject_cast<QAction*>(control)) {
         action->setEnabled(s.enabled);
-        // A mission is offered for what a Hugin project is: a plan or an import with shots.
-        if (c == Control::SaveHugin)
-            for (QAction* mission : {ui_->actionSave_Litchi, ui_->actionSave_KMZ, ui_->actionSave_QGC})
-                mission->setEnabled(s.enabled);
+        for (const QString& name : commandsOfferedWith(c))
+            if (auto* offered = findChild<QAction*>(name))
+                offered->setEnabled(s.enabled);
         return;
     }
     auto* widget = qobject_cast<QWidget*>(control);

@@ -113,8 +113,6 @@ private:
     std::unique_ptr<struct StitchJob> stitch_;
     // The viewer page of the last panorama stitched, if it has one.
     QString viewerPage_;
-    // The place the last mission was flown from, proposed for a plan's next one.
-    QString missionPlace_;
     // The plan being read and compared with the images, if one is.
     std::unique_ptr<QThread> comparing_;
     QImage background_;

@@ -9,22 +9,15 @@
 
 namespace {
 
-const QString kCsvFilter = QStringLiteral("CSV shot list (*.csv)");
-const QString kXmlFilter = QStringLiteral("Papywizard XML (*.xml)");
 const QString kPlanFilter = QStringLiteral("Papywizard plan (*.xml)");
 const QString kAllFilesFilter = QStringLiteral("All Files (*)");
-// Before any plan there is nothing to cover: the view waits for one instead of
-// shading the whole sphere.
-const QString kNothingToCover = QStringLiteral("Create a plan or import a folder first");
 
 }  // namespace
 
 void MainWindow::showCoverage(bool on)
 {
-    planner_.showCoverage(on);
+    planner_.coverageCheck().show(on);
     showCoverageView();
-    if (on && planner_.state().plan.shots.isEmpty())
-        ui_->statusbar->showMessage(kNothingToCover);
     ui_->widget->update();
 }
 
@@ -35,10 +28,10 @@ const CoverageView* MainWindow::drawnCoverage() const
 
 void MainWindow::showCoverageView()
 {
-    const PlanCoverage* shown = planner_.shownCoverage();
+    const PlanCoverage* shown = planner_.coverageCheck().shown();
     coverage_ = shown ? std::make_unique<CoverageView>(coverageViewOf(planner_.state().plan, *shown)) : nullptr;
     if (coverage_)
-        coverage_->missing = planner_.missingShots();
+        coverage_->missing = planner_.coverageCheck().missingShots();
 }
 
 void MainWindow::saveExtraShots()
@@ -47,29 +40,29 @@ void MainWindow::saveExtraShots()
         return;
     QString chosen;
     const QString path = services_.dialogs->saveFileName(this, QStringLiteral("Save extra shots"),
-                                                         planner_.proposedExtraShotsPath(),
-                                                         kCsvFilter + QStringLiteral(";;") + kXmlFilter, &chosen);
+                                                         planner_.files().proposedExtraShotsPath(),
+                                                         PlanFiles::extraShotsFilters(), &chosen);
     if (path.isEmpty())
         return;
-    const auto format = chosen == kXmlFilter ? Planner::ExtraShotsFormat::Xml : Planner::ExtraShotsFormat::Csv;
-    if (writeTextFile(path, planner_.shownExtraShotsBytes(format)))
-        planner_.fileSaved(path);
+    const ExtraShotsFormat format = PlanFiles::extraShotsFormatOf(chosen);
+    if (writeTextFile(path, planner_.files().shownExtraShotsBytes(format)))
+        planner_.files().fileSaved(path);
 }
 
 void MainWindow::compareWithPlan()
 {
-    if (!planner_.offersComparison() || comparing_)
+    if (!planner_.coverageCheck().offersComparison() || comparing_)
         return;
     const QString path = services_.dialogs->openFileName(this, QStringLiteral("Compare with plan"),
-                                                         planner_.startFolder(),
+                                                         planner_.files().startFolder(),
                                                          kPlanFilter + QStringLiteral(";;") + kAllFilesFilter);
     if (path.isEmpty())
         return;
-    const Plan images = planner_.comparedImages();
-    const unsigned plan = planner_.planNumber();
+    const Plan images = planner_.coverageCheck().comparedImages();
+    const unsigned plan = planner_.coverageCheck().planNumber();
     // The window goes on answering while the plan is read and paired.
     comparing_.reset(QThread::create([this, path, images, plan] {
-        const PlanCompared compared = Planner::comparedWith(path, images);
+        const PlanCompared compared = CoverageCheck::comparedWith(path, images);
         QMetaObject::invokeMethod(this, [this, plan, compared] { showComparison(plan, compared); },
                                   Qt::QueuedConnection);
     }));
@@ -80,7 +73,7 @@ void MainWindow::showComparison(unsigned plan, const PlanCompared& compared)
 {
     comparing_->wait();
     comparing_.reset();
-    const std::optional<ComparisonReport> report = planner_.comparisonMade(plan, compared);
+    const std::optional<ComparisonReport> report = planner_.coverageCheck().comparisonMade(plan, compared);
     if (!report)
         return;
     if (!report->made) {
@@ -91,7 +84,7 @@ void MainWindow::showComparison(unsigned plan, const PlanCompared& compared)
     if (!ui_->actionShow_coverage->isChecked())
         ui_->actionShow_coverage->setChecked(true);
     else if (coverage_)
-        coverage_->missing = planner_.missingShots();
+        coverage_->missing = planner_.coverageCheck().missingShots();
     ui_->widget->update();
     services_.dialogs->information(this, report->box.title, report->box.text);
 }

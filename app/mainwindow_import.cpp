@@ -32,7 +32,7 @@ QStringList imagePaths(const QString& folder, const FileFacts& facts)
 void MainWindow::importFolder()
 {
     const QString folder =
-        services_.dialogs->existingDirectory(this, QStringLiteral("Choose Directory"), planner_.startFolder());
+        services_.dialogs->existingDirectory(this, QStringLiteral("Choose Directory"), planner_.files().startFolder());
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     // The images are read ahead on threads, each through a helper of its own when the

@@ -23,7 +23,7 @@ void MainWindow::stitchImport()
     const QString folder = planner_.importedFolder();
     if (folder.isEmpty() || !services_.stitcher)
         return;
-    const bool aeb = planner_.stitchesBrackets();
+    const bool aeb = planner_.files().stitchesBrackets();
     const QString missing = services_.stitcher->missingTools(aeb);
     if (!missing.isEmpty()) {
         services_.dialogs->warning(this, stitchTitle(), stitchMissingToolsText(missing));
@@ -31,7 +31,7 @@ void MainWindow::stitchImport()
     }
     const QString outputDir =
         services_.dialogs->existingDirectory(this, QStringLiteral("Choose the panorama's folder"),
-                                            planner_.proposedStitchFolder());
+                                            planner_.files().proposedStitchFolder());
     if (outputDir.isEmpty())
         return;
 

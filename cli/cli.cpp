@@ -51,7 +51,7 @@ unsigned commandOf(const QString& arg)
 
 PreviewFrame commandLinePreviewFrame(const Planner& planner)
 {
-    const QPoint origin = Planner::unshownPreviewOrigin();
+    const QPoint origin = unshownPreviewOrigin();
     return PreviewFrame{origin.x(), origin.y(), planner.fontIncrement()};
 }
 

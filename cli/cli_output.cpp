@@ -166,9 +166,9 @@ CoverageFacts coverageFactsOf(const Planner& planner, const Targets& targets, co
 {
     CoverageFacts facts;
     if (reportsCoverage(targets))
-        facts.counted = planner.coverage();
+        facts.counted = planner.coverageCheck().coverage();
     if (against)
-        facts.comparison = planner.comparisonWith(against->shots);
+        facts.comparison = planner.coverageCheck().comparisonWith(against->shots);
     return facts;
 }
 

@@ -172,11 +172,11 @@ QString applyRows(Planner& p, const QString& value) { return setNumber(p, Contro
 
 Document xmlDocument(const OutputSource& o, const QString&)
 {
-    return Document{o.planner.savedBytes(SavedText::Xml, o.planner.documentAsShown()), QString(), false};
+    return Document{o.planner.files().savedBytes(SavedText::Xml, o.planner.documentAsShown()), QString(), false};
 }
 Document csvDocument(const OutputSource& o, const QString&)
 {
-    return Document{o.planner.savedBytes(SavedText::Csv, QString()), QString(), false};
+    return Document{o.planner.files().savedBytes(SavedText::Csv, QString()), QString(), false};
 }
 
 Document javaScriptDocument(const OutputSource& o, const QString&)
@@ -184,7 +184,7 @@ Document javaScriptDocument(const OutputSource& o, const QString&)
     if (!o.planner.isEnabled(Control::SaveJavaScript))
         return Document{QByteArray(),
             QStringLiteral("only the tarvio spherical modes 3 and 4 without --osmo make a JavaScript mission"), true};
-    return Document{o.planner.savedBytes(SavedText::JavaScript, QString()), QString(), false};
+    return Document{o.planner.files().savedBytes(SavedText::JavaScript, QString()), QString(), false};
 }
 
 Document svgDocument(const OutputSource& o, const QString&)
@@ -195,14 +195,14 @@ Document svgDocument(const OutputSource& o, const QString&)
 
 Document ptoDocument(const OutputSource& o, const QString& file)
 {
-    if (!o.planner.offersHuginProject())
+    if (!o.planner.files().offersHuginProject())
         return Document{QByteArray(), QStringLiteral("no shots, so no Hugin project was written"), false};
     // Imported shots name their images relative to where the project goes (standard
     // output: the current folder).
     const QString where = file == QLatin1String("-") ? QDir::current().filePath(QStringLiteral("project.pto"))
                                                      : QFileInfo(file).absoluteFilePath();
     const PtoProject project =
-        o.planner.huginProject(where, [](const QString& image) { return QImageReader(image).size(); });
+        o.planner.files().huginProject(where, [](const QString& image) { return QImageReader(image).size(); });
     return Document{project.text, project.error, false};
 }
 
@@ -221,14 +221,14 @@ QString noFillReason(const FillShots& fill)
     return fill.status == CoverageStatus::Ok ? QString() : fillFigures(fill);
 }
 
-Document fillDocument(const OutputSource& o, Planner::ExtraShotsFormat format)
+Document fillDocument(const OutputSource& o, ExtraShotsFormat format)
 {
     const FillShots& fill = o.coverage->counted.fill;
-    return Document{o.planner.extraShotsBytes(fill, format), noFillReason(fill), false};
+    return Document{o.planner.files().extraShotsBytes(fill, format), noFillReason(fill), false};
 }
 
-Document fillCsvDocument(const OutputSource& o, const QString&) { return fillDocument(o, Planner::ExtraShotsFormat::Csv); }
-Document fillXmlDocument(const OutputSource& o, const QString&) { return fillDocument(o, Planner::ExtraShotsFormat::Xml); }
+Document fillCsvDocument(const OutputSource& o, const QString&) { return fillDocument(o, ExtraShotsFormat::Csv); }
+Document fillXmlDocument(const OutputSource& o, const QString&) { return fillDocument(o, ExtraShotsFormat::Xml); }
 
 }  // namespace
 

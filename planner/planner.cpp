@@ -208,6 +208,13 @@ const AppMode* appModeAt(int index)
 ControlKind controlKind(Control c) { return rowOf(c).kind; }
 const char* controlObjectName(Control c) { return rowOf(c).objectName; }
 
+QStringList commandsOfferedWith(Control c)
+{
+    if (c == Control::SaveHugin)
+        return {QStringLiteral("actionSave_Litchi"), QStringLiteral("actionSave_KMZ"), QStringLiteral("actionSave_QGC")};
+    return {};
+}
+
 Planner::Planner(const Services& services, QObject* parent)
     : QObject(parent), services_(services), lensFocals_(LENS_FOCAL_LENGTHS)
 {
@@ -553,90 +560,15 @@ void Planner::overrideTilt()
 
 void Planner::planReplaced()
 {
-    setEnabled(Control::SaveHugin, offersHuginProject());
+    setEnabled(Control::SaveHugin, files_.offersHuginProject());
     // Only images can be compared with what was planned for them, or stitched.
-    setEnabled(Control::ComparePlan, offersComparison());
+    setEnabled(Control::ComparePlan, coverageCheck_.offersComparison());
     setEnabled(Control::Stitch, !importedFolder().isEmpty());
-    // A comparison was made with the images it marked.
-    missingShots_.clear();
-    ++planNumber_;
-    if (shownCoverage_)
-        shownCoverage_ = coverage();
-    setEnabled(Control::SaveExtraShots, shownCoverage_ && !shownCoverage_->fill.shots.isEmpty());
+    coverageCheck_.planReplaced();
     emit planChanged();
 }
 
-// ---- the coverage and the comparison ----------------------------------------------
-
-PlanCoverage Planner::coverage() const { return planCoverageOf(state_.plan); }
-
-void Planner::showCoverage(bool on)
-{
-    if (on)
-        shownCoverage_ = coverage();
-    else
-        shownCoverage_.reset();
-    setEnabled(Control::SaveExtraShots, shownCoverage_ && !shownCoverage_->fill.shots.isEmpty());
-}
-
-PlanComparison Planner::comparisonWith(const QVector<PlannedShot>& planned) const
-{
-    return comparePlanned(planned, coveragePlanOf(state_.plan));
-}
-
-Plan Planner::comparedImages() const { return coveragePlanOf(state_.plan); }
-
-PlanCompared Planner::comparedWith(const QString& path, const Plan& images)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("Could not read the plan ") + path + QStringLiteral(": ") + file.errorString(), {}};
-    // At most one byte past the limit: a pipe tells no size.
-    const QByteArray bytes = file.read(kLargestPlanBytes + 1);
-    const PlannedShots planned = bytes.size() > kLargestPlanBytes ? PlannedShots{{}, planTooLargeText()}
-                                                                  : readPlannedShots(QString::fromUtf8(bytes));
-    if (!planned.error.isEmpty())
-        return {QStringLiteral("Not a plan to compare with: ") + path + QStringLiteral(", ") + planned.error, {}};
-    return {QString(), comparePlanned(planned.shots, images)};
-}
-
-std::optional<ComparisonReport> Planner::comparisonMade(unsigned planNumber, const PlanCompared& compared)
-{
-    if (planNumber != planNumber_)
-        return std::nullopt;
-    ComparisonReport r;
-    if (!compared.warning.isEmpty()) {
-        r.box = {QStringLiteral("Warning"), compared.warning};
-        return r;
-    }
-    // A message box lists this many missing shots, then how many more.
-    constexpr int kListedMissingShots = 10;
-    const PlanComparison& comparison = compared.comparison;
-    QStringList lines{comparisonSummary(comparison, QFileInfo(importedFolder()).fileName())};
-    for (int i = 0; i < comparison.missing.size() && i < kListedMissingShots; ++i)
-        lines << missingShotText(comparison.missing[i]);
-    if (comparison.missing.size() > kListedMissingShots)
-        lines << QStringLiteral("and %1 more").arg(comparison.missing.size() - kListedMissingShots);
-    missingShots_ = comparison.missing;
-    r.made = true;
-    r.box = {QStringLiteral("Compare with plan"), lines.join(QLatin1Char('\n'))};
-    return r;
-}
-
-// ---- the preview --------------------------------------------------------------------
-
-std::optional<MessageText> Planner::backgroundRefusal(const QSize& size)
-{
-    if (size.width() == 2 * size.height())
-        return std::nullopt;
-    return MessageText{QStringLiteral("Warning"), QStringLiteral("Picture ratio is not 2:1 <p> this is not a panorama </p>")};
-}
-
-MessageText Planner::unreadableBackground(const QString& path)
-{
-    return MessageText{QStringLiteral("Warning"), QStringLiteral("Picture could not be read! <p> ") + path.toHtmlEscaped()
-                                                      + QStringLiteral(" is not an image this program can decode </p>")};
-}
+// ---- the text area -----------------------------------------------------------------
 
 void Planner::showDocument(const QString& family, int points)
 {
@@ -741,38 +673,7 @@ QString Planner::outdatedPlanQuestionText() const
     return planMadeFor_ ? outdatedPlanQuestion(*planMadeFor_, currentSettings()) : QString();
 }
 
-// ---- saving ---------------------------------------------------------------------
-
-QString Planner::startFolder() const
-{
-    if (!state_.LASTFILE.isEmpty() && QFileInfo::exists(state_.LASTFILE))
-        return state_.LASTFILE;
-    return services_.facts.homeDir;
-}
-
-QString Planner::proposedPath(SavedText which) const
-{
-    switch (which) {
-    case SavedText::Xml:
-        return state_.XMLFILE.isEmpty() ? startFolder() : state_.XMLFILE;
-    case SavedText::Csv:
-        return state_.CSVFILE;
-    case SavedText::JavaScript:
-        return state_.JSFILE;
-    }
-    return QString();
-}
-
-QString Planner::proposedHuginPath() const
-{
-    // The project names its images relative to itself: beside them it moves with them.
-    const QString images = importedFolder();
-    if (!images.isEmpty())
-        return images + QLatin1Char('/') + QFileInfo(images).fileName() + QStringLiteral(".pto");
-    const QString document = state_.XMLFILE.isEmpty() ? startFolder() + QStringLiteral("/") : state_.XMLFILE;
-    return QFileInfo(document).path() + QLatin1Char('/') + QFileInfo(document).completeBaseName()
-        + QStringLiteral(".pto");
-}
+// ---- the images shown ------------------------------------------------------------
 
 QString Planner::importedFolder() const
 {
@@ -780,97 +681,4 @@ QString Planner::importedFolder() const
         if (!shot.file.isEmpty())
             return QFileInfo(shot.file).absolutePath();
     return QString();
-}
-
-QString Planner::proposedNewDocumentPath(const QString& suffix) const
-{
-    return newDocumentPath(state_, importedFolder(), QFileInfo(startFolder() + QStringLiteral("/")).path(), suffix);
-}
-
-QString Planner::proposedExtraShotsPath() const { return proposedNewDocumentPath(QStringLiteral("-extra.csv")); }
-
-QByteArray Planner::shownExtraShotsBytes(ExtraShotsFormat format) const
-{
-    return shownCoverage_ ? extraShotsBytes(shownCoverage_->fill, format) : QByteArray();
-}
-
-QByteArray Planner::extraShotsBytes(const FillShots& fill, ExtraShotsFormat format) const
-{
-    const bool crlf = services_.facts.platformName == QLatin1String("Windows");
-    if (format == ExtraShotsFormat::Xml)
-        return textFileBytes(fillShotsXml(state_, *services_.clock, fill), crlf, true);
-    return textFileBytes(fillShotsCsv(state_, fill), crlf, false);
-}
-
-std::optional<Question> Planner::questionBeforeSaving(SavedText which, const QString& shown) const
-{
-    // A text that is no plan is not the plan shown either: one question is enough.
-    if (which == SavedText::Xml && !isPapywizardDocument(shown))
-        return Question{QStringLiteral("No plan in the text area"),
-                        QStringLiteral("The text area holds no Papywizard plan, only other text such as the help "
-                                       "text. Saved as XML, this text replaces the content of the file you choose."),
-                        QStringLiteral("Save anyway")};
-    const QString outdated = outdatedPlanQuestionText();
-    if (outdated.isEmpty())
-        return std::nullopt;
-    return Question{QStringLiteral("Settings changed"), outdated, QStringLiteral("Save anyway")};
-}
-
-QByteArray Planner::savedBytes(SavedText which, const QString& shown) const
-{
-    const bool crlf = services_.facts.platformName == QLatin1String("Windows");
-    switch (which) {
-    case SavedText::Xml:
-        return textFileBytes(shown, crlf, true);
-    case SavedText::Csv:
-        return textFileBytes(state_.CSVTEXT, crlf, false);
-    case SavedText::JavaScript:
-        return textFileBytes(state_.JSTEXT, crlf, false);
-    }
-    return QByteArray();
-}
-
-void Planner::fileSaved(SavedText which, const QString& path, const QString& startFolder)
-{
-    fileSaved(path);
-    if (which == SavedText::Xml)
-        state_.LASTFILE = startFolder;
-}
-
-void Planner::fileSaved(const QString& path) { status(QStringLiteral("File ") + path + QStringLiteral("saved")); }
-
-PtoProject Planner::huginProject(const QString& path, const ImageSizeOf& sizeOf) const
-{
-    const Plan& plan = state_.plan;
-    // Imported shots name their images; planned ones become a template for the flight's pictures.
-    const bool imported = !plan.shots.isEmpty() && !plan.shots.front().file.isEmpty();
-    return imported ? ptoProject(plan, path, sizeOf) : ptoTemplate(plan);
-}
-
-QString Planner::importedImageAt(const QString& path) const
-{
-    // A file that does not exist yet is no image; one that does is compared as the
-    // file system resolves both.
-    const QString target = QFileInfo(path).canonicalFilePath();
-    if (target.isEmpty())
-        return QString();
-    for (const Shot& shot : state_.plan.shots)
-        if (!shot.file.isEmpty() && QFileInfo(shot.file).canonicalFilePath() == target)
-            return shot.file;
-    return QString();
-}
-
-bool Planner::refusesSaveOverAnImage(const QString& path)
-{
-    const QString image = importedImageAt(path);
-    if (image.isEmpty())
-        return false;
-    saveFailed(path, QStringLiteral("it is the imported image ") + image + QStringLiteral(", which it would replace"));
-    return true;
-}
-
-void Planner::saveFailed(const QString& path, const QString& reason)
-{
-    emit warning(QStringLiteral("Warning"),
-            QStringLiteral("Could not save the file ") + path + QStringLiteral(": ") + reason);
 }

@@ -3,17 +3,18 @@
 // range, enabled state and item list), and everything the window's handlers do with
 // them. It owns the planning state, the plan, the documents, the status texts and the
 // messages it would show. The window and the command line are two views of it: they
-// hand it the user's changes and show what it reports.
+// hand it the user's changes and show what it reports. Two parts of it have classes
+// of their own: the coverage and comparison (coverageCheck()) and the files (files()).
 //
 // A choice behaves as its control does: a value outside the range is clamped, a
 // range change clamps the value, and a change is reported - and runs what the window
 // wired to that control - only when the value really changes. The handlers nest
 // through these changes in the order the window's signals have always run them.
-#include "coverage_compare.h"
+#include "coverage_check.h"
 #include "exifimport.h"
 #include "go4.h"
 #include "hugin.h"
-#include "plan_coverage.h"
+#include "plan_files.h"
 #include "plan_settings.h"
 #include "planstate.h"
 #include "services.h"
@@ -82,6 +83,9 @@ struct ControlState {
 // The control's kind and the object name the window's form gives it.
 ControlKind controlKind(Control c);
 const char* controlObjectName(Control c);
+// The object names of the commands that are offered exactly when `c` is, without a
+// state of their own: the waypoint missions fly what a Hugin project holds.
+QStringList commandsOfferedWith(Control c);
 
 // The text area's content as the planner last showed it.
 struct ShownDocument {
@@ -89,22 +93,6 @@ struct ShownDocument {
     QString fontFamily;
     int fontPoints = 0;
 };
-
-// A question the caller puts to the user; true answers accept.
-struct Question {
-    QString title;
-    QString text;
-    QString acceptText;
-};
-
-// A message box's title and text.
-struct MessageText {
-    QString title;
-    QString text;
-};
-
-// The texts the save commands write.
-enum class SavedText { Xml, Csv, JavaScript };
 
 // One mode of the app list, in the list's order.
 struct AppMode {
@@ -117,19 +105,6 @@ struct AppMode {
 // The mode at an index of the app list; nullptr for none.
 const AppMode* appModeAt(int index);
 
-// A plan read and paired with the images, or the warning that says why not.
-struct PlanCompared {
-    QString warning;
-    PlanComparison comparison;
-};
-
-// What "Compare with plan" gave: the box to show; when the comparison was made, its
-// missing shots are kept (missingShots()) until the plan changes.
-struct ComparisonReport {
-    bool made = false;
-    MessageText box;  // "Compare with plan", or the "Warning" why there is no comparison
-};
-
 // What an import of a folder gave, as data.
 // The camera list's items as the window shows them, one per catalogue row.
 QStringList cameraListNames();
@@ -141,6 +116,13 @@ struct ImportReport {
     // Cloud placeholders were skipped (the folder is not synchronised).
     bool placeholdersLeftOut = false;
 };
+
+// Where the preview's drawing is anchored in a window that is set up but never shown:
+// the form puts the preview at (20, 100), below the tool bar at the height of a widget
+// not yet laid out, 30. On Windows the menu bar lies above it too, at a height that
+// depends on the style; the SVG's shots lie on whole and half pixels, so it does not
+// reach them.
+inline QPoint unshownPreviewOrigin() { return QPoint(20, 100 + 30); }
 
 class Planner : public QObject {
     Q_OBJECT
@@ -186,46 +168,13 @@ public:
     // read once through `reader`.
     ImportReport importFolder(const QString& folder, const MetadataReader& reader);
 
-    // ---- the coverage and the comparison -------------------------------------------
-    // The coverage of the plan shown as a stitch counts it, with its extra shots.
-    PlanCoverage coverage() const;
-    // "Show coverage": while it is on, the coverage is kept for the view (shownCoverage())
-    // and "Save extra shots" is offered when there are extra shots.
-    void showCoverage(bool on);
-    const PlanCoverage* shownCoverage() const { return shownCoverage_ ? &*shownCoverage_ : nullptr; }
-    // Only imported images can be compared with the plan they were shot for.
-    bool offersComparison() const { return !importedFolder().isEmpty(); }
-    // "Compare with plan" in three steps, the middle one away from the planner's thread
-    // (a plan of many thousands of shots takes a while): the images as they are
-    // compared and the plan they belong to; the plan in the file at `path` read and
-    // paired with them; what the comparison gives while the images are still the ones
-    // shown (nothing once another plan came in: the marks would fall on shots they are
-    // not about).
-    Plan comparedImages() const;
-    unsigned planNumber() const { return planNumber_; }
-    static PlanCompared comparedWith(const QString& path, const Plan& images);
-    std::optional<ComparisonReport> comparisonMade(unsigned planNumber, const PlanCompared& compared);
-    // The images shown against planned shots.
-    PlanComparison comparisonWith(const QVector<PlannedShot>& planned) const;
-    // The planned shots the images shown lack, after "Compare with plan"; a new plan
-    // drops them.
-    const QVector<PlannedShot>& missingShots() const { return missingShots_; }
-
-    // ---- the preview and the stitch -------------------------------------------------
-    // "Load Pano": a background is a panorama, twice as wide as high; the warning for a
-    // picture of `size` that is not. Then the warning for one that cannot be read.
-    static std::optional<MessageText> backgroundRefusal(const QSize& size);
-    static MessageText unreadableBackground(const QString& path);
-    // Where the preview's drawing is anchored in a window that is set up but never
-    // shown: the form puts the preview at (20, 100), below the tool bar at the height of
-    // a widget not yet laid out, 30. On Windows the menu bar lies above it too, at a
-    // height that depends on the style; the SVG's shots lie on whole and half pixels, so
-    // it does not reach them.
-    static QPoint unshownPreviewOrigin() { return QPoint(20, 100 + 30); }
-    // The stitch of the imported folder: with the brackets of the AEB box, into a
-    // folder chosen from the documents folder.
-    bool stitchesBrackets() const { return isChecked(Control::Aeb); }
-    QString proposedStitchFolder() const { return services_.documentsFolder; }
+    // ---- its parts ------------------------------------------------------------------
+    // The coverage of the plan shown and its comparison with a plan.
+    CoverageCheck& coverageCheck() { return coverageCheck_; }
+    const CoverageCheck& coverageCheck() const { return coverageCheck_; }
+    // The files: proposals, questions, bytes and what a save reports.
+    PlanFiles& files() { return files_; }
+    const PlanFiles& files() const { return files_; }
 
     // ---- what it holds -----------------------------------------------------------
     // The planning state the writers, the import and the painter work on; it changes
@@ -243,47 +192,8 @@ public:
     // others (a GO4 pattern or an import is not made from the settings).
     PlanSettings currentSettings() const;
     bool planOutdated() const { return !outdatedPlanQuestionText().isEmpty(); }
-
-    // ---- saving ------------------------------------------------------------------
-    // Where a file dialog starts: the last folder used while it exists, else home.
-    QString startFolder() const;
-    // The file name a save dialog proposes.
-    QString proposedPath(SavedText which) const;
-    // A Hugin project is offered for a plan with shots: an import's beside its images,
-    // named for their folder; a plan's beside its document.
-    bool offersHuginProject() const { return !state_.plan.shots.isEmpty(); }
-    QString proposedHuginPath() const;
     // The folder of the imported images shown; empty while a plan is shown.
     QString importedFolder() const;
-    // Where the extra shots that close the holes are proposed to go.
-    QString proposedExtraShotsPath() const;
-    // Where a document that comes beside the plan's own is proposed to go: a short name
-    // after the plan or the imported folder, then `suffix` ("-extra.csv").
-    QString proposedNewDocumentPath(const QString& suffix) const;
-    // The extra shots as the save writes them: the CSV shot list or a Papywizard document.
-    enum class ExtraShotsFormat { Csv, Xml };
-    QByteArray extraShotsBytes(const FillShots& fill, ExtraShotsFormat format) const;
-    // Those of the coverage shown ("Save extra shots").
-    QByteArray shownExtraShotsBytes(ExtraShotsFormat format) const;
-    // The question before a save, when one is to be asked. `shown` is the text area's
-    // text, which the XML save writes.
-    std::optional<Question> questionBeforeSaving(SavedText which, const QString& shown) const;
-    // The bytes a save writes, in the system's text mode.
-    QByteArray savedBytes(SavedText which, const QString& shown) const;
-    // After a successful save of `path` begun from `startFolder`.
-    void fileSaved(SavedText which, const QString& path, const QString& startFolder);
-    void fileSaved(const QString& path);
-    // The Hugin project of the plan saved at `path`: the imported images where they
-    // were taken, or a template of the planned shots.
-    PtoProject huginProject(const QString& path, const ImageSizeOf& sizeOf) const;
-    // The image of the import shown that a save to `path` would replace (the same file,
-    // through links too); empty when it names none.
-    QString importedImageAt(const QString& path) const;
-    // A save over an image of the import shown is refused: reported as the save's
-    // warning, and true.
-    bool refusesSaveOverAnImage(const QString& path);
-    // A save of `path` failed: reported as a warning.
-    void saveFailed(const QString& path, const QString& reason);
 
 signals:
     // What the planner reports, as it happens and in that order; the window shows
@@ -301,6 +211,8 @@ signals:
 
 private:
     friend struct PlannerInternals;  // the tests that set up a state no choice leads to
+    friend class CoverageCheck;
+    friend class PlanFiles;
 
     static int index(Control c) { return static_cast<int>(c); }
     ControlState& mutableControl(Control c) { return controls_[index(c)]; }
@@ -343,9 +255,6 @@ private:
     // What the plan of the last Create XML was made for, while that plan is the one
     // shown.
     std::optional<PlanSettings> planMadeFor_;
-    // While the coverage is shown: the plan's.
-    std::optional<PlanCoverage> shownCoverage_;
-    QVector<PlannedShot> missingShots_;
-    // Counts the plans shown.
-    unsigned planNumber_ = 0;
+    CoverageCheck coverageCheck_{*this};
+    PlanFiles files_{*this};
 };

@@ -155,16 +155,16 @@ TEST(Planner, AsksBeforeSavingWhatIsNoPlanOrAnOutdatedOne)
 {
     PlannerFixture f;
     f.p().start();
-    const auto xmlQuestion = [&] { return f.p().questionBeforeSaving(SavedText::Xml, f.p().documentAsShown()); };
+    const auto xmlQuestion = [&] { return f.p().files().questionBeforeSaving(SavedText::Xml, f.p().documentAsShown()); };
     ASSERT_TRUE(xmlQuestion());
     EXPECT_EQ(xmlQuestion()->title, QStringLiteral("No plan in the text area"));
-    EXPECT_FALSE(f.p().questionBeforeSaving(SavedText::Csv, QString()));
+    EXPECT_FALSE(f.p().files().questionBeforeSaving(SavedText::Csv, QString()));
 
     f.p().createXml();
     EXPECT_FALSE(xmlQuestion());
     f.p().setValue(Control::Overlap, 35);  // no re-plan: the plan shown is now outdated
     for (SavedText which : {SavedText::Xml, SavedText::Csv, SavedText::JavaScript}) {
-        const std::optional<Question> q = f.p().questionBeforeSaving(which, f.p().documentAsShown());
+        const std::optional<Question> q = f.p().files().questionBeforeSaving(which, f.p().documentAsShown());
         ASSERT_TRUE(q);
         EXPECT_EQ(q->title, QStringLiteral("Settings changed"));
         EXPECT_TRUE(q->text.contains(QStringLiteral("overlap 30%")));

@@ -35,8 +35,9 @@ Plan importedRow()
 // "Compare with plan" as the window runs it, its middle step in this thread.
 ComparisonReport compare(Planner& p, const QString& path)
 {
+    CoverageCheck& check = p.coverageCheck();
     const std::optional<ComparisonReport> report =
-        p.comparisonMade(p.planNumber(), Planner::comparedWith(path, p.comparedImages()));
+        check.comparisonMade(check.planNumber(), CoverageCheck::comparedWith(path, check.comparedImages()));
     EXPECT_TRUE(report.has_value());
     return report.value_or(ComparisonReport{});
 }
@@ -70,29 +71,29 @@ TEST(PlannerCoverage, SaveExtraShotsIsOfferedWhileTheCoverageShownHasSome)
     f.p().setValue(Control::Rows, 4);
     f.p().createXml();
     EXPECT_FALSE(f.p().isEnabled(Control::SaveExtraShots));
-    EXPECT_EQ(f.p().shownCoverage(), nullptr);
+    EXPECT_EQ(f.p().coverageCheck().shown(), nullptr);
 
-    f.p().showCoverage(true);
-    ASSERT_NE(f.p().shownCoverage(), nullptr);
-    ASSERT_FALSE(f.p().shownCoverage()->fill.shots.isEmpty());
+    f.p().coverageCheck().show(true);
+    ASSERT_NE(f.p().coverageCheck().shown(), nullptr);
+    ASSERT_FALSE(f.p().coverageCheck().shown()->fill.shots.isEmpty());
     EXPECT_TRUE(f.p().isEnabled(Control::SaveExtraShots));
     // What the save writes is the coverage shown, worked out as the planner's coverage.
-    const PlanCoverage counted = f.p().coverage();
-    EXPECT_EQ(f.p().shownCoverage()->fill.shots.size(), counted.fill.shots.size());
-    EXPECT_EQ(f.p().shownExtraShotsBytes(Planner::ExtraShotsFormat::Csv),
-              f.p().extraShotsBytes(counted.fill, Planner::ExtraShotsFormat::Csv));
-    EXPECT_TRUE(f.p().shownExtraShotsBytes(Planner::ExtraShotsFormat::Xml).contains("<pict "));
+    const PlanCoverage counted = f.p().coverageCheck().coverage();
+    EXPECT_EQ(f.p().coverageCheck().shown()->fill.shots.size(), counted.fill.shots.size());
+    EXPECT_EQ(f.p().files().shownExtraShotsBytes(ExtraShotsFormat::Csv),
+              f.p().files().extraShotsBytes(counted.fill, ExtraShotsFormat::Csv));
+    EXPECT_TRUE(f.p().files().shownExtraShotsBytes(ExtraShotsFormat::Xml).contains("<pict "));
 
     // More rows close what lies between them: the coverage shown follows the new plan.
     f.p().setValue(Control::Rows, 8);
     f.p().createXml();
-    ASSERT_NE(f.p().shownCoverage(), nullptr);
-    EXPECT_LT(f.p().shownCoverage()->coverage.holes.size(), counted.coverage.holes.size());
+    ASSERT_NE(f.p().coverageCheck().shown(), nullptr);
+    EXPECT_LT(f.p().coverageCheck().shown()->coverage.holes.size(), counted.coverage.holes.size());
 
-    f.p().showCoverage(false);
-    EXPECT_EQ(f.p().shownCoverage(), nullptr);
+    f.p().coverageCheck().show(false);
+    EXPECT_EQ(f.p().coverageCheck().shown(), nullptr);
     EXPECT_FALSE(f.p().isEnabled(Control::SaveExtraShots));
-    EXPECT_TRUE(f.p().shownExtraShotsBytes(Planner::ExtraShotsFormat::Csv).isEmpty());
+    EXPECT_TRUE(f.p().files().shownExtraShotsBytes(ExtraShotsFormat::Csv).isEmpty());
 }
 
 TEST(PlannerComparison, TheBoxListsTenMissingShotsKeepsThemAllAndANewPlanDropsThem)
@@ -101,7 +102,7 @@ TEST(PlannerComparison, TheBoxListsTenMissingShotsKeepsThemAllAndANewPlanDropsTh
     PlannerFixture f;
     f.started();
     f.s().plan = importedRow();
-    EXPECT_TRUE(f.p().offersComparison());
+    EXPECT_TRUE(f.p().coverageCheck().offersComparison());
     // The row the images took, and twelve shots above it that no image took.
     QVector<PlannedShot> planned;
     for (int i = 0; i < 3; ++i)
@@ -127,16 +128,16 @@ TEST(PlannerComparison, TheBoxListsTenMissingShotsKeepsThemAllAndANewPlanDropsTh
               "missing planned shot 12: yaw 60 pitch 60\n"
               "missing planned shot 13: yaw 90 pitch 60\n"
               "and 2 more");
-    ASSERT_EQ(f.p().missingShots().size(), 12);
-    EXPECT_EQ(f.p().missingShots().front().id, 4);
-    EXPECT_EQ(f.p().missingShots().back().id, 15);
+    ASSERT_EQ(f.p().coverageCheck().missingShots().size(), 12);
+    EXPECT_EQ(f.p().coverageCheck().missingShots().front().id, 4);
+    EXPECT_EQ(f.p().coverageCheck().missingShots().back().id, 15);
     // The coverage view asks for them while they last.
-    f.p().showCoverage(true);
-    EXPECT_EQ(f.p().missingShots().size(), 12);
+    f.p().coverageCheck().show(true);
+    EXPECT_EQ(f.p().coverageCheck().missingShots().size(), 12);
 
     f.p().createXml();
-    EXPECT_TRUE(f.p().missingShots().isEmpty());
-    EXPECT_FALSE(f.p().offersComparison()) << "a plan's shots are no images to compare";
+    EXPECT_TRUE(f.p().coverageCheck().missingShots().isEmpty());
+    EXPECT_FALSE(f.p().coverageCheck().offersComparison()) << "a plan's shots are no images to compare";
 }
 
 TEST(PlannerComparison, APlanThatCameInWhileTheComparisonRanTakesNoMarks)
@@ -147,13 +148,13 @@ TEST(PlannerComparison, APlanThatCameInWhileTheComparisonRanTakesNoMarks)
     f.s().plan = importedRow();
     const QString path = home.filePath(QStringLiteral("plan.xml"));
     ASSERT_TRUE(writeText(path, papywizard({{1, 0, -10}, {2, 180, -10}})));
-    const unsigned before = f.p().planNumber();
-    const PlanCompared compared = Planner::comparedWith(path, f.p().comparedImages());
+    const unsigned before = f.p().coverageCheck().planNumber();
+    const PlanCompared compared = CoverageCheck::comparedWith(path, f.p().coverageCheck().comparedImages());
     ASSERT_EQ(compared.comparison.missing.size(), 1);
     f.p().loadGo4(Go4Entry::MavicPro);
     f.events.clear();
-    EXPECT_FALSE(f.p().comparisonMade(before, compared).has_value());
-    EXPECT_TRUE(f.p().missingShots().isEmpty());
+    EXPECT_FALSE(f.p().coverageCheck().comparisonMade(before, compared).has_value());
+    EXPECT_TRUE(f.p().coverageCheck().missingShots().isEmpty());
     EXPECT_TRUE(f.events.empty());
 }
 
@@ -166,7 +167,7 @@ TEST(PlannerComparison, APlanThatCannotBeReadIsAWarningAndKeepsTheEarlierMarks)
     const QString good = home.filePath(QStringLiteral("good.xml"));
     ASSERT_TRUE(writeText(good, papywizard({{1, 0, -10}, {2, 180, -10}})));
     ASSERT_TRUE(compare(f.p(), good).made);
-    ASSERT_EQ(f.p().missingShots().size(), 1);
+    ASSERT_EQ(f.p().coverageCheck().missingShots().size(), 1);
 
     const QString bad = home.filePath(QStringLiteral("bad.xml"));
     ASSERT_TRUE(writeText(bad, "<papywizard>\n<shoot>\n  <pict id=\"1\"><position yaw=\"east\" pitch=\"0\"/></pict>\n"));
@@ -187,7 +188,7 @@ TEST(PlannerComparison, APlanThatCannotBeReadIsAWarningAndKeepsTheEarlierMarks)
         EXPECT_TRUE(report.box.text.startsWith(c.starts)) << report.box.text.toStdString();
         EXPECT_GT(report.box.text.size(), c.starts.size()) << "the reason follows";
         EXPECT_TRUE(report.box.text.contains(c.holds)) << report.box.text.toStdString();
-        EXPECT_EQ(f.p().missingShots().size(), 1);
+        EXPECT_EQ(f.p().coverageCheck().missingShots().size(), 1);
     }
 }
 
@@ -219,7 +220,7 @@ TEST(PlannerComparison, AMatchAcrossARowOfTheSearchGridIsFound)
         SCOPED_TRACE(c.what);
         plan.shots = {shotAt(c.imageYaw, c.imagePitch)};
         f.s().plan = plan;
-        const PlanComparison comparison = f.p().comparisonWith({{7, c.plannedYaw, c.plannedPitch}});
+        const PlanComparison comparison = f.p().coverageCheck().comparisonWith({{7, c.plannedYaw, c.plannedPitch}});
         ASSERT_EQ(comparison.radius, 10);
         EXPECT_EQ(comparison.takenBy.value(0), c.paired ? 0 : -1);
         EXPECT_EQ(comparison.missing.size(), c.paired ? 0 : 1);
@@ -236,13 +237,13 @@ TEST(PlannerRules, ABackgroundIsTwiceAsWideAsHigh)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size.width());
-        const std::optional<MessageText> refusal = Planner::backgroundRefusal(c.size);
+        const std::optional<MessageText> refusal = PlanFiles::backgroundRefusal(c.size);
         ASSERT_EQ(refusal.has_value(), c.refused);
         if (refusal) {
             EXPECT_EQ(refusal->text, QStringLiteral("Picture ratio is not 2:1 <p> this is not a panorama </p>"));
         }
     }
-    EXPECT_EQ(Planner::unreadableBackground(QStringLiteral("/a/<b>.jpg")).text,
+    EXPECT_EQ(PlanFiles::unreadableBackground(QStringLiteral("/a/<b>.jpg")).text,
               QStringLiteral("Picture could not be read! <p> /a/&lt;b&gt;.jpg is not an image this program can decode </p>"));
 }
 
@@ -250,7 +251,7 @@ TEST(PlannerRules, ASaveThatFailedIsReportedAsAWarning)
 {
     PlannerFixture f;
     f.started();
-    f.p().saveFailed(QStringLiteral("/ro/plan.xml"), QStringLiteral("Permission denied"));
+    f.p().files().saveFailed(QStringLiteral("/ro/plan.xml"), QStringLiteral("Permission denied"));
     ASSERT_EQ(f.boxes().size(), 1u);
     EXPECT_EQ(f.boxes()[0].kind, PlannerEvent::Kind::Warning);
     EXPECT_EQ(f.boxes()[0].title, QStringLiteral("Warning"));
@@ -273,3 +274,19 @@ TEST(PlannerRules, TheOverlapAndTheTiltMarkThePreviewWithoutReplanning)
 }
 
 }  // namespace
+
+TEST(PlannerCoverage, ShownBeforeAnyPlanTheStatusAsksForOne)
+{
+    PlannerFixture f;
+    f.started();
+    ASSERT_TRUE(f.s().plan.shots.isEmpty());
+    f.p().coverageCheck().show(true);
+    EXPECT_EQ(f.take(), "status Create a plan or import a folder first");
+    f.p().coverageCheck().show(false);
+    EXPECT_EQ(f.take(), "");
+
+    f.p().createXml();
+    f.events.clear();
+    f.p().coverageCheck().show(true);
+    EXPECT_TRUE(f.statuses().isEmpty()) << f.take();
+}
