@@ -226,13 +226,13 @@ void MainWindow::showPlanChanged()
 
 void MainWindow::showAbout()
 {
-    const BoxText box = aboutBox(planner_.state().VERSION, services_.facts);
+    const MessageText box = aboutBox(planner_.state().VERSION, services_.facts);
     services_.dialogs->about(this, box.title, box.text);
 }
 
 void MainWindow::showComingSoon(ComingSoonTool tool)
 {
-    const BoxText box = comingSoonBox(tool);
+    const MessageText box = comingSoonBox(tool);
     services_.dialogs->about(this, box.title, box.text);
 }
 

@@ -15,12 +15,12 @@ QString startupStatusText(const PlatformFacts& facts)
         + runtimeVersionText(facts) + QStringLiteral(" QT ") + QStringLiteral(QT_VERSION_STR);
 }
 
-BoxText aboutBox(const QString& version, const PlatformFacts& facts)
+MessageText aboutBox(const QString& version, const PlatformFacts& facts)
 {
     return {QStringLiteral("Zorvane Pro Version, dark theme ") + version, aboutText(runtimeVersionText(facts))};
 }
 
-BoxText comingSoonBox(ComingSoonTool tool)
+MessageText comingSoonBox(ComingSoonTool tool)
 {
     const QString title = QStringLiteral("Coming soon ");
     switch (tool) {

@@ -2,14 +2,10 @@
 // The texts the window shows of itself: its title, the status line it starts with, the
 // About and "coming soon" boxes, and the mission dialog's heading and code. They hang
 // on the version and the running system only, so they are built here, without widgets.
+#include "messages.h"
 #include "platform_facts.h"
 
 #include <QString>
-
-struct BoxText {
-    QString title;
-    QString text;
-};
 
 // "zorvane 2.6.0 Linux studio 64bit".
 QString windowTitleText(const QString& version, const PlatformFacts& facts);
@@ -19,13 +15,13 @@ QString startupStatusText(const PlatformFacts& facts);
 
 // The About box: "Zorvane Pro Version, dark theme 2.6.0" over the program's description
 // and the runtime it was built with.
-BoxText aboutBox(const QString& version, const PlatformFacts& facts);
+MessageText aboutBox(const QString& version, const PlatformFacts& facts);
 
 // The panorama tools the menu announces and does not have yet.
 enum class ComingSoonTool { EquirectangularToCube, CubeToEquirectangular };
 
 // "Coming soon " over the tool's announcement.
-BoxText comingSoonBox(ComingSoonTool tool);
+MessageText comingSoonBox(ComingSoonTool tool);
 
 // The mission dialog's rich-text heading and the code of the shared DroneBlocks mission.
 QString missionHeadingHtml();

@@ -28,7 +28,7 @@ TEST(WindowTexts, AboutAndComingSoonBoxes)
 {
     PlatformFacts facts;
     facts.platformName = QStringLiteral("Linux");
-    const BoxText about = aboutBox(QStringLiteral("2.6.0"), facts);
+    const MessageText about = aboutBox(QStringLiteral("2.6.0"), facts);
     EXPECT_EQ(about.title, QStringLiteral("Zorvane Pro Version, dark theme 2.6.0"));
     EXPECT_EQ(about.text,
               QStringLiteral("<b></b><p>A program for optimized stitching, lens calculation for individual overlaping "
@@ -37,8 +37,8 @@ TEST(WindowTexts, AboutAndComingSoonBoxes)
                   + runtimeVersionText(facts) + QStringLiteral(" QT ") + QStringLiteral(QT_VERSION_STR)
                   + QStringLiteral("</p>"));
 
-    const BoxText toCube = comingSoonBox(ComingSoonTool::EquirectangularToCube);
-    const BoxText toEqui = comingSoonBox(ComingSoonTool::CubeToEquirectangular);
+    const MessageText toCube = comingSoonBox(ComingSoonTool::EquirectangularToCube);
+    const MessageText toEqui = comingSoonBox(ComingSoonTool::CubeToEquirectangular);
     EXPECT_EQ(toCube.title, QStringLiteral("Coming soon "));
     EXPECT_EQ(toCube.text, QStringLiteral("Equirectangular to Cube panorama tool, coming soon..."));
     EXPECT_EQ(toEqui.title, QStringLiteral("Coming soon "));
