@@ -3,7 +3,7 @@
 #include "dialogs.h"
 #include "mainwindow.h"
 #include "save_file.h"
-#include "ui_uixml.h"
+#include "ui_mainwindow.h"
 
 #include <QImageReader>
 

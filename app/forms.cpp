@@ -1,3 +1,3 @@
 // Makes uic generate both window forms for the library that carries them.
-#include "ui_uidb.h"
-#include "ui_uixml.h"
+#include "ui_mission.h"
+#include "ui_mainwindow.h"

@@ -4,11 +4,10 @@
 #include "coverage_overlay.h"
 #include "app_theme.h"
 #include "dialogs.h"
-#include "help.h"
 #include "mission.h"
 #include "shortcuts.h"
 #include "stitch_job.h"
-#include "ui_uixml.h"
+#include "ui_mainwindow.h"
 #include "zorvane_config.h"
 
 #include <QApplication>
@@ -40,16 +39,12 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
         ui_->textEdit->resize(ui_->textEdit->width(), ui_->textEdit->height() + ui_->menubar->height());
     }
 
-    ui_->statusbar->showMessage(QStringLiteral("Running zorvane on platform ") + services_.facts.platformName
-                                + QStringLiteral(", ") + runtimeVersionText(services_.facts) + QStringLiteral(" QT ")
-                                + QStringLiteral(QT_VERSION_STR));
+    ui_->statusbar->showMessage(startupStatusText(services_.facts));
 
     xoffset_ = ui_->widget->x();
     yoffset_ = previewYOffset();
 
-    setWindowTitle(QStringLiteral("zorvane ") + planner_.state().VERSION + QStringLiteral(" ")
-                   + services_.facts.platformName + QStringLiteral(" ") + services_.facts.hostName
-                   + QStringLiteral(" ") + services_.facts.pointerWidthText());
+    setWindowTitle(windowTitleText(planner_.state().VERSION, services_.facts));
 
     pen_ = QPen(QColor(0, 0, 0), 1);
     brush_ = QBrush(preview::kBlueFill);
@@ -123,10 +118,8 @@ void MainWindow::connectCommands()
     on(ui.actiontarvio, [this] { openUrl(ZORVANE_URL_TARVIO_APP); });
     on(ui.actionLitchi, [this] { openUrl(ZORVANE_URL_LITCHI_APP); });
     on(ui.actionDroneBlocks, [this] { openUrl(ZORVANE_URL_DRONEBLOCKS_APP); });
-    on(ui.actionEqui_2_Cube,
-       [this] { showComingSoon(QStringLiteral("Equirectangular to Cube panorama tool, coming soon...")); });
-    on(ui.actionCube_2_Equi,
-       [this] { showComingSoon(QStringLiteral("Cube to Equirectangular panorama tool, coming soon...")); });
+    on(ui.actionEqui_2_Cube, [this] { showComingSoon(ComingSoonTool::EquirectangularToCube); });
+    on(ui.actionCube_2_Equi, [this] { showComingSoon(ComingSoonTool::CubeToEquirectangular); });
     // Every window, the mission dialog too: closing only this one would leave it running.
     connect(ui.actionQuit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
     connect(ui.pushButtonOpt, &QPushButton::clicked, this, [this] { planner_.optimize(); });
@@ -233,13 +226,14 @@ void MainWindow::showPlanChanged()
 
 void MainWindow::showAbout()
 {
-    services_.dialogs->about(this, QStringLiteral("Zorvane Pro Version, dark theme ") + planner_.state().VERSION,
-                             aboutText(runtimeVersionText(services_.facts)));
+    const MessageText box = aboutBox(planner_.state().VERSION, services_.facts);
+    services_.dialogs->about(this, box.title, box.text);
 }
 
-void MainWindow::showComingSoon(const QString& text)
+void MainWindow::showComingSoon(ComingSoonTool tool)
 {
-    services_.dialogs->about(this, QStringLiteral("Coming soon "), text);
+    const MessageText box = comingSoonBox(tool);
+    services_.dialogs->about(this, box.title, box.text);
 }
 
 void MainWindow::openMission()

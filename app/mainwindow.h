@@ -9,6 +9,7 @@
 #include "planner.h"
 #include "preview.h"
 #include "window_services.h"
+#include "window_texts.h"
 
 #include <QBrush>
 #include <QImage>
@@ -94,7 +95,7 @@ private:
 
     // Help, About, the mission dialog and the links.
     void showAbout();
-    void showComingSoon(const QString& text);
+    void showComingSoon(ComingSoonTool tool);
     void openMission();
     void openUrl(const char* url);
 

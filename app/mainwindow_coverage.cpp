@@ -3,7 +3,7 @@
 #include "coverage_overlay.h"
 #include "dialogs.h"
 #include "mainwindow.h"
-#include "ui_uixml.h"
+#include "ui_mainwindow.h"
 
 #include <QThread>
 

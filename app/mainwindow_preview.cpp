@@ -3,7 +3,7 @@
 #include "mainwindow.h"
 #include "preview.h"
 #include "save_file.h"
-#include "ui_uixml.h"
+#include "ui_mainwindow.h"
 
 int MainWindow::previewYOffset() const { return ui_->widget->y() + menuHeight_ + ui_->toolBar->height(); }
 

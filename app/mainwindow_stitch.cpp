@@ -5,42 +5,13 @@
 #include "mainwindow.h"
 #include "stitch_card.h"
 #include "stitch_job.h"
+#include "stitch_messages.h"
 #include "stitched_background.h"
-#include "ui_uixml.h"
+#include "ui_mainwindow.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QUrl>
-
-namespace {
-
-const QString kTitle = QStringLiteral("Stitch with Hugin");
-
-QString stageText(const QString& name, StitchStage stage)
-{
-    return QStringLiteral("Stitching %1: %2 ...").arg(name, QLatin1String(stageName(stage)));
-}
-
-QString warningsText(const FolderReport& report)
-{
-    return report.warnings.isEmpty() ? QString() : QStringLiteral("\n\n") + report.warnings.join(QLatin1Char('\n'));
-}
-
-// What the stitch measured, and where its report lies.
-QString figuresText(const FolderReport& report)
-{
-    QStringList lines;
-    if (report.outcome == FolderOutcome::Stitched)
-        lines << stitchFiguresText(report);
-    if (!report.kept.isEmpty())
-        lines << QStringLiteral("Its project and the tools' log: ") + QDir::toNativeSeparators(report.kept);
-    if (!report.reportFile.isEmpty())
-        lines << QStringLiteral("Report: ") + QDir::toNativeSeparators(report.reportFile);
-    return lines.isEmpty() ? QString() : QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
-}
-
-}  // namespace
 
 void MainWindow::stitchImport()
 {
@@ -55,7 +26,7 @@ void MainWindow::stitchImport()
     const bool aeb = planner_.files().stitchesBrackets();
     const QString missing = services_.stitcher->missingTools(aeb);
     if (!missing.isEmpty()) {
-        services_.dialogs->warning(this, kTitle, QStringLiteral("The stitch needs tools that are not installed:\n") + missing);
+        services_.dialogs->warning(this, stitchTitle(), stitchMissingToolsText(missing));
         return;
     }
     const QString outputDir =
@@ -67,9 +38,9 @@ void MainWindow::stitchImport()
     stitch_ = std::make_unique<StitchJob>();
     StitchJob* job = stitch_.get();
     job->name = panoFolderName(folder);
-    job->progress = new QProgressDialog(stageText(job->name, StitchStage::Reading), QStringLiteral("Cancel"), 0,
+    job->progress = new QProgressDialog(stitchStageText(job->name, StitchStage::Reading), QStringLiteral("Cancel"), 0,
                                         kStitchStages, this);
-    job->progress->setWindowTitle(kTitle);
+    job->progress->setWindowTitle(stitchTitle());
     // The window stays usable while Hugin's tools take their minutes.
     job->progress->setWindowModality(Qt::NonModal);
     job->progress->setAutoClose(false);
@@ -95,7 +66,7 @@ void MainWindow::showStitchStage(int stage)
 {
     if (!stitch_ || stitch_->cancel)
         return;
-    stitch_->progress->setLabelText(stageText(stitch_->name, static_cast<StitchStage>(stage)));
+    stitch_->progress->setLabelText(stitchStageText(stitch_->name, static_cast<StitchStage>(stage)));
     stitch_->progress->setValue(stage);
 }
 
@@ -109,27 +80,20 @@ void MainWindow::finishStitch(const FolderReport& report)
     const QString name = stitch_->name;
     stitch_.reset();
 
-    switch (report.outcome) {
-    case FolderOutcome::Stitched:
-    case FolderOutcome::Skipped: {
+    const StitchEnd end = stitchEnd(name, report);
+    if (end.showsPanorama)
         showStitchedPanorama(report);
-        const QString output = QDir::toNativeSeparators(report.output);
-        ui_->statusbar->showMessage(QStringLiteral("Panorama ") + output);
-        const QString text = report.outcome == FolderOutcome::Stitched
-            ? QStringLiteral("The panorama of %1 is %2").arg(name, output)
-            : QStringLiteral("The panorama of %1 is newer than its images and was kept: %2").arg(name, output);
-        if (services_.dialogs->offer(this, kTitle, text + figuresText(report) + warningsText(report),
-                                     QStringLiteral("Open panorama")))
-            services_.dialogs->openUrl(QUrl::fromLocalFile(report.output));
+    if (!end.status.isEmpty())
+        ui_->statusbar->showMessage(end.status);
+    switch (end.box) {
+    case StitchEndBox::Offer:
+        if (services_.dialogs->offer(this, end.title, end.text, end.acceptText))
+            services_.dialogs->openUrl(end.accepted);
         break;
-    }
-    case FolderOutcome::Failed:
-        services_.dialogs->warning(this, kTitle,
-                                   QStringLiteral("The stitch of %1 failed: %2").arg(name, report.error)
-                                       + figuresText(report) + warningsText(report));
+    case StitchEndBox::Warning:
+        services_.dialogs->warning(this, end.title, end.text);
         break;
-    case FolderOutcome::Cancelled:
-        ui_->statusbar->showMessage(QStringLiteral("Stitch of ") + name + QStringLiteral(" cancelled"));
+    case StitchEndBox::None:
         break;
     }
 }

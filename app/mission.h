@@ -1,6 +1,6 @@
 #pragma once
 // The modeless DroneBlocks mission window: the shared mission's code and two links.
-#include "ui_uidb.h"
+#include "ui_mission.h"
 
 #include <QDialog>
 
@@ -10,8 +10,6 @@ class Mission : public QDialog, public Ui_DialogDroneBlocks {
     Q_OBJECT
 public:
     explicit Mission(Dialogs& dialogs, QWidget* parent = nullptr);
-
-    static QString missionText();
 
 public slots:
     void onMission();

@@ -1,6 +1,6 @@
 #include "shortcuts.h"
 
-#include "ui_uixml.h"
+#include "ui_mainwindow.h"
 
 #include <QAction>
 #include <QKeySequence>

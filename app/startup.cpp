@@ -9,7 +9,7 @@
 #include "metadata.h"
 #include "metadata_process.h"
 #include "platform_facts.h"
-#include "stitcher.h"
+#include "folder_stitcher.h"
 #include "theme_platform.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // A stitch under way in the window: its thread, its progress dialog, and the flag
 // that stops it.
-#include "stitcher.h"
+#include "folder_stitcher.h"
 
 #include <QString>
 #include <QThread>

@@ -83,14 +83,6 @@ std::vector<FolderJob> folderJobs(const QStringList& arguments, HeldFolders& hel
     return jobs;
 }
 
-QStringList imagePaths(const QString& folder, const FileFacts& facts)
-{
-    QStringList paths;
-    for (const QString& name : sortFiles(folder, facts))
-        paths << joinPath(folder, name, facts.platformName());
-    return paths;
-}
-
 QString imagesText(int n) { return n == 1 ? QStringLiteral("1 image") : QStringLiteral("%1 images").arg(n); }
 
 class ImportRun {
@@ -117,7 +109,7 @@ public:
         QStringList images;
         for (const FolderJob& job : jobs)
             if (job.problem.isEmpty())
-                images += imagePaths(job.folder, *sv_.program.fileFacts);
+                images += sortedImagePaths(job.folder, *sv_.program.fileFacts);
         refusal = outputOverAnInput(jobs, images);
         if (!refusal.isEmpty())
             return usageError(sv_, kImportCommand, refusal);
@@ -291,7 +283,7 @@ private:
         planner.start();
         applySettings(planner, line_);
         const ImportReport report = planner.importFolder(job.folder, *reader_);
-        reader_->drop(imagePaths(job.folder, *sv_.program.fileFacts));
+        reader_->drop(sortedImagePaths(job.folder, *sv_.program.fileFacts));
         const PrefetchingMetadataReader::Tally tally = reader_->takeTally();
 
         for (const importtext::UnreadImage& image : report.unread)

@@ -150,6 +150,14 @@ QStringList sortFiles(const QString& folder, const FileFacts& facts, bool* liste
     return images;
 }
 
+QStringList sortedImagePaths(const QString& folder, const FileFacts& facts)
+{
+    QStringList paths;
+    for (const QString& name : sortFiles(folder, facts))
+        paths << joinPath(folder, name, facts.platformName());
+    return paths;
+}
+
 quint32 get_file_attributes(const QString& path, const FileFacts& facts) { return facts.attributeWord(path); }
 
 bool isFileLocal(const QString& path, const FileFacts& facts)

@@ -61,6 +61,8 @@ QString joinPath(const QString& folder, const QString& name, const QString& plat
 // The image names of the folder in ascending code-point order. When `listed` is given
 // it tells whether the folder could be listed (an unlistable folder has no images).
 QStringList sortFiles(const QString& folder, const FileFacts& facts, bool* listed = nullptr);
+// The same as full paths, in the order an import reads them.
+QStringList sortedImagePaths(const QString& folder, const FileFacts& facts);
 
 // The path's attribute word as GetFileAttributesW gives it (Windows only).
 quint32 get_file_attributes(const QString& path, const FileFacts& facts);

@@ -9,6 +9,15 @@ constexpr int kMostPerBatch = 16;
 
 }  // namespace
 
+int readAheadThreads(int images, int cores)
+{
+    // 1,000 images on a busy machine: 3 threads 0.09 to 0.11 s, 1 thread 0.17 s, 6
+    // threads 0.19 to 0.22 s.
+    constexpr int kImagesPerThread = 384;
+    constexpr int kMostThreads = 4;
+    return std::min({std::max(1, cores), kMostThreads, 1 + images / kImagesPerThread});
+}
+
 PrefetchingMetadataReader::PrefetchingMetadataReader(const MetadataReader& reader, int jobs, int lookAhead,
     ThreadReaderFactory threadReader, const FileFacts* facts)
     : reader_(reader)

@@ -19,6 +19,12 @@
 #include <utility>
 #include <vector>
 
+// How many threads read `images` images ahead of one import, on a machine of `cores`:
+// a reading thread, with the start of its helper process, costs about as much as the
+// import's own work on some hundreds of images, so fewer images are read by fewer
+// threads, and more threads than a few only compete for the cores.
+int readAheadThreads(int images, int cores);
+
 class PrefetchingMetadataReader : public MetadataReader {
 public:
     // A reader of a thread's own, made and ended in that thread.

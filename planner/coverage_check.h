@@ -3,6 +3,7 @@
 // for: its coverage with the extra shots that close the holes, and "Compare with plan".
 // A part of the planner (Planner::coverageCheck()): a new plan drops what it showed.
 #include "coverage_compare.h"
+#include "messages.h"
 #include "plan_coverage.h"
 #include "plan.h"
 
@@ -12,12 +13,6 @@
 #include <optional>
 
 class Planner;
-
-// A message box's title and text.
-struct MessageText {
-    QString title;
-    QString text;
-};
 
 // A plan read and paired with the images, or the warning that says why not.
 struct PlanCompared {

@@ -5,6 +5,7 @@
 // A part of the planner (Planner::files()); it reports through the planner's signals.
 #include "coverage_check.h"
 #include "hugin.h"
+#include "messages.h"
 #include "missions.h"
 
 #include <QByteArray>
@@ -15,13 +16,6 @@
 
 class Planner;
 struct FillShots;
-
-// A question the caller puts to the user; true answers accept.
-struct Question {
-    QString title;
-    QString text;
-    QString acceptText;
-};
 
 // The texts the save commands write.
 enum class SavedText { Xml, Csv, JavaScript };

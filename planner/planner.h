@@ -188,9 +188,8 @@ public:
     // 0 on Windows, 4 elsewhere: the text area's and the preview's fonts are larger.
     int fontIncrement() const { return fontIncrement_; }
 
-    // The settings the controls show now, and whether the plan shown was made for
-    // others (a GO4 pattern or an import is not made from the settings).
-    PlanSettings currentSettings() const;
+    // Whether the plan shown was made for other settings than the controls show now
+    // (a GO4 pattern or an import is not made from the settings).
     bool planOutdated() const { return !outdatedPlanQuestionText().isEmpty(); }
     // The folder of the imported images shown; empty while a plan is shown.
     QString importedFolder() const;
@@ -243,6 +242,8 @@ private:
     void planReplaced();
     void showDocument(const QString& family, int points);
     double lensFocal() const;
+    // The settings the controls show now.
+    PlanSettings currentSettings() const;
     QString outdatedPlanQuestionText() const;
 
     Services services_;

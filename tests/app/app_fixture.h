@@ -8,7 +8,7 @@
 #include "folderscan.h"
 #include "metadata.h"
 #include "mainwindow.h"
-#include "stitcher.h"
+#include "folder_stitcher.h"
 #include "window_form.h"
 
 #include <QEvent>

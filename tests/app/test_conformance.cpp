@@ -1,12 +1,11 @@
-// The main window read as its users see it: which handlers a control change runs and
-// in which order (told by the status messages each run leaves), the enabled states
-// that follow from camera, app mode, GO4 entries and imports, and the file commands'
-// proposals and start folders.
+// The main window read as its users see it: its start-up, the two ways to optimise,
+// the placeholder without a plan, the file commands' proposals and start folders as
+// its dialogs get them, and the help text in its font. The rules behind them are the
+// planner's and are tested there.
 #include "app_fixture.h"
 #include "camera.h"
 #include "help.h"
 #include "numbers.h"
-#include "import/dji_fixture.h"
 #include "zorvane_config.h"
 
 #include <QApplication>
@@ -16,7 +15,6 @@
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
-#include <map>
 
 #include <functional>
 
@@ -24,8 +22,6 @@ namespace {
 
 const QString kCamX3 = QStringLiteral("CAM X3 APP tarvioSpherical GIMBAL drone ZENITH 0");
 const QString kOptX3 = QStringLiteral("Optimize camera X3, estimated size 17148x8042, FOH 83.97° FOV 67.14°");
-const QString kCreate = QStringLiteral("Create file...");
-const QString kCreated = QStringLiteral("XML file created in your home folder");
 
 // Every status message a handler sets, repeats included: the bar is cleared after
 // each one, so a second identical message is seen as a message of its own.
@@ -75,23 +71,6 @@ public:
 private:
     StatusLog& log_;
 };
-
-// Two tagged images of the given camera model in a new folder.
-QString twoImageFolder(const QTemporaryDir& home, const QString& name, const QString& model)
-{
-    const QString folder = makeFolder(home, name);
-    const bool a = fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_0001.JPG"),
-                                         fixture::djiShot(model, QStringLiteral("2026:05:01 10:00:00"),
-                                                          QStringLiteral("+45.00"), QStringLiteral("-30.00"),
-                                                          QStringLiteral("+10.00"), QStringLiteral("+0.00"),
-                                                          QStringLiteral("+50.20")));
-    const bool b = fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_0002.JPG"),
-                                         fixture::djiShot(model, QStringLiteral("2026:05:01 10:00:07"),
-                                                          QStringLiteral("-90.00"), QStringLiteral("+0.00"),
-                                                          QStringLiteral("+12.00"), QStringLiteral("+0.00"),
-                                                          QStringLiteral("+50.40")));
-    return a && b ? folder : QString();
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -181,128 +160,6 @@ TEST(ConformanceOptimize, TheButtonAndTheMenuCommandBothRunTheEstimateWithoutThe
 }
 
 // ---- what an import leaves ------------------------------------------------------
-
-TEST(ConformanceEnabled, AnImportSelectsTheCameraWithoutAReadOut)
-{
-    AppFixture f;
-    MainWindow& w = f.w();
-    form(w).actionCreate_XML->trigger();
-    ASSERT_TRUE(form(w).actionSave_JavaScript->isEnabled());
-    const QString folder = twoImageFolder(f.home, QStringLiteral("zoom"), QStringLiteral("FC2204"));
-    ASSERT_FALSE(folder.isEmpty());
-    f.dialogs.fileAnswers.push_back(folder);
-    form(w).actionCreate_XML_from_Exif->trigger();
-
-    EXPECT_EQ(form(w).comboBox_D->currentIndex(), 8);
-    EXPECT_EQ(f.s().CAMERA, QStringLiteral("ZOO"));
-    EXPECT_FALSE(form(w).verticalSlider_ZO->isEnabled());  // no get ran for the new camera
-    EXPECT_FALSE(form(w).label_ZO->isEnabled());
-    EXPECT_TRUE(form(w).actionSave_JavaScript->isEnabled());
-    EXPECT_EQ(form(w).verticalSlider_MG->value(), 25);
-    EXPECT_EQ(f.s().TILT_OVERRIDE, 25);  // the tilt slider's handler ran
-    EXPECT_EQ(form(w).label_MG->text(), QStringLiteral("25°"));
-    EXPECT_EQ(f.s().plan.shots.size(), 2);
-
-    form(w).horizontalSlider_H->setValue(7);
-    EXPECT_TRUE(form(w).verticalSlider_ZO->isEnabled());
-    EXPECT_EQ(gridDirectionWord(f.s().GRID_DIRECTION), QStringLiteral("tarvioSpherical"));
-}
-
-// ---- Create XML in every mode word ---------------------------------------------
-
-TEST(ConformanceCreate, AfterAnImportTheEmptyModeWordShowsTheImportAgain)
-{
-    AppFixture f;
-    MainWindow& w = f.w();
-    form(w).actionCreate_XML->trigger();
-    const QString folder = twoImageFolder(f.home, QStringLiteral("has"), QStringLiteral("L1D-20c"));
-    ASSERT_FALSE(folder.isEmpty());
-    f.dialogs.fileAnswers.push_back(folder);
-    form(w).actionCreate_XML_from_Exif->trigger();
-    ASSERT_EQ(f.s().GRID_DIRECTION, GridDirection::None);
-    const QString doc = f.s().XMLTEXT;
-    const auto pts = shown(w);
-    const QString xmlFile = f.s().XMLFILE;
-    form(w).textEdit->setPlainText(QStringLiteral("edited"));
-
-    StatusLog log(form(w).statusbar);
-    form(w).actionCreate_XML->trigger();
-    EXPECT_EQ(log.messages, (QStringList{kCreate, kCreated, QStringLiteral("Simulate camera HAS  No AEB")}));
-    EXPECT_EQ(f.s().XMLTEXT, doc);
-    EXPECT_EQ(form(w).textEdit->toPlainText(), doc);
-    EXPECT_EQ(shown(w), pts);
-    EXPECT_EQ(f.s().XMLFILE, xmlFile);
-    EXPECT_FALSE(form(w).actionSave_JavaScript->isEnabled());
-    EXPECT_EQ(form(w).textEdit->font().family(), QStringLiteral("Courier New"));
-}
-
-TEST(ConformanceCreate, AnImportedCameraWithoutACatalogueRowLeavesCreateSilent)
-{
-    AppFixture f;
-    MainWindow& w = f.w();
-    const QString folder = twoImageFolder(f.home, QStringLiteral("p4p"), QStringLiteral("FC6310"));
-    ASSERT_FALSE(folder.isEmpty());
-    f.dialogs.fileAnswers.push_back(folder);
-    form(w).actionCreate_XML_from_Exif->trigger();
-    EXPECT_EQ(f.s().CAMERA, QStringLiteral("P4P"));
-    EXPECT_EQ(form(w).comboBox_D->currentIndex(), 0);
-    EXPECT_EQ(f.s().MAX_TILT, 30);
-    EXPECT_EQ(f.s().XMLFILE, f.s().documentsFolder + QStringLiteral("/P4P-GENERIC-2026-03-01_14h05m09s.xml"));
-    // Aircraft yaw for a camera that is no gimbal camera.
-    EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("yaw=\"10\"")));
-    const QString doc = f.s().XMLTEXT;
-
-    StatusLog log(form(w).statusbar);
-    form(w).actionCreate_XML->trigger();
-    EXPECT_TRUE(log.messages.isEmpty());
-    EXPECT_EQ(f.s().XMLTEXT, doc);
-
-    // The estimate still runs, with the lens values held before the import.
-    form(w).actionOptimize->trigger();
-    EXPECT_EQ(log.last(), QStringLiteral("Optimize camera P4P, estimated size 17148x8042, FOH 83.97° FOV 67.14°"));
-}
-
-TEST(ConformanceCreate, AnUnreadableFirstImageLeavesTheCameraToTheFirstImageRead)
-{
-    AppFixture f;
-    MainWindow& w = f.w();
-    const QString folder = makeFolder(f.home, QStringLiteral("first-broken"));
-    const QString broken = folder + QStringLiteral("/DJI_0001.JPG");
-    {
-        QFile file(broken);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("this is no image");
-    }
-    for (int i : {2, 3})
-        ASSERT_TRUE(fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_000%1.JPG").arg(i),
-                                          fixture::djiShot(QStringLiteral("L1D-20c"), QStringLiteral("2026:05:01 10:00:0%1").arg(i),
-                                                           QStringLiteral("+45.00"), QStringLiteral("-30.00"),
-                                                           QStringLiteral("+1%1.00").arg(i), QStringLiteral("+0.00"),
-                                                           QStringLiteral("+50.20"))));
-    f.dialogs.fileAnswers.push_back(folder);
-    StatusLog log(form(w).statusbar);
-    form(w).actionCreate_XML_from_Exif->trigger();
-
-    ASSERT_EQ(log.messages.size(), 3) << log.messages.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(log.messages[0].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + broken + QStringLiteral(": ")));
-    EXPECT_TRUE(log.messages[1].startsWith(QStringLiteral("XMP/EXIF Fehler bei ") + broken + QStringLiteral(": ")));
-    EXPECT_EQ(log.messages[2],
-              QStringLiteral("Create generic xml from image folder with xmp-exif data, L1D-20c 24mm, 3 images"));
-    EXPECT_EQ(f.s().CAMERA, QStringLiteral("HAS"));
-    EXPECT_EQ(form(w).comboBox_D->currentIndex(), 7);
-    EXPECT_EQ(f.s().XMLFILE, f.s().documentsFolder + QStringLiteral("/HAS-GENERIC-2026-03-01_14h05m09s.xml"));
-    EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("CAM HAS 2 pictures</title>")));
-    EXPECT_FALSE(f.s().XMLTEXT.contains(QStringLiteral(" id=\"1\">")));
-    EXPECT_TRUE(f.s().XMLTEXT.contains(QStringLiteral("<pict bracket=\"1\" id=\"2\">")));
-    // The gimbal yaw of the recognised gimbal camera.
-    EXPECT_EQ(f.s().XMLTEXT.count(QStringLiteral("yaw=\"45\"")), 2);
-    EXPECT_EQ(f.s().plan.shots.size(), 2);
-    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
-    EXPECT_TRUE(f.dialogs.boxes[0].text.contains(QStringLiteral("\nDJI_0001.JPG: ")));
-
-    form(w).actionOptimize->trigger();
-    EXPECT_TRUE(log.last().startsWith(QStringLiteral("Optimize camera HAS, estimated size ")));
-}
 
 TEST(ConformanceCreate, WithoutAPlanTheWindowShowsThePlaceholder)
 {

@@ -3,7 +3,7 @@
 // planner's documents assume it does.
 #include "app_fixture.h"
 #include "text_file.h"
-#include "ui_uixml.h"
+#include "ui_mainwindow.h"
 
 #include <QAbstractSlider>
 #include <QMainWindow>

@@ -6,7 +6,7 @@
 #include "import/hostile_images.h"
 #include "import/processes.h"
 
-#include "stitcher.h"
+#include "folder_stitcher.h"
 
 #include <QDir>
 #include <QProcess>

@@ -2,8 +2,8 @@
 // handlers and the user rely on; a typo in any of them is otherwise only seen on screen.
 // These tables compare every one of them exactly as the generated form builds it.
 #include "resources/icon_engine_name.h"
-#include "ui_uidb.h"
-#include "ui_uixml.h"
+#include "ui_mission.h"
+#include "ui_mainwindow.h"
 
 #include <QAction>
 #include <QApplication>

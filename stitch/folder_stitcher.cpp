@@ -1,4 +1,4 @@
-#include "stitcher.h"
+#include "folder_stitcher.h"
 
 #include "metadata_process.h"
 #include "stitch_card.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The stitch of an imported folder into one panorama by Hugin's tools, as the window
-// starts it: a seam, so that the window's tests need neither the tools nor minutes.
+// starts it: one folder, its report written beside the command line's. A seam, so
+// that the window's tests need neither the tools nor minutes.
 #include "stitch_folder.h"
 
 #include <QString>
