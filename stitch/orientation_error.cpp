@@ -132,6 +132,8 @@ OrientationError orientationError(const QVector<PtoOrientation>& metadata, const
     // The yaw of the rotation, read as cameraToWorld builds one: the vertical-axis part
     // of the turn that carries the forward axis.
     e.headingDegrees = degrees(std::atan2(overall[0][2] - overall[2][0], overall[0][0] + overall[2][2]));
+    const Vector up{0.0, 1.0, 0.0};
+    e.tiltDegrees = angleBetween(rotated(overall, up), up);
     std::vector<double> angles;
     for (int i = 0; i < n; ++i)
         angles.push_back(angleBetween(rotated(overall, forward(before[i])), forward(after[i])));

@@ -16,6 +16,9 @@ struct OrientationError {
     // (positive to the right). Turning the optimised panorama back by it gives it the
     // heading of the metadata's mean.
     double headingDegrees = 0.0;
+    // How far it tilts the vertical: the levelled panorama's horizon against the
+    // gimbal's, which levels each picture to within a few degrees.
+    double tiltDegrees = 0.0;
 };
 
 // Angles between each image's viewing direction as its metadata gives it and as

@@ -246,6 +246,11 @@ int ptoLines(const QByteArray& text, char kind)
 //   - the largest metadata error left once the overall rotation is out: at most
 //     4.3° on good folders (gimbals are off by a few degrees); 24.6 to 28.6° with
 //     three pictures 30° off, 63 to 175° on false matches;
+//   - the tilt of the whole once levelled, against the metadata's horizon: the gimbal
+//     levels every picture to a degree or two, so a good folder's tilt is a fraction
+//     of the pictures' own errors; pictures tagged as turned on their side (EXIF
+//     orientation 6 or 8) were levelled by Hugin's tools on their side, the whole
+//     panorama tilted by 90°;
 //   - the share of the sphere covered, stitched against by the metadata: the same on
 //     good folders; 10.9 % against 76 to 100 % for identical pictures;
 //   - pictures that cpfind's points do not tie to the largest group: on good folders
@@ -254,6 +259,7 @@ int ptoLines(const QByteArray& text, char kind)
 constexpr double kLeastMeanControlPointError = 0.05;  // px
 constexpr double kLargestMeanControlPointError = 5.0;  // px
 constexpr double kLargestMetadataError = 10.0;  // degrees
+constexpr double kLargestTilt = 10.0;  // degrees
 constexpr double kLeastCoveredShare = 0.8;  // of the metadata's coverage
 constexpr int kLeastSecondGroup = 3;  // pictures matched among themselves but not to the rest
 
@@ -262,6 +268,7 @@ struct Figures {
     int controlPoints = 0;
     double meanControlPointError = 0.0;
     double largestMetadataError = 0.0;
+    double tilt = 0.0;  // degrees
     double coveredPercent = 0.0;
     double metadataCoveredPercent = 0.0;
     QVector<QVector<int>> matchedGroups;  // by cpfind's points alone
@@ -279,6 +286,9 @@ QStringList doubtsAbout(const Figures& f)
     if (f.largestMetadataError > kLargestMetadataError)
         doubts << QStringLiteral("a picture moved %1° from its metadata, more than a gimbal errs")
                       .arg(f.largestMetadataError, 0, 'f', 1);
+    if (f.tilt > kLargestTilt)
+        doubts << QStringLiteral("the horizon tilted %1° from the metadata's, more than a gimbal errs")
+                      .arg(f.tilt, 0, 'f', 1);
     if (f.coveredPercent < f.metadataCoveredPercent * kLeastCoveredShare)
         doubts << QStringLiteral("covered %1 % of the sphere where the metadata covers %2 %")
                       .arg(f.coveredPercent, 0, 'f', 1)
@@ -653,6 +663,7 @@ private:
         figures.controlPoints = report_.controlPoints;
         figures.meanControlPointError = report_.meanControlPointError;
         figures.largestMetadataError = report_.largestMetadataError;
+        figures.tilt = e.tiltDegrees;
         figures.coveredPercent = report_.coveredPercent;
         const Plan atMetadata = placedPlan(pictures_, metadata, state_.plan.lens);
         figures.metadataCoveredPercent = atMetadata.shots.isEmpty() ? 0.0 : computeCoverage(atMetadata).coveredPercent;

@@ -122,6 +122,7 @@ struct FolderSpec {
     QVector<int> farOff;    // positions (from 1) whose gimbal yaw is 30 degrees off besides
     bool identical = false; // every picture shows what the first one shows
     bool gps = true;        // the pictures carry the aircraft's position
+    int orientation = 0;    // the pictures' EXIF orientation (6, 8: turned on their side); 0: none
 };
 
 // A picture taken brighter or darker by `stops` exposure values (clipped as a sensor clips).
@@ -200,6 +201,8 @@ inline QVector<View> writeFolder(const QImage& pano, const FolderSpec& spec)
             }
             if (spec.brackets)
                 tags.append({QStringLiteral("Exif.Photo.ExposureBiasValue"), QStringLiteral("%1/1").arg(stops)});
+            if (spec.orientation != 0)
+                tags.append({QStringLiteral("Exif.Image.Orientation"), QString::number(spec.orientation)});
             const QString name = QStringLiteral("DJI_%1.JPG").arg(file, 4, 10, QLatin1Char('0'));
             fixture::writeFile(
                 spec.path + QLatin1Char('/') + name, fixture::tagged(jpeg(exposed(picture, stops)), tags));

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -377,6 +378,61 @@ TEST(StitchBrackets, EachPositionsBracketsAreFusedIntoOnePicture)
     // (which would give 47/1 29/1 5968/100 and 47900/100).
     EXPECT_EQ(str(exifValue(tif, "Exif.GPSInfo.GPSLatitude")), "47/1 30/1 4/100");
     EXPECT_EQ(str(exifValue(tif, "Exif.GPSInfo.GPSAltitude")), "48100/100");
+}
+
+// Pictures tagged as turned on their side (EXIF orientation 6 or 8) whose gimbal
+// angles describe them as they are stored: Hugin's tools level them on their side,
+// and the whole panorama comes out tilted by 90° with the nadir on the horizon. The
+// plain chain of Hugin's tools makes the same panorama; it is written, but named.
+TEST(StitchDoubts, APanoramaLevelledFarFromTheMetadatasHorizonIsDoubtful)
+{
+    if (!huginfix::toolsInstalled())
+        GTEST_SKIP() << "hugin-tools are not installed";
+    QTemporaryDir dir;
+    const QImage source = cardfix::texturedPanorama();
+    const struct {
+        const char* folder;
+        int orientation;
+        bool doubtful;
+    } cases[] = {{"100_0001", 0, false}, {"100_0002", 6, true}, {"100_0003", 8, true}};
+    for (const auto& c : cases) {
+        cardfix::FolderSpec spec;
+        spec.path = dir.path() + QStringLiteral("/PANORAMA/") + QLatin1String(c.folder);
+        spec.positions = 3;
+        spec.orientation = c.orientation;
+        cardfix::writeFolder(source, spec);
+    }
+    const QString out = dir.path() + QStringLiteral("/out");
+    const Result r = stitch({dir.path() + QStringLiteral("/PANORAMA"), QStringLiteral("--output-dir"), out,
+                                QStringLiteral("--no-html")});
+    EXPECT_EQ(r.status, 1) << str(r.err);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString panorama = out + QLatin1Char('/') + QLatin1String(c.folder) + QStringLiteral(".jpg");
+        EXPECT_TRUE(QFileInfo::exists(panorama));
+        const QRegularExpression line(QStringLiteral("(^|\n)%1: 3 images, [^\n]* → %2(, doubtful: [^\n]*)?\n")
+                                          .arg(QLatin1String(c.folder), QRegularExpression::escape(panorama)));
+        const QRegularExpressionMatch m = line.match(r.err);
+        ASSERT_TRUE(m.hasMatch()) << str(r.err);
+        if (c.doubtful)
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^, doubtful: the horizon tilted (89|90|91)\.[0-9]° from the "
+                                                          "metadata's, more than a gimbal errs$"))
+                            .match(m.captured(2))
+                            .hasMatch())
+                << str(m.captured(2));
+        else
+            EXPECT_TRUE(m.captured(2).isEmpty()) << str(m.captured(2));
+    }
+    QFile report(out + QStringLiteral("/stitch-report.json"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QJsonArray panoramas = QJsonDocument::fromJson(report.readAll()).object().value(QStringLiteral("panoramas")).toArray();
+    ASSERT_EQ(panoramas.size(), 3);
+    for (const QJsonValue& p : panoramas) {
+        const QJsonObject o = p.toObject();
+        const bool level = o.value(QStringLiteral("folder")).toString().endsWith(QLatin1String("100_0001"));
+        EXPECT_EQ(o.value(QStringLiteral("doubts")).toArray().size(), level ? 0 : 1)
+            << str(o.value(QStringLiteral("folder")).toString());
+    }
 }
 
 namespace {

@@ -72,6 +72,8 @@ TEST(OrientationError, TheOverallRotationIsTakenOutAndWhatIsLeftIsMeasured)
         EXPECT_NEAR(e.overallDegrees, c.overall, 0.2);
         // The optimiser turned the metadata's heading by minus its error.
         EXPECT_NEAR(e.headingDegrees, c.turn, 0.2);
+        // A turn about the vertical, or one picture's error, tilts no horizon.
+        EXPECT_NEAR(e.tiltDegrees, 0.0, 0.2);
     }
 
     const OrientationError none = orientationError({}, {});
