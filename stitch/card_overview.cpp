@@ -214,6 +214,11 @@ QString writeCardOverview(const QString& outputDir, const std::vector<FolderRepo
         entries.push_back(e);
     }
     const QString path = QDir(outputDir).filePath(QStringLiteral("index.html"));
+    // A pano folder named "index" has its viewer page there: the panorama's own page
+    // is not replaced by the overview.
+    for (const FolderReport& r : listed)
+        if (hasPanorama(r) && viewerPagePath(r.output) == path)
+            return QStringLiteral("cannot write %1: it is the viewer page of %2").arg(path, r.name);
     QString error;
     if (!writeFileAtomically(path, cardOverviewHtml(entries), &error))
         return QStringLiteral("cannot write %1: %2").arg(path, error);

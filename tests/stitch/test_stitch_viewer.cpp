@@ -663,6 +663,36 @@ TEST_F(StitchViewer, APageThatCannotBeWrittenIsNamedAndTheStatusSaysSo)
     EXPECT_EQ(index.count(QStringLiteral("Up to date: kept from an earlier stitch")), 1);
 }
 
+TEST_F(StitchViewer, APanoFolderNamedIndexKeepsItsPageAndTheOverviewIsNamedAsNotWritten)
+{
+    // The folder above as "index", its panorama kept from the stitch above and newer
+    // than its pictures: its viewer page is OUT/index.html, the overview's name.
+    const QString card = dir_->path() + QStringLiteral("/indexcard/index");
+    const QString other = dir_->path() + QStringLiteral("/indexout");
+    QDir().mkpath(card);
+    QDir().mkpath(other);
+    for (const QString& name : QDir(folder(0)).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(folder(0) + QLatin1Char('/') + name, card + QLatin1Char('/') + name));
+    ASSERT_TRUE(QFile::copy(panorama(0), other + QStringLiteral("/index.jpg")));
+    const QDateTime later = QDateTime::currentDateTime().addSecs(60);
+    QFile jpeg(other + QStringLiteral("/index.jpg"));
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadWrite) && jpeg.setFileTime(later, QFileDevice::FileModificationTime));
+    jpeg.close();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const Result r = stitch({card, QStringLiteral("--output-dir"), other});
+        EXPECT_EQ(r.status, 1) << str(r.err);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("index: up to date, skipped"))) << str(r.err);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("zorvane stitch: cannot write %1/index.html: it is the viewer page "
+                                                  "of index\n")
+                                       .arg(other)))
+            << str(r.err);
+        const QString page = QString::fromUtf8(readAll(other + QStringLiteral("/index.html")));
+        EXPECT_TRUE(page.contains(QStringLiteral("pannellum"))) << str(page.left(2000));
+        EXPECT_FALSE(page.contains(QStringLiteral("<h1>Panoramas"))) << str(page.left(2000));
+    }
+}
+
 TEST(StitchViewerTiff, ASixteenBitPanoramaIsCroppedLosslesslyAndItsPageCarriesAJpegCopy)
 {
     if (!huginfix::toolsInstalled() || QStandardPaths::findExecutable(QStringLiteral("enblend")).isEmpty()
