@@ -47,6 +47,11 @@ Plan CoverageCheck::comparedImages() const { return coveragePlanOf(planner_.stat
 
 PlanCompared CoverageCheck::comparedWith(const QString& path, const Plan& images)
 {
+    // A named pipe or a terminal would hold the reading in open() for a writer that may
+    // never come, and the window waits for the reading when it closes.
+    const QFileInfo entry(path);
+    if (entry.exists() && !entry.isFile() && !entry.isDir())
+        return {QStringLiteral("Could not read the plan ") + path + QStringLiteral(": not a regular file"), {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {QStringLiteral("Could not read the plan ") + path + QStringLiteral(": ") + file.errorString(), {}};

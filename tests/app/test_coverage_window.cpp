@@ -12,6 +12,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QImage previewPixels(MainWindow& w) { return form(w).widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -213,6 +217,30 @@ TEST(CoverageWindow, AMalformedPlanIsRefusedWithWhereAndChangesNothing)
         << f.dialogs.boxes.back().text.toStdString();
     EXPECT_EQ(w.coverageShown(), nullptr);
     EXPECT_FALSE(form(w).actionShow_coverage->isChecked());
+}
+
+// A named pipe (or a terminal) chosen as the plan would wait in open() for a writer that
+// never comes, and the window waits for its reading when it closes: only files are read.
+TEST(CoverageWindow, APipeChosenAsThePlanIsRefusedAndHoldsNothingUp)
+{
+    AppFixture f;
+    MainWindow& w = f.w();
+    importedRow(f);
+    const QString pipe = f.home.filePath(QStringLiteral("plan.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    compareWith(f, pipe);
+    if (w.comparingWithPlan()) {
+        // Let the stuck reading go, so that the test ends.
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        QTest::qWaitFor([&] { return !w.comparingWithPlan(); }, 20000);
+    }
+    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(f.dialogs.boxes.back().kind, QStringLiteral("warning"));
+    EXPECT_EQ(f.dialogs.boxes.back().text.toStdString(),
+        (QStringLiteral("Could not read the plan ") + pipe + QStringLiteral(": not a regular file")).toStdString());
+    EXPECT_EQ(w.coverageShown(), nullptr);
 }
 
 TEST(CoverageWindow, OffAtStartAndLeavesThePreviewAsItWas)
