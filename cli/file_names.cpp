@@ -118,6 +118,17 @@ QString shownName(const QString& name)
     return out;
 }
 
+QString shownLine(const QString& line)
+{
+    QString out = shownName(line);
+    for (QChar& c : out) {
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != '\t') || (u >= 0x7F && u <= 0x9F))
+            c = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
 #ifndef _WIN32
 
 bool writeFileAtomicallyAt(const QByteArray& path, const QByteArray& bytes, QString* error)

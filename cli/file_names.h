@@ -21,6 +21,11 @@ QByteArray fileSystemName(const QString& name);
 // The name as messages show it: each marked byte as U+FFFD.
 QString shownName(const QString& name);
 
+// A line for standard error, as shownName shows a name, and with each control
+// character (line breaks, a terminal's escapes) shown as U+FFFD too: names and
+// camera models come from the card, and one line is one finding.
+QString shownLine(const QString& line);
+
 // Writes atomically under a name given as bytes (a temporary file beside the target,
 // then rename), with the permissions a new file gets. On failure returns false and
 // puts the system's reason into `error`.

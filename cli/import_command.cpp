@@ -267,7 +267,7 @@ private:
 
     void say(const FolderJob& job, const QString& text)
     {
-        print(*sv_.err, job.name + QStringLiteral(": ") + text + QLatin1Char('\n'));
+        print(*sv_.err, shownLine(job.name + QStringLiteral(": ") + text) + QLatin1Char('\n'));
     }
 
     // One folder as "Create XML from Exif..." reads it, in a planner just started.
@@ -337,7 +337,7 @@ private:
         if (!sky.isEmpty())
             say(job, sky);
         if (coverage.comparison) {
-            print(*sv_.err, comparisonSummary(*coverage.comparison, job.name) + QLatin1Char('\n'));
+            print(*sv_.err, shownLine(comparisonSummary(*coverage.comparison, job.name)) + QLatin1Char('\n'));
             for (const PlannedShot& shot : coverage.comparison->missing)
                 say(job, missingShotText(shot));
         }

@@ -317,6 +317,37 @@ TEST_F(ImportCommand, TellsWhatTheImportFoundBesideTheDocument)
     EXPECT_TRUE(QFileInfo::exists(xml));
 }
 
+// Standard error holds one line per finding, each led by its folder: a file name with a
+// line break, or a camera model holding a terminal's escapes (ESC, CSI as U+009B, BEL),
+// shows those as U+FFFD, as bytes that do not decode are shown; the documents keep
+// the names as they are.
+TEST_F(ImportCommand, ControlCharactersInNamesAndModelsDoNotReachTheTerminal)
+{
+    const QString folder = make(QStringLiteral("hostile"));
+    const QString model = QStringLiteral("FC3411\x1b]0;title\x07\u009b2J");
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_TRUE(fixture::writeDjiJpeg(folder + QStringLiteral("/DJI_000%1.JPG").arg(i),
+            fixture::djiShot(model, QStringLiteral("2026:05:01 10:00:0%1").arg(i), QStringLiteral("+0.0"),
+                QStringLiteral("-10.0"), QStringLiteral("+%1.0").arg(i * 40), QStringLiteral("0"),
+                QStringLiteral("+30.0"))));
+    const QString broken = QStringLiteral("DJI_0000\n\x1b[31m.JPG");
+    ASSERT_TRUE(fixture::writeFile(folder + QLatin1Char('/') + broken, "not a picture"));
+    const QString xml = f.path(QStringLiteral("hostile.xml"));
+    const CliResult r = f.run({QStringLiteral("import"), QStringLiteral("--xml"), xml, folder});
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    const QString fffd(QChar::ReplacementCharacter);
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("hostile: DJI_0000") + fffd + fffd + QStringLiteral("[31m.JPG: ")))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("hostile: 3 images (1 unreadable), FC3411") + fffd + QStringLiteral("]0;title") +
+            fffd + fffd + QStringLiteral("2J \u2192 ") + xml);
+    for (const QChar c : r.err)
+        EXPECT_FALSE(c != QLatin1Char('\n') && (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f)))
+            << "U+" << std::hex << c.unicode();
+    EXPECT_TRUE(CliFixture::readFile(xml).contains("FC3411"));
+}
+
 // The images against the plan they were shot from: what no image took, what no plan
 // asked for, before the stitch.
 TEST_F(ImportCommand, ComparesEachFolderWithThePlanItWasShotFrom)
